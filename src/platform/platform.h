@@ -1,0 +1,119 @@
+// The platform operations the game calls: window, drawing, text, sound, music, input, clock
+// and random numbers. Two backends implement this header: the real one (platform/sdl) and the
+// scripted one (platform/headless). Game code includes nothing else from the outside world.
+//
+// Conventions shared by both backends:
+// - Every operation that can fail returns -1 on failure; handles are small non-negative ints.
+// - Drawing with an invalid handle (-1, freed, never loaded) does nothing.
+// - Coordinates are pixels of the 800x600 back buffer.
+// - Text is UTF-8.
+#pragma once
+
+#include <cstdint>
+
+// --- window and start-up -------------------------------------------------------------------
+
+// Returns 0, or -1 when the platform cannot start. A second call while running does nothing.
+int InitPlatform();
+void ShutdownPlatform();
+// true = windowed, false = full screen. May be called while running.
+void ChangeWindowMode(bool windowed);
+void SetGraphicsMode(int width, int height, int colourBits, int refreshRate);
+void SetWindowTitle(const char* title);
+// The program's icon; the id names the icon among the game's resources (101 is the game icon).
+void SetWindowIcon(int iconId);
+void SetLogOutput(bool on);
+// Pumps window messages. Returns 0, or -1 once the window has been closed (and from then on).
+int ProcessMessage();
+
+// --- clock ---------------------------------------------------------------------------------
+
+int64_t NowMilliseconds();
+// Pumps messages once and yields the processor for at least the given time (0: the shortest
+// pause the system offers; the game calls it in a loop until a frame's 16 ms are up).
+void WaitMilliseconds(int ms);
+
+// --- back buffer ---------------------------------------------------------------------------
+
+void ClearDebugText();
+void SelectBackBuffer();
+void ClearBackBuffer();
+void PresentFrame();
+
+// --- images --------------------------------------------------------------------------------
+
+// The archive file that may stand in for a folder has this extension ("jka": DATA.jka).
+void SetArchiveExtension(const char* extension);
+void SetTransparentColor(int red, int green, int blue);
+// Loads a picture by the game's path ("DATA\\title.png"); pixels of the transparent colour
+// set before the call become see-through. Returns a handle or -1.
+int LoadImageFile(const char* path);
+void FreeImage(int handle);
+
+// Every draw takes `transparent`: true keeps the see-through pixels see-through.
+void DrawImageAt(int x, int y, int handle, bool transparent);
+void DrawImageMirrored(int x, int y, int handle, bool transparent);
+// Scales the picture to fill (x1, y1)-(x2, y2), right and bottom exclusive.
+void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent);
+// Draws the picture centred on (cx, cy), scaled, turned by `angle` radians clockwise.
+void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
+                      bool flipped);
+
+// --- shapes and colours --------------------------------------------------------------------
+
+uint32_t MakeColor(int red, int green, int blue);
+// Box from (x1, y1) to (x2, y2), right and bottom exclusive.
+void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled);
+void DrawCircle(int x, int y, int radius, uint32_t color, bool filled);
+
+enum BlendMode { kBlendNone = 0, kBlendAlpha = 1 };
+// mode kBlendNone draws opaquely; kBlendAlpha draws with opacity level/256, the level clamped to
+// 0..255 (a negative level draws nothing).
+void SetBlendMode(int mode, int level);
+
+// --- text ----------------------------------------------------------------------------------
+
+// Text in the default face at the default size; edgeColor 0 draws no edge.
+void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor);
+void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font,
+                      uint32_t edgeColor, bool vertical);
+// face nullptr (or "") is the default face; -1 for thickness, type, charset and edge size means
+// the default. Returns a font handle or -1.
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,
+                       int edgeSize, bool italic);
+void SetDefaultFontSize(int size);
+
+// --- sound and music -----------------------------------------------------------------------
+
+// bufferCount: how many plays of this sound may sound at once. Returns a handle or -1.
+int LoadSoundFile(const char* path, int bufferCount);
+void FreeSound(int handle);
+enum PlayType { kPlayNormal = 0, kPlayBack = 1, kPlayLoop = 2 };
+// The game always plays sounds in the background from the start.
+void PlaySoundHandle(int handle, int playType, bool fromStart);
+// Starts streaming a music file, replacing the music playing; kPlayLoop loops, kPlayBack plays
+// once in the background. Returns 0 or -1.
+int PlayMusicFile(const char* path, int playType);
+void StopMusicPlayback();
+
+// --- input ---------------------------------------------------------------------------------
+
+constexpr int kPadKeyboard = 0x1000;
+constexpr int kPadJoypad1 = 1;
+constexpr int kPadJoypad2 = 2;
+// The pad-state bit set of the keyboard or a joypad; an absent joypad reads 0.
+uint32_t ReadPadState(int source);
+
+// Keyboard scan codes the game reads directly.
+constexpr int kKeyEscape = 1;
+constexpr int kKeyQ = 16;
+constexpr int kKeyW = 17;
+constexpr int kKeyLeftShift = 42;
+// 1 while the key is held, else 0.
+int IsKeyDown(int scanCode);
+int CountJoypads();
+
+// --- random numbers ------------------------------------------------------------------------
+
+// Uniform over 0..n inclusive.
+int RandomUpTo(int n);

@@ -1,0 +1,29 @@
+// The players' controls as the game logic sees them: one record of eight on/off bytes per side,
+// filled from the platform's pad-state bits by one of three mappings.
+#pragma once
+
+#include <cstdint>
+
+struct PlayerInput {
+    uint8_t up;
+    uint8_t down;
+    uint8_t right;
+    uint8_t left;
+    uint8_t buttonD;
+    uint8_t buttonA;  // decide in menus
+    uint8_t buttonB;  // cancel in menus
+    uint8_t buttonC;
+};
+
+extern PlayerInput playerInput[2];
+
+// Side 0 from the keyboard and joypad 1 together; side 1 is not touched.
+void ReadMenuInput();
+// Side 0 from the keyboard, side 1 from joypad 1.
+void ReadKeyboardVsPadInput();
+// Side 0 from joypad 1, side 1 from joypad 2.
+void ReadTwoPadInput();
+
+// The mapping of the versus selection and of battle frames, chosen by `joypadCount` and
+// `difficulty`. Reads nothing in the demonstration (the computer drives both sides).
+void ReadVersusInput();

@@ -1,0 +1,15 @@
+// The frame pacing every screen runs its frames with: frames start at least 16 ms apart.
+#pragma once
+
+#include <cstdint>
+
+class FramePacer {
+public:
+    // Waits until 16 ms have passed since the previous frame's start (the first frame does not
+    // wait), records this frame's start and clears the back buffer.
+    void BeginFrame();
+
+private:
+    int64_t previousStart_ = 0;
+    bool started_ = false;
+};
