@@ -10,6 +10,7 @@ namespace gamefiles {
 namespace {
 
 std::string baseFolder = ".";
+std::string archiveExtension;
 // Listing of each folder looked into, by its real path: real entry names by their lower-case
 // form. Cached because a battle resolves some sixty names in the same folder.
 std::map<std::string, std::map<std::string, std::string>> folderListings;
@@ -52,6 +53,8 @@ void SetBaseFolder(const std::string& folder) {
 const std::string& BaseFolder() { return baseFolder; }
 
 void ForgetCachedFolders() { folderListings.clear(); }
+
+void SetArchiveExtension(std::string_view extension) { archiveExtension = extension; }
 
 std::vector<std::string> SplitGamePath(std::string_view gamePath) {
     std::vector<std::string> parts;

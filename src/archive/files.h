@@ -27,6 +27,10 @@ std::optional<std::string> FindLooseFile(std::string_view gamePath);
 bool ReadGameFile(std::string_view gamePath, std::vector<uint8_t>& out);
 bool GameFileExists(std::string_view gamePath);
 
+// The extension of the archive file that stands in for a folder ("jka": DATA.jka stands in for
+// DATA). The platform's SetArchiveExtension forwards here.
+void SetArchiveExtension(std::string_view extension);
+
 // Folder listings are cached; call after files were added or removed under the base folder.
 void ForgetCachedFolders();
 
