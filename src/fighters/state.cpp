@@ -23,6 +23,7 @@ int16_t fieldTag;
 int16_t scrollStep;
 int16_t fieldClock;
 Platform platforms[kPlatformCount];
+FieldObject fieldObjects[kFieldObjectCount];
 
 int16_t bossLeft;
 int16_t bossTop;
@@ -80,5 +81,6 @@ void ResetBattleState() {
     reflectPending[0] = reflectPending[1] = 0;
     roundTimer = gravity = tempo = cageX = fieldType = fieldTag = scrollStep = fieldClock = 0;
     std::memset(platforms, 0, sizeof platforms);
+    std::memset(fieldObjects, 0, sizeof fieldObjects);
     bossLeft = bossTop = bossPattern = bossStep = bossCounter = bossSubCount = bossAngle = 0;
 }

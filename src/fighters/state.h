@@ -66,6 +66,24 @@ extern int16_t scrollStep;
 extern int16_t fieldClock;
 extern Platform platforms[kPlatformCount];
 
+// A moving object on the field that hurts fighters and can be shot (only entry 0 is used).
+struct FieldObject {
+    int16_t x;
+    int16_t y;
+    int16_t life;    // shots take their damage from it
+    int16_t image;   // image slot of its picture
+    int16_t width;
+    int16_t height;
+    int16_t tag;     // the field it belongs to; live while equal to `fieldTag`, 0 = gone
+    uint8_t movingRight;
+    int16_t platform;
+    int16_t motion;  // 1 walker, 2 faller
+    int16_t clock;
+};
+
+constexpr int kFieldObjectCount = 16;
+extern FieldObject fieldObjects[kFieldObjectCount];
+
 // The boss's position and pattern state.
 extern int16_t bossLeft;
 extern int16_t bossTop;
