@@ -31,3 +31,6 @@ void DrawImageSlot(int slot, int x, int y);
 void DrawImageSlotMirrored(int slot, int x, int y);
 void DrawImageSlotStretched(int slot, int x1, int y1, int x2, int y2);
 void PlaySoundSlot(int slot);
+
+// Marks every slot empty without freeing anything (program start, tests).
+void ResetAssetTables();

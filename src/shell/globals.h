@@ -22,5 +22,21 @@ extern int16_t difficulty;          // 0 second human, 1..3 computer or story le
 extern int16_t titleMenuLevel;      // 0 top menu, 1 versus menu, 2 one-player menu
 extern int16_t titleCursorY;        // y of the title arrow: the item's identity
 
+// x of the continue screen's arrow; the title start resets it.
+extern int16_t continueCursorX;
+
+// Which screen's loop is running: the simulator's screen trace reads it, the game never does.
+enum ScreenId : uint8_t {
+    kScreenNone,
+    kScreenTitle,
+    kScreenVersusSelect,
+    kScreenStorySelect,
+    kScreenBattle,
+    kScreenContinue,
+    kScreenGameOver,
+    kScreenStory,
+};
+extern ScreenId currentScreen;
+
 // Value of `roundTimer` that means "no time limit": never counted down, never shown.
 constexpr int16_t kNoTimeLimit = 15000;

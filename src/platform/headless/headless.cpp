@@ -1,0 +1,608 @@
+// The scripted backend behind platform.h (see headless.h).
+#include "platform/headless/headless.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "archive/files.h"
+#include "platform/platform.h"
+#include "platform/sdl/render_canvas.h"
+
+namespace headless {
+namespace {
+
+struct KeyHold {
+    Key key;
+    int first, last;
+};
+
+struct PadHold {
+    int joypad;
+    uint32_t bits;
+    int first, last;
+};
+
+struct ImageEntry {
+    std::string path;
+    bool useTransparent;
+    uint8_t red, green, blue;
+    int canvasHandle;  // -1 until first drawn in a rendered frame
+    bool decodeFailed;
+};
+
+struct FontEntry {
+    int size;
+    int canvasHandle;
+};
+
+// splitmix64: small, fast and the same on every system, so a seed replays exactly.
+struct Random {
+    uint64_t state = 1;
+    uint64_t Next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform on 0..n by rejection, without the bias of a plain modulo.
+    int UpTo(int n) {
+        if (n <= 0) return 0;
+        uint64_t range = uint64_t(n) + 1;
+        uint64_t limit = UINT64_MAX - UINT64_MAX % range;
+        uint64_t value;
+        do value = Next();
+        while (value >= limit);
+        return int(value % range);
+    }
+};
+
+struct State {
+    int64_t now = 0;
+    int presented = 0;
+    int frameLimit = 0;
+    bool closed = false;
+    bool running = false;
+    bool windowed = true;
+    std::string title;
+    int iconId = 0;
+    bool quiet = false;
+
+    std::vector<KeyHold> keyHolds;
+    std::vector<PadHold> padHolds;
+    int joypads = 0;
+
+    Random random;
+    std::vector<int> queued;
+    size_t queuedNext = 0;
+    std::vector<int> cycle;
+    size_t cycleNext = 0;
+    uint64_t draws = 0;
+
+    bool logOn = false;
+    std::vector<Call> log;
+    std::function<void(int)> frameHook;
+
+    bool useTransparent = false;
+    uint8_t tRed = 0, tGreen = 0, tBlue = 0;
+    std::vector<ImageEntry> images;  // handle = index; a freed entry has an empty path
+    std::vector<std::string> sounds;
+    std::vector<FontEntry> fonts;
+    int blendMode = kBlendNone;
+    int blendLevel = 255;
+    int defaultFontSize = 16;
+    std::string music;
+    bool musicLoops = false;
+
+    std::map<int, std::string> screenshots;
+    bool screenshotsOk = true;
+    bool rendering = false;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<sdlrender::Canvas> canvas;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void DropCanvas() {
+    State& s = S();
+    s.canvas.reset();
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.surface) SDL_FreeSurface(s.surface);
+    s.renderer = nullptr;
+    s.surface = nullptr;
+}
+
+void Log(Call call) {
+    State& s = S();
+    if (!s.logOn) return;
+    call.frame = CurrentFrame();
+    call.mode = s.blendMode;
+    call.level = s.blendLevel;
+    s.log.push_back(std::move(call));
+}
+
+Call MakeCall(CallKind kind, int handle = -1, int x = 0, int y = 0, int x2 = 0, int y2 = 0) {
+    Call call{};
+    call.kind = kind;
+    call.handle = handle;
+    call.x = x;
+    call.y = y;
+    call.x2 = x2;
+    call.y2 = y2;
+    return call;
+}
+
+bool ValidImage(int handle) {
+    State& s = S();
+    return handle >= 0 && handle < int(s.images.size()) && !s.images[handle].path.empty();
+}
+
+bool ValidSound(int handle) {
+    State& s = S();
+    return handle >= 0 && handle < int(s.sounds.size()) && !s.sounds[handle].empty();
+}
+
+void ReportMissing(const char* what, const char* path) {
+    if (!S().quiet) std::fprintf(stderr, "skyduel: cannot load %s \"%s\"\n", what, path);
+}
+
+// --- real rendering, for the frames a screenshot is asked of --------------------------------
+
+bool EnsureCanvas() {
+    State& s = S();
+    if (s.canvas) return true;
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, sdlrender::kScreenWidth,
+                                               sdlrender::kScreenHeight, 32,
+                                               SDL_PIXELFORMAT_ARGB8888);
+    if (!s.surface) return false;
+    s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+    if (!s.renderer) {
+        DropCanvas();
+        return false;
+    }
+    s.canvas = std::make_unique<sdlrender::Canvas>(s.renderer);
+    // Canvas handles from an earlier canvas are gone.
+    for (ImageEntry& image : s.images) image.canvasHandle = -1;
+    for (FontEntry& font : s.fonts) font.canvasHandle = -1;
+    return true;
+}
+
+int CanvasImage(int handle) {
+    State& s = S();
+    if (!ValidImage(handle)) return -1;
+    ImageEntry& image = s.images[handle];
+    if (image.canvasHandle < 0 && !image.decodeFailed) {
+        std::vector<uint8_t> bytes;
+        sdlrender::DecodedImage decoded;
+        if (gamefiles::ReadGameFile(image.path, bytes) &&
+            sdlrender::DecodePng(bytes, image.useTransparent, image.red, image.green, image.blue,
+                                 decoded)) {
+            image.canvasHandle = s.canvas->CreateImage(decoded);
+        }
+        image.decodeFailed = image.canvasHandle < 0;
+    }
+    return image.canvasHandle;
+}
+
+int CanvasFont(int handle) {
+    State& s = S();
+    if (handle < 0 || handle >= int(s.fonts.size())) return -2;
+    FontEntry& font = s.fonts[handle];
+    if (font.canvasHandle < 0) font.canvasHandle = s.canvas->CreateFont(font.size);
+    return font.canvasHandle;
+}
+
+void BeginRenderedFrame() {
+    State& s = S();
+    s.rendering = s.screenshots.count(CurrentFrame()) > 0 && EnsureCanvas();
+    if (!s.rendering) return;
+    s.canvas->Clear();
+    s.canvas->SetBlend(s.blendMode, s.blendLevel);
+    s.canvas->SetDefaultFontSize(s.defaultFontSize);
+}
+
+void FinishRenderedFrame(int frame) {
+    State& s = S();
+    auto shot = s.screenshots.find(frame);
+    if (shot == s.screenshots.end()) return;
+    sdlrender::DecodedImage pixels;
+    bool ok = s.rendering && s.canvas->ReadPixels(pixels) && sdlrender::WritePng(shot->second, pixels);
+    if (!ok) {
+        s.screenshotsOk = false;
+        std::fprintf(stderr, "skyduel-sim: cannot write screenshot %s\n", shot->second.c_str());
+    }
+    s.rendering = false;
+}
+
+uint32_t KeyBits(Key key) {
+    switch (key) {
+        case Key::Down: case Key::Keypad2: return 1u << 0;
+        case Key::Left: case Key::Keypad4: return 1u << 1;
+        case Key::Right: case Key::Keypad6: return 1u << 2;
+        case Key::Up: case Key::Keypad8: return 1u << 3;
+        case Key::Z: return 1u << 4;
+        case Key::X: return 1u << 5;
+        case Key::C: return 1u << 6;
+        case Key::A: return 1u << 7;
+        case Key::S: return 1u << 8;
+        case Key::D: return 1u << 9;
+        case Key::Q: return 1u << 10;
+        case Key::W: return 1u << 11;
+        case Key::Escape: return 1u << 12;
+        case Key::Space: return 1u << 13;
+        case Key::LShift: return 0;  // read only through IsKeyDown
+    }
+    return 0;
+}
+
+bool KeyHeld(Key key) {
+    int frame = CurrentFrame();
+    for (const KeyHold& hold : S().keyHolds) {
+        if (hold.key == key && hold.first <= frame && frame <= hold.last) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// --- script side ---------------------------------------------------------------------------
+
+void Reset() {
+    DropCanvas();
+    bool quiet = S().quiet;  // a setting of the program using the backend, not of one run
+    S() = State{};
+    S().quiet = quiet;
+}
+
+void SetFrameLimit(int frames) { S().frameLimit = frames; }
+void CloseWindow() { S().closed = true; }
+int PresentedFrames() { return S().presented; }
+int CurrentFrame() { return S().presented + 1; }
+int64_t VirtualNow() { return S().now; }
+void SetFrameHook(std::function<void(int)> hook) { S().frameHook = std::move(hook); }
+
+bool KeyFromName(std::string_view name, Key& key) {
+    static const std::pair<std::string_view, Key> kNames[] = {
+        {"Up", Key::Up},         {"Down", Key::Down},       {"Left", Key::Left},
+        {"Right", Key::Right},   {"Keypad8", Key::Keypad8}, {"Keypad2", Key::Keypad2},
+        {"Keypad4", Key::Keypad4}, {"Keypad6", Key::Keypad6}, {"Z", Key::Z},
+        {"X", Key::X},           {"C", Key::C},             {"A", Key::A},
+        {"S", Key::S},           {"D", Key::D},             {"Q", Key::Q},
+        {"W", Key::W},           {"Escape", Key::Escape},   {"Space", Key::Space},
+        {"LShift", Key::LShift},
+    };
+    for (const auto& [text, value] : kNames) {
+        if (text == name) {
+            key = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void HoldKey(Key key, int firstFrame, int lastFrame) {
+    S().keyHolds.push_back({key, firstFrame, lastFrame});
+}
+
+void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame) {
+    S().padHolds.push_back({joypad, bits, firstFrame, lastFrame});
+}
+
+void SetJoypadCount(int count) { S().joypads = count; }
+
+void SeedRandom(uint32_t seed) { S().random.state = seed; }
+
+void QueueRandom(const std::vector<int>& values) {
+    State& s = S();
+    s.queued.assign(values.begin(), values.end());
+    s.queuedNext = 0;
+}
+
+void CycleRandom(const std::vector<int>& values) {
+    S().cycle = values;
+    S().cycleNext = 0;
+}
+
+uint64_t RandomDrawCount() { return S().draws; }
+
+void EnableCallLog(bool on) { S().logOn = on; }
+const std::vector<Call>& CallLog() { return S().log; }
+void ClearCallLog() { S().log.clear(); }
+
+std::vector<Call> CallsOf(CallKind kind, int frame) {
+    std::vector<Call> calls;
+    for (const Call& call : S().log) {
+        if (call.kind == kind && call.frame == frame) calls.push_back(call);
+    }
+    return calls;
+}
+
+std::string ImagePath(int handle) { return ValidImage(handle) ? S().images[handle].path : ""; }
+std::string SoundPath(int handle) { return ValidSound(handle) ? S().sounds[handle] : ""; }
+
+int LiveImageCount() {
+    return int(std::count_if(S().images.begin(), S().images.end(),
+                             [](const ImageEntry& image) { return !image.path.empty(); }));
+}
+
+int LiveSoundCount() {
+    return int(std::count_if(S().sounds.begin(), S().sounds.end(),
+                             [](const std::string& path) { return !path.empty(); }));
+}
+
+std::string MusicPlaying() { return S().music; }
+bool MusicLoops() { return S().musicLoops; }
+bool WindowedMode() { return S().windowed; }
+std::string WindowTitle() { return S().title; }
+int WindowIconId() { return S().iconId; }
+bool PlatformRunning() { return S().running; }
+void SetQuiet(bool quiet) { S().quiet = quiet; }
+
+void RequestScreenshot(int frame, const std::string& path) { S().screenshots[frame] = path; }
+bool ScreenshotsOk() { return S().screenshotsOk; }
+
+}  // namespace headless
+
+// --- platform.h ----------------------------------------------------------------------------
+
+using headless::Call;
+using headless::CallKind;
+using headless::S;
+
+int InitPlatform() {
+    S().running = true;
+    return 0;
+}
+
+void ShutdownPlatform() {
+    S().running = false;
+    headless::DropCanvas();
+}
+
+void ChangeWindowMode(bool windowed) { S().windowed = windowed; }
+void SetGraphicsMode(int, int, int, int) {}
+void SetWindowTitle(const char* title) { S().title = title ? title : ""; }
+void SetWindowIcon(int iconId) { S().iconId = iconId; }
+void SetLogOutput(bool) {}
+
+int ProcessMessage() {
+    auto& s = S();
+    if (s.frameLimit > 0 && s.presented >= s.frameLimit) s.closed = true;
+    return s.closed ? -1 : 0;
+}
+
+int64_t NowMilliseconds() { return S().now; }
+void WaitMilliseconds(int ms) { S().now += ms > 0 ? ms : 1; }
+
+void ClearDebugText() {}
+void SelectBackBuffer() {}
+
+void ClearBackBuffer() {
+    headless::Log(headless::MakeCall(CallKind::Clear));
+    headless::BeginRenderedFrame();
+}
+
+void PresentFrame() {
+    auto& s = S();
+    headless::Log(headless::MakeCall(CallKind::Present));
+    s.presented += 1;
+    headless::FinishRenderedFrame(s.presented);
+    if (s.frameHook) s.frameHook(s.presented);
+}
+
+void SetArchiveExtension(const char* extension) {
+    gamefiles::SetArchiveExtension(extension ? extension : "");
+}
+
+void SetTransparentColor(int red, int green, int blue) {
+    auto& s = S();
+    s.useTransparent = true;
+    s.tRed = uint8_t(red);
+    s.tGreen = uint8_t(green);
+    s.tBlue = uint8_t(blue);
+}
+
+int LoadImageFile(const char* path) {
+    auto& s = S();
+    if (!path || !gamefiles::GameFileExists(path)) {
+        headless::ReportMissing("picture", path ? path : "");
+        return -1;
+    }
+    s.images.push_back({path, s.useTransparent, s.tRed, s.tGreen, s.tBlue, -1, false});
+    return int(s.images.size()) - 1;
+}
+
+void FreeImage(int handle) {
+    auto& s = S();
+    if (!headless::ValidImage(handle)) return;
+    headless::ImageEntry& image = s.images[handle];
+    if (s.canvas && image.canvasHandle >= 0) s.canvas->FreeImage(image.canvasHandle);
+    image = headless::ImageEntry{};
+}
+
+namespace {
+
+void LogImage(CallKind kind, int handle, int x, int y, int x2 = 0, int y2 = 0, double angle = 0) {
+    Call call = headless::MakeCall(kind, handle, x, y, x2, y2);
+    call.angle = angle;
+    headless::Log(std::move(call));
+}
+
+bool Rendering() { return S().rendering; }
+
+}  // namespace
+
+void DrawImageAt(int x, int y, int handle, bool transparent) {
+    LogImage(CallKind::DrawImage, handle, x, y);
+    if (Rendering()) S().canvas->DrawImage(x, y, headless::CanvasImage(handle), transparent, false);
+}
+
+void DrawImageMirrored(int x, int y, int handle, bool transparent) {
+    LogImage(CallKind::DrawMirrored, handle, x, y);
+    if (Rendering()) S().canvas->DrawImage(x, y, headless::CanvasImage(handle), transparent, true);
+}
+
+void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
+    LogImage(CallKind::DrawStretched, handle, x1, y1, x2, y2);
+    if (Rendering()) {
+        S().canvas->DrawImageStretched(x1, y1, x2, y2, headless::CanvasImage(handle), transparent);
+    }
+}
+
+void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
+                      bool flipped) {
+    LogImage(CallKind::DrawRotated, handle, cx, cy, 0, 0, angle);
+    if (Rendering()) {
+        S().canvas->DrawImageRotated(cx, cy, scale, angle, headless::CanvasImage(handle),
+                                     transparent, flipped);
+    }
+}
+
+uint32_t MakeColor(int red, int green, int blue) { return sdlrender::PackColor(red, green, blue); }
+
+void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
+    Call call = headless::MakeCall(CallKind::DrawRect, -1, x1, y1, x2, y2);
+    call.color = color;
+    call.filled = filled;
+    headless::Log(std::move(call));
+    if (Rendering()) S().canvas->DrawRect(x1, y1, x2, y2, color, filled);
+}
+
+void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
+    Call call = headless::MakeCall(CallKind::DrawCircle, -1, x, y, radius);
+    call.color = color;
+    call.filled = filled;
+    headless::Log(std::move(call));
+    if (Rendering()) S().canvas->DrawCircle(x, y, radius, color, filled);
+}
+
+void SetBlendMode(int mode, int level) {
+    auto& s = S();
+    s.blendMode = mode;
+    s.blendLevel = std::clamp(level, 0, 255);
+    // A negative level draws nothing at all; 0 is the nearest the clamped level gets.
+    headless::Log(headless::MakeCall(CallKind::Blend, -1, mode, level));
+    if (Rendering()) s.canvas->SetBlend(mode, s.blendLevel);
+}
+
+void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor) {
+    Call call = headless::MakeCall(CallKind::Text, -1, x, y);
+    call.color = color;
+    call.text = text ? text : "";
+    headless::Log(call);
+    if (Rendering()) S().canvas->DrawText(x, y, call.text, color, edgeColor, -1);
+}
+
+void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font,
+                      uint32_t edgeColor, bool vertical) {
+    Call call = headless::MakeCall(CallKind::TextWithFont, font, x, y);
+    call.color = color;
+    call.text = text ? text : "";
+    headless::Log(call);
+    if (Rendering()) {
+        int canvasFont = headless::CanvasFont(font);
+        if (canvasFont >= -1) S().canvas->DrawText(x, y, call.text, color, edgeColor, canvasFont);
+    }
+}
+
+int CreateFontToHandle(const char*, int size, int, int, int, int, bool) {
+    auto& s = S();
+    s.fonts.push_back({size > 0 ? size : 16, -1});
+    return int(s.fonts.size()) - 1;
+}
+
+void SetDefaultFontSize(int size) {
+    S().defaultFontSize = size;
+    if (Rendering()) S().canvas->SetDefaultFontSize(size);
+}
+
+int LoadSoundFile(const char* path, int) {
+    auto& s = S();
+    if (!path || !gamefiles::GameFileExists(path)) {
+        headless::ReportMissing("sound", path ? path : "");
+        return -1;
+    }
+    s.sounds.push_back(path);
+    return int(s.sounds.size()) - 1;
+}
+
+void FreeSound(int handle) {
+    if (headless::ValidSound(handle)) S().sounds[handle].clear();
+}
+
+void PlaySoundHandle(int handle, int, bool) {
+    headless::Log(headless::MakeCall(CallKind::PlaySound, handle));
+}
+
+int PlayMusicFile(const char* path, int playType) {
+    auto& s = S();
+    Call call = headless::MakeCall(CallKind::PlayMusic, playType);
+    call.text = path ? path : "";
+    headless::Log(call);
+    if (!path || !gamefiles::GameFileExists(path)) {
+        headless::ReportMissing("music", path ? path : "");
+        s.music.clear();
+        return -1;
+    }
+    s.music = path;
+    s.musicLoops = playType == kPlayLoop;
+    return 0;
+}
+
+void StopMusicPlayback() {
+    headless::Log(headless::MakeCall(CallKind::StopMusic));
+    S().music.clear();
+}
+
+uint32_t ReadPadState(int source) {
+    auto& s = S();
+    int frame = headless::CurrentFrame();
+    uint32_t bits = 0;
+    if (source == kPadKeyboard) {
+        for (const headless::KeyHold& hold : s.keyHolds) {
+            if (hold.first <= frame && frame <= hold.last) bits |= headless::KeyBits(hold.key);
+        }
+        return bits;
+    }
+    if (source < 1 || source > s.joypads) return 0;
+    for (const headless::PadHold& hold : s.padHolds) {
+        if (hold.joypad == source && hold.first <= frame && frame <= hold.last) bits |= hold.bits;
+    }
+    return bits;
+}
+
+int IsKeyDown(int scanCode) {
+    using headless::Key;
+    switch (scanCode) {
+        case kKeyEscape: return headless::KeyHeld(Key::Escape);
+        case kKeyQ: return headless::KeyHeld(Key::Q);
+        case kKeyW: return headless::KeyHeld(Key::W);
+        case kKeyLeftShift: return headless::KeyHeld(Key::LShift);
+    }
+    return 0;
+}
+
+int CountJoypads() { return S().joypads; }
+
+int RandomUpTo(int n) {
+    auto& s = S();
+    s.draws += 1;
+    int range = n < 0 ? 1 : n + 1;
+    if (s.queuedNext < s.queued.size()) {
+        int value = s.queued[s.queuedNext++];
+        return ((value % range) + range) % range;
+    }
+    if (!s.cycle.empty()) {
+        int value = s.cycle[s.cycleNext];
+        s.cycleNext = (s.cycleNext + 1) % s.cycle.size();
+        return ((value % range) + range) % range;
+    }
+    return s.random.UpTo(n);
+}

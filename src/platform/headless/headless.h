@@ -1,0 +1,110 @@
+// The scripted platform: no window and no sound device. Its clock is virtual (waiting advances
+// it; nothing sleeps), input comes from a script of held keys and pad bits per frame, random
+// numbers are seeded or queued, and it keeps a log of the calls that tests read. It renders for
+// real only for the frames a screenshot is asked of. Frames are counted by PresentFrame from 1;
+// input scripted "on frame N" is what the game reads while it builds presented frame N.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headless {
+
+// Puts the whole backend back to its start: clock 0, no frames, no input, no handles, seed 1,
+// window open, no frame limit, call log off and empty, no hooks, no screenshots.
+void Reset();
+
+// --- frames and the clock ------------------------------------------------------------------
+
+// ProcessMessage returns -1 once this many frames have been presented (0: no limit).
+void SetFrameLimit(int frames);
+// Makes ProcessMessage return -1 from now on, as closing the window does.
+void CloseWindow();
+int PresentedFrames();
+// The frame being built: PresentedFrames() + 1.
+int CurrentFrame();
+int64_t VirtualNow();
+// Called after every PresentFrame with the number of the frame just presented.
+void SetFrameHook(std::function<void(int frame)> hook);
+
+// --- input ---------------------------------------------------------------------------------
+
+enum class Key {
+    Up, Down, Left, Right, Keypad8, Keypad2, Keypad4, Keypad6,
+    Z, X, C, A, S, D, Q, W, Escape, Space, LShift,
+};
+// Names as the simulator's scenarios write them: Up Down Left Right Z X C A S D Q W Escape
+// Space LShift (and Keypad8/2/4/6).
+bool KeyFromName(std::string_view name, Key& key);
+// Holds a key on frames first..last (inclusive).
+void HoldKey(Key key, int firstFrame, int lastFrame);
+// Holds pad-state bits of joypad 1 or 2 on frames first..last.
+void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame);
+void SetJoypadCount(int count);
+
+// --- random numbers ------------------------------------------------------------------------
+
+void SeedRandom(uint32_t seed);
+// The next draws return these values (each taken modulo n + 1), then the seeded generator
+// takes over again.
+void QueueRandom(const std::vector<int>& values);
+// Every draw returns the next of these values (modulo n + 1), starting over after the last.
+void CycleRandom(const std::vector<int>& values);
+// How many times RandomUpTo has been called since Reset.
+uint64_t RandomDrawCount();
+
+// --- what the game did ---------------------------------------------------------------------
+
+enum class CallKind {
+    Clear, Present, DrawImage, DrawMirrored, DrawStretched, DrawRotated, DrawRect, DrawCircle,
+    Blend, Text, TextWithFont, PlaySound, PlayMusic, StopMusic,
+};
+
+struct Call {
+    int frame;
+    CallKind kind;
+    int handle;  // image, sound or font handle
+    int x, y, x2, y2;
+    uint32_t color;
+    int mode, level;  // blend mode and level in force (DrawRect, DrawCircle, images, text)
+    bool filled;
+    double angle;
+    std::string text;  // text drawn, or the music file
+};
+
+// The log is off by default (long simulations would grow it without end).
+void EnableCallLog(bool on);
+const std::vector<Call>& CallLog();
+void ClearCallLog();
+// Calls of one kind in frame `frame`.
+std::vector<Call> CallsOf(CallKind kind, int frame);
+
+// The game path an image or sound handle was loaded from ("" for none).
+std::string ImagePath(int handle);
+std::string SoundPath(int handle);
+int LiveImageCount();
+int LiveSoundCount();
+// The music streaming now ("" when none) and whether it loops.
+std::string MusicPlaying();
+bool MusicLoops();
+
+// Window settings the game asked for.
+bool WindowedMode();
+std::string WindowTitle();
+int WindowIconId();
+bool PlatformRunning();
+
+// Missing files are named on stderr (as the real backend does) unless quiet.
+void SetQuiet(bool quiet);
+
+// --- screenshots ---------------------------------------------------------------------------
+
+// Renders presented frame `frame` for real and writes it as an 800x600 PNG.
+void RequestScreenshot(int frame, const std::string& path);
+// False when a requested screenshot could not be written.
+bool ScreenshotsOk();
+
+}  // namespace headless

@@ -1,0 +1,8 @@
+// The program: start-up, title menu, and the modes it hands over to.
+#pragma once
+
+// Runs the whole game. Returns 0 after a normal end, -1 when the platform cannot start.
+int RunProgram();
+
+// Puts every game-wide value back to its program-start value (tests call it first).
+void ResetGameState();

@@ -1,0 +1,16 @@
+#include "shell/pacing.h"
+
+#include "platform/platform.h"
+
+namespace {
+constexpr int64_t kFrameMilliseconds = 16;
+}
+
+void FramePacer::BeginFrame() {
+    if (started_) {
+        while (NowMilliseconds() - previousStart_ < kFrameMilliseconds) WaitMilliseconds(0);
+    }
+    started_ = true;
+    previousStart_ = NowMilliseconds();
+    ClearBackBuffer();
+}

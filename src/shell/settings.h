@@ -1,0 +1,20 @@
+// The settings line: the first line of readme.txt, "full-screen flag,no-time-limit flag".
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Settings {
+    bool fullScreen = false;
+    bool noTimeLimit = false;
+};
+
+// Reads the two numbers of a settings line. A line without two numbers gives both settings
+// off (windowed, time limit on): a missing or garbled readme.txt must still start the game.
+Settings ParseSettingsLine(const std::string& line);
+
+// The first line of readme.txt in the game's folder, or nothing when it cannot be read.
+std::optional<std::string> ReadSettingsLine();
+
+// Tests and the simulator give the settings line directly instead of the file.
+void OverrideSettingsLine(std::optional<std::string> line);

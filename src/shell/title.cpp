@@ -1,0 +1,142 @@
+#include "shell/title.h"
+
+#include "platform/platform.h"
+#include "shell/assets.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/pacing.h"
+
+namespace {
+
+enum MenuLevel : int16_t { kTopMenu = 0, kVersusMenu = 1, kOnePlayerMenu = 2 };
+
+enum TitleSound { kSoundCursor = 0, kSoundCancel = 1, kSoundDecide = 2 };
+
+// Each menu: the arrow's step between items and its first and last item.
+struct MenuGeometry {
+    int16_t step;
+    int16_t firstY;
+    int16_t lastY;
+};
+
+constexpr MenuGeometry kMenus[] = {
+    {70, 360, 500},  // top
+    {63, 174, 363},  // versus
+    {60, 226, 346},  // one-player
+};
+
+// A menu button acts when it is released: the flag is set while it is held.
+struct ReleaseLatch {
+    bool held = false;
+    bool Released(uint8_t down) {
+        if (down) {
+            held = true;
+            return false;
+        }
+        bool fire = held;
+        held = false;
+        return fire;
+    }
+};
+
+void MoveCursor(int16_t delta) {
+    titleCursorY = static_cast<int16_t>(titleCursorY + delta);
+    PlaySoundSlot(kSoundCursor);
+}
+
+void WrapCursor() {
+    const MenuGeometry& menu = kMenus[titleMenuLevel];
+    if (titleCursorY > menu.lastY) titleCursorY = menu.firstY;
+    if (titleCursorY < menu.firstY) titleCursorY = menu.lastY;
+}
+
+void DecideTopItem() {
+    switch (titleCursorY) {
+        case 360:
+            titleMenuLevel = kOnePlayerMenu;
+            titleCursorY = 286;
+            break;
+        case 430:
+            titleMenuLevel = kVersusMenu;
+            titleCursorY = joypadCount < 1 ? 300 : 174;
+            break;
+        case 500:
+            gameState = kStateQuit;
+            titleCursorY = 430;
+            break;
+    }
+}
+
+void DecideVersusItem() {
+    switch (titleCursorY) {
+        case 174: difficulty = 0; break;
+        case 237: difficulty = 1; break;
+        case 300: difficulty = 2; break;
+        case 363: difficulty = 3; break;
+        default: return;
+    }
+    gameState = kStateVersus;
+}
+
+void DecideOnePlayerItem() {
+    switch (titleCursorY) {
+        case 226: difficulty = 1; break;
+        case 286: difficulty = 2; break;
+        case 346: difficulty = 3; break;
+        default: return;
+    }
+    gameState = kStateStory;
+}
+
+void Decide() {
+    PlaySoundSlot(kSoundDecide);
+    switch (titleMenuLevel) {
+        case kTopMenu: DecideTopItem(); break;
+        case kVersusMenu: DecideVersusItem(); break;
+        case kOnePlayerMenu: DecideOnePlayerItem(); break;
+    }
+}
+
+void Cancel() {
+    if (titleMenuLevel == kTopMenu) return;
+    titleCursorY = titleMenuLevel == kOnePlayerMenu ? 360 : 430;
+    titleMenuLevel = kTopMenu;
+    PlaySoundSlot(kSoundCancel);
+}
+
+void DrawTitle() {
+    DrawImageSlot(0, 0, 0);
+    if (titleMenuLevel == kTopMenu) {
+        DrawImageSlot(1, 300, titleCursorY);
+        return;
+    }
+    if (titleMenuLevel == kVersusMenu) {
+        DrawImageSlot(2, 300, 150);
+    } else {
+        DrawImageSlot(3, 300, 199);
+    }
+    DrawImageSlot(1, 320, titleCursorY);
+}
+
+}  // namespace
+
+void RunTitleMenu() {
+    currentScreen = kScreenTitle;
+    FramePacer pacer;
+    ReleaseLatch up, down, decide, cancel;
+    while (gameState < kStateQuit) {
+        // A closed window ends the menu, but the frame is still finished and shown.
+        if (ProcessMessage() == -1) gameState = kStateQuit;
+        pacer.BeginFrame();
+        if (gameState == kStateTitle) ReadMenuInput();
+        const PlayerInput& in = playerInput[0];
+        const int16_t step = kMenus[titleMenuLevel].step;
+        if (up.Released(in.up)) MoveCursor(static_cast<int16_t>(-step));
+        if (down.Released(in.down)) MoveCursor(step);
+        WrapCursor();
+        if (decide.Released(in.buttonA)) Decide();
+        if (cancel.Released(in.buttonB)) Cancel();
+        DrawTitle();
+        PresentFrame();
+    }
+}

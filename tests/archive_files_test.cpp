@@ -1,0 +1,35 @@
+// The file layer: the game's backslash paths on this system, any letter case.
+#include <gtest/gtest.h>
+
+#include "archive/files.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+TEST(GameFiles, FindsNamesInAnyLetterCaseWithEitherSeparator) {
+    GameFolder folder;
+    folder.Add("DATA/ice.png", "ICE");
+    folder.Add("DATA/Character Select!.png", "CS");
+    folder.Add("Data/Sub/kup.png", "K");
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(gamefiles::ReadGameFile("DATA\\Ice.png", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ICE");
+    EXPECT_TRUE(gamefiles::ReadGameFile("data/ICE.PNG", bytes));
+    EXPECT_TRUE(gamefiles::ReadGameFile("DATA\\character select!.png", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "CS");
+    EXPECT_TRUE(gamefiles::GameFileExists("DATA\\SUB\\Kup.png"));
+}
+
+TEST(GameFiles, MissingOrOutsideNamesAreNotFound) {
+    GameFolder folder;
+    folder.Add("DATA/title.png", "T");
+    folder.Add("secret.txt", "S");
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_FALSE(gamefiles::ReadGameFile("DATA\\missing.png", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(gamefiles::GameFileExists("DATA"));  // a folder is not a file
+    EXPECT_FALSE(gamefiles::GameFileExists("DATA\\..\\secret.txt"));
+    EXPECT_FALSE(gamefiles::GameFileExists(""));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The settings line of readme.txt and what it changes at start-up.
+#include <gtest/gtest.h>
+
+#include "fighters/state.h"
+#include "platform/headless/headless.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+struct SettingsCase {
+    const char* fileText;  // nullptr: no readme.txt at all
+    bool windowed;
+    int16_t roundTimer;
+};
+
+class SettingsTest : public GameTest {};
+
+TEST_F(SettingsTest, FirstLineOfReadmeSetsWindowAndTimeLimit) {
+    const SettingsCase cases[] = {
+        {"0,0\nThe rest of the guide.\n", true, 0},
+        {"1,1\n", false, 15000},
+        {"0,2\n", true, 0},  // only 1 switches the time limit off
+        {"5,1", false, 15000},
+        {nullptr, true, 0},
+        {"", true, 0},
+        {"garbage\n1,1\n", true, 0},  // only the first line counts
+        {"1\n", true, 0},              // one number is not a settings line
+        {"\x89PNG\r\n\x1a\n\xff\xfe", true, 0},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.fileText ? c.fileText : "(no file)");
+        GameFolder game;
+        if (c.fileText) game.Add("readme.txt", c.fileText);
+        headless::Reset();
+        ResetGameState();
+        OverrideSettingsLine(std::nullopt);
+        headless::SetFrameLimit(2);
+        EXPECT_EQ(RunProgram(), 0);
+        EXPECT_EQ(headless::WindowedMode(), c.windowed);
+        EXPECT_EQ(roundTimer, c.roundTimer);
+    }
+}
+
+TEST(SettingsLine, ParsesTwoNumbersSeparatedByAComma) {
+    EXPECT_TRUE(ParseSettingsLine("1,0").fullScreen);
+    EXPECT_FALSE(ParseSettingsLine("1,0").noTimeLimit);
+    EXPECT_TRUE(ParseSettingsLine(" 0, 1 ").noTimeLimit);
+    EXPECT_FALSE(ParseSettingsLine("0;1").noTimeLimit);
+    EXPECT_FALSE(ParseSettingsLine("x,1").fullScreen);
+}
+
+}  // namespace

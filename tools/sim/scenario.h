@@ -1,0 +1,64 @@
+// skyduel-sim scenarios: one directive per line, '#' starts a comment.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct KeyHoldLine {
+    std::string key;
+    int first, last;
+};
+
+struct PadHoldLine {
+    int joypad;
+    uint32_t bits;
+    int first, last;
+};
+
+struct BattleLine {
+    int field = 0;
+    int difficulty = 1;
+    int character[2] = {1, 2};
+    enum class Cpu { None, Side1, Both } cpu = Cpu::Side1;
+    std::optional<int> hp[2];
+};
+
+struct StoryLine {
+    int character = 1;
+    int difficulty = 2;
+    int step = 0;
+};
+
+struct Screenshot {
+    int frame;
+    std::string path;
+};
+
+struct Scenario {
+    uint32_t seed = 1;
+    std::vector<int> randomValues;
+    std::string settings = "0,0";
+    int joypads = 0;
+    int frames = 0;  // 0: until the program ends by itself
+    std::vector<KeyHoldLine> keys;
+    std::vector<PadHoldLine> pads;
+    std::optional<BattleLine> battle;
+    std::optional<StoryLine> story;
+    bool traceBattle = false;
+    bool traceScreens = false;
+    std::vector<Screenshot> screenshots;
+};
+
+struct ParseError {
+    int line;
+    std::string message;
+};
+
+// Parses a whole scenario; on a bad line returns the error instead.
+std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out);
+
+}  // namespace sim
