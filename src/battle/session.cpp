@@ -1,6 +1,32 @@
 #include "battle/session.h"
 
-#include "shell/globals.h"
+#include "battle/frame_loop.h"
+#include "battle/hud.h"
+#include "battle/outcome.h"
+#include "battle/setup.h"
+#include "platform/platform.h"
+#include "shell/assets.h"
 
-// Versus mode arrives with its own issue; until then choosing it returns to the title.
-void RunBattleSession() { gameState = kStateBackToTitle; }
+namespace {
+
+// The staff roll's fonts, in the default face.
+void MakeFonts() {
+    fontLarge = CreateFontToHandle(nullptr, 50, -1, -1, -1, -1, false);
+    fontMedium = CreateFontToHandle(nullptr, 40, -1, -1, -1, -1, false);
+    fontSmall = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false);
+}
+
+}  // namespace
+
+void RunBattleSession() {
+    MakeBattleColours();
+    MakeFonts();
+    lastBossPattern = 0;
+    while (true) {
+        SetUpBattle();
+        const BattleExit exit = RunBattleLoop();
+        FreeReplacedSounds();
+        ReleaseImageSlots(0, 49);
+        if (exit != BattleExit::NextVersusBattle) return;
+    }
+}

@@ -1,0 +1,10 @@
+// The continue question after a lost story battle and the game-over screen.
+#pragma once
+
+#include <cstdint>
+
+// One frame of the continue question, drawn over the battle picture; returns
+// `continueCursorX`: 250 continue, 300 give up, otherwise still choosing.
+int16_t RunContinueStep();
+// The game-over screen, run to its end (`continueCursorX` 100) or until the window closes.
+void RunGameOver();

@@ -1,0 +1,367 @@
+#include "battle/selection.h"
+
+#include <array>
+#include <cstdint>
+
+#include "fighters/state.h"
+#include "platform/platform.h"
+#include "shell/assets.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/pacing.h"
+
+namespace {
+
+struct CharacterRow {
+    int16_t chargeRate;
+    int16_t speed;
+    int16_t maxHp;
+    int16_t hpSide0VsEasy;  // side 0 against the computer at level 1
+    int16_t hpSide0;
+    int16_t hpSide1VsHard;  // side 1 as the computer at level 3
+    int16_t hpSide1;
+};
+
+// Characters 1..5.
+constexpr std::array<CharacterRow, 5> kCharacters{{
+    {3, 3, 200, 200, 180, 180, 160},
+    {5, 4, 170, 170, 150, 150, 130},
+    {3, 3, 170, 170, 150, 150, 130},
+    {3, 2, 230, 220, 200, 200, 180},
+    {2, 3, 200, 200, 180, 180, 160},
+}};
+// The story's three characters start with the same hit points at every level.
+constexpr std::array<int16_t, 3> kStoryHp{180, 150, 150};
+
+constexpr int kFirstRowY = 75;
+constexpr int kRowStep = 40;
+constexpr int kVersusRandomRowY = 275;
+constexpr int kStoryRandomRowY = 195;
+constexpr int kRandomField = 10;
+
+// Screen slots.
+constexpr int kArrowSlot = 0;
+constexpr int kTitleSlot = 1;
+constexpr int kStoryFaceSlot = 1;    // + character: 2..4
+constexpr int kDescriptionSlot = 6;  // + character: 7..11
+constexpr int kNamesSlot = 12;
+constexpr int kFieldTitleSlot = 13;
+constexpr int kFieldPreviewSlot = 14;  // + field: 14..23
+constexpr int kPictureSlot = 23;       // + character: 24..28
+constexpr int kSoundMove = 0;
+constexpr int kSoundCancel = 1;
+constexpr int kSoundDecide = 2;
+
+constexpr std::array<const char*, 5> kDescriptionFiles{"DATA\\ExToshiro.png", "DATA\\ExSakue.png",
+                                                       "DATA\\ExKurosuke.png", "DATA\\ExRero.png",
+                                                       "DATA\\ExMedama.png"};
+constexpr std::array<const char*, 5> kPictureFiles{"DATA\\G.png", "DATA\\B.png", "DATA\\K.png",
+                                                   "DATA\\R.png", "DATA\\M.png"};
+constexpr std::array<const char*, 10> kFieldPreviewFiles{
+    "DATA\\st1.png", "DATA\\st2.png", "DATA\\st3.png", "DATA\\st4.png", "DATA\\st5.png",
+    "DATA\\st6.png", "DATA\\st7.png", "DATA\\st8.png", "DATA\\st9.png", "DATA\\st10.png"};
+constexpr std::array<const char*, 3> kStoryFaceFiles{"DATA\\gup.png", "DATA\\bup.png",
+                                                     "DATA\\kup.png"};
+
+// Menu buttons act when they are let go: the latch remembers that the button was down.
+class ReleaseLatch {
+  public:
+    bool Released(bool heldNow) {
+        if (heldNow) {
+            held_ = true;
+            return false;
+        }
+        const bool released = held_;
+        held_ = false;
+        return released;
+    }
+
+  private:
+    bool held_ = false;
+};
+
+void PreBattleReset(int side) {
+    Fighter& f = fighters[side];
+    f.character = 0;
+    f.x = side == 0 ? 100 : 666;
+    f.spriteSlot = static_cast<int16_t>(1 + side);
+    f.hurtState = 2;
+    f.boostGauge = 320;
+    f.power = 160;
+    f.level = 0;
+    f.fallSpeed = 0;
+    f.facingRight = side == 0 ? 1 : 0;
+}
+
+void ClearMenuButtons() {
+    for (PlayerInput& in : playerInput) {
+        in.up = in.down = in.right = in.left = in.buttonA = 0;
+    }
+}
+
+void StartScreen() {
+    SetDefaultFontSize(30);
+    SelectBackBuffer();
+}
+
+void StartSoundsAndMusic() {
+    LoadSoundSlot(kSoundMove, "DATA\\select.wav");
+    LoadSoundSlot(kSoundCancel, "DATA\\cancel.wav");
+    LoadSoundSlot(kSoundDecide, "DATA\\kettei.wav");
+    PlayMusicFile("DATA\\select.ogg", kPlayLoop);
+}
+
+void DrawBackground() {
+    DrawRect(0, 0, 801, 601, MakeColor(25, 25, 25), true);
+}
+
+int RowCharacter(int cursorY) {
+    return (cursorY - kFirstRowY) / kRowStep + 1;
+}
+
+// The three pictures of the row under the arrow: large, description, and the picture beside
+// the chosen ones (side 0's place, or side 1's while side 1 chooses).
+void DrawRowPictures(int stretched, int described, int standing, int standingX) {
+    DrawImageSlotStretched(kPictureSlot + stretched, 520, 75, 588, 155);
+    DrawImageSlot(kDescriptionSlot + described, 375, 155);
+    DrawImageSlot(kPictureSlot + standing, standingX, 100);
+}
+
+// --- versus --------------------------------------------------------------------------------
+
+void LoadVersusPictures() {
+    LoadImageSlot(kArrowSlot, "DATA\\yazirushi.png");
+    LoadImageSlot(kTitleSlot, "DATA\\Character Select!.png");
+    for (int c = 1; c <= 5; ++c) LoadImageSlot(kDescriptionSlot + c, kDescriptionFiles[c - 1]);
+    LoadImageSlot(kNamesSlot, "DATA\\ChName.png");
+    LoadImageSlot(kFieldTitleSlot, "DATA\\Field Select!.png");
+    for (int field = 0; field < 10; ++field) {
+        LoadImageSlot(kFieldPreviewSlot + field, kFieldPreviewFiles[field]);
+    }
+    for (int c = 1; c <= 5; ++c) LoadImageSlot(kPictureSlot + c, kPictureFiles[c - 1]);
+}
+
+// With two humans and no joypad only side 0's record is ever filled; side 0's player then
+// chooses side 1's character too, as against the computer, so that the screen can be left.
+bool SideOneUnread() {
+    return difficulty == 0 && joypadCount == 0;
+}
+
+// A versus action's button counts when side 0 holds it while side 0 chooses (or while it
+// chooses for the computer, or for an unread side 1), or when side 1 holds it while side 1
+// chooses.
+bool VersusHeld(uint8_t PlayerInput::*button, int phase) {
+    const bool side0Counts = phase == 0 || difficulty > 0 || SideOneUnread();
+    return (playerInput[0].*button && side0Counts) || (playerInput[1].*button && phase == 1);
+}
+
+struct VersusScreen {
+    int cursorY = kFirstRowY;
+    int phase = 0;
+    ReleaseLatch cancel, up, down, left, right, decide;
+};
+
+// Returns false when the screen ends at once (cancel while side 0 chooses).
+bool VersusActions(VersusScreen& s, bool& decideHeld) {
+    if (s.cancel.Released(VersusHeld(&PlayerInput::buttonB, s.phase))) {
+        PlaySoundSlot(kSoundCancel);
+        if (s.phase == 0) {
+            gameState = kStateBackToTitle;
+            return false;
+        }
+        PreBattleReset(0);
+        s.phase = 0;
+    }
+    if (s.up.Released(VersusHeld(&PlayerInput::up, s.phase))) {
+        s.cursorY -= kRowStep;
+        PlaySoundSlot(kSoundMove);
+    }
+    if (s.down.Released(VersusHeld(&PlayerInput::down, s.phase))) {
+        s.cursorY += kRowStep;
+        PlaySoundSlot(kSoundMove);
+    }
+    if (s.left.Released(VersusHeld(&PlayerInput::left, s.phase))) {
+        --fieldType;
+        PlaySoundSlot(kSoundMove);
+    }
+    if (s.right.Released(VersusHeld(&PlayerInput::right, s.phase))) {
+        ++fieldType;
+        PlaySoundSlot(kSoundMove);
+    }
+    decideHeld = VersusHeld(&PlayerInput::buttonA, s.phase);
+    if (s.cursorY < kFirstRowY) s.cursorY = kVersusRandomRowY;
+    if (s.cursorY > kVersusRandomRowY) s.cursorY = kFirstRowY;
+    if (fieldType < 0) fieldType = kRandomField;
+    if (fieldType > kRandomField) fieldType = 0;
+    return true;
+}
+
+void VersusRow(VersusScreen& s, bool decideHeld) {
+    const int standingX = s.phase == 0 ? 250 : 300;
+    if (s.cursorY == kVersusRandomRowY) {
+        // Each picture is drawn at random anew every frame; deciding only moves the arrow.
+        const int stretched = 1 + RandomUpTo(4);
+        const int described = 1 + RandomUpTo(4);
+        const int standing = 1 + RandomUpTo(4);
+        DrawRowPictures(stretched, described, standing, standingX);
+        if (s.decide.Released(decideHeld)) {
+            s.cursorY = kFirstRowY + kRowStep * RandomUpTo(4);
+            PlaySoundSlot(kSoundMove);
+        }
+        return;
+    }
+    const int character = RowCharacter(s.cursorY);
+    DrawRowPictures(character, character, character, standingX);
+    if (s.decide.Released(decideHeld)) {
+        FillFighterRecord(s.phase, character);
+        PlaySoundSlot(kSoundDecide);
+        s.phase = 1;
+    }
+}
+
+void DrawVersusFrame(const VersusScreen& s) {
+    if (fighters[0].character != 0) DrawImageSlot(kPictureSlot + fighters[0].character, 250, 100);
+    if (fighters[1].character != 0) DrawImageSlot(kPictureSlot + fighters[1].character, 300, 100);
+    DrawImageSlot(kTitleSlot, 0, 0);
+    DrawImageSlot(kFieldTitleSlot, 0, 525);
+    const int preview = fieldType == kRandomField ? RandomUpTo(9) : fieldType;
+    DrawImageSlot(kFieldPreviewSlot + preview, 0, 307);
+    DrawImageSlot(kArrowSlot, 30, s.cursorY);
+}
+
+// --- story ---------------------------------------------------------------------------------
+
+void LoadStoryPictures() {
+    LoadImageSlot(kArrowSlot, "DATA\\yazirushi.png");
+    LoadImageSlot(kTitleSlot, "DATA\\Character Select!.png");
+    for (int c = 1; c <= 3; ++c) LoadImageSlot(kStoryFaceSlot + c, kStoryFaceFiles[c - 1]);
+    for (int c = 1; c <= 3; ++c) LoadImageSlot(kDescriptionSlot + c, kDescriptionFiles[c - 1]);
+    LoadImageSlot(kNamesSlot, "DATA\\StChName.png");
+    for (int c = 1; c <= 3; ++c) LoadImageSlot(kPictureSlot + c, kPictureFiles[c - 1]);
+}
+
+void DrawStoryRowPictures(int stretched, int described, int standing, int face) {
+    DrawRowPictures(stretched, described, standing, 250);
+    DrawImageSlot(kStoryFaceSlot + face, 0, 401);
+}
+
+}  // namespace
+
+void FillFighterRecord(int side, int character) {
+    PreBattleReset(side);
+    Fighter& f = fighters[side];
+    f.character = static_cast<int16_t>(character);
+    if (character < 1 || character > 5) return;
+    const CharacterRow& row = kCharacters[character - 1];
+    f.chargeRate = row.chargeRate;
+    f.speed = row.speed;
+    f.maxHp = row.maxHp;
+    if (side == 0) {
+        f.hp = difficulty == 1 ? row.hpSide0VsEasy : row.hpSide0;
+    } else {
+        f.hp = difficulty == 3 ? row.hpSide1VsHard : row.hpSide1;
+    }
+}
+
+void RunVersusSelect() {
+    currentScreen = kScreenVersusSelect;
+    StartScreen();
+    LoadVersusPictures();
+    PreBattleReset(0);
+    PreBattleReset(1);
+    fieldType = 0;
+    ClearMenuButtons();
+    StartSoundsAndMusic();
+    VersusScreen s;
+    FramePacer pacer;
+    while (true) {
+        if (ProcessMessage() == -1) gameState = kStateQuit;
+        pacer.BeginFrame();
+        DrawBackground();
+        ReadVersusInput();
+        bool decideHeld = false;
+        if (!VersusActions(s, decideHeld)) return;
+        DrawImageSlot(kNamesSlot, 0, 70);
+        VersusRow(s, decideHeld);
+        fieldTag = fieldType;
+        DrawVersusFrame(s);
+        PresentFrame();
+        if (s.phase == 1 && fighters[1].character != 0) {
+            if (fieldType == kRandomField)
+                fieldType = fieldTag = static_cast<int16_t>(RandomUpTo(9));
+            ReleaseImageSlots(0, 28);
+            return;
+        }
+        if (gameState == kStateQuit) return;
+    }
+}
+
+void RunStorySelect() {
+    currentScreen = kScreenStorySelect;
+    StartScreen();
+    LoadStoryPictures();
+    PreBattleReset(0);
+    PreBattleReset(1);
+    fieldType = 0;
+    ClearMenuButtons();
+    StartSoundsAndMusic();
+    int cursorY = kFirstRowY;
+    bool chosen = false;
+    ReleaseLatch cancel, up, down, decide;
+    FramePacer pacer;
+    while (true) {
+        if (ProcessMessage() == -1) gameState = kStateQuit;
+        pacer.BeginFrame();
+        DrawBackground();
+        ReadMenuInput();
+        const PlayerInput& in = playerInput[0];
+        if (cancel.Released(in.buttonB)) {
+            PlaySoundSlot(kSoundCancel);
+            gameState = kStateBackToTitle;
+            return;
+        }
+        if (up.Released(in.up)) {
+            cursorY -= kRowStep;
+            PlaySoundSlot(kSoundMove);
+        }
+        if (down.Released(in.down)) {
+            cursorY += kRowStep;
+            PlaySoundSlot(kSoundMove);
+        }
+        const bool decideHeld = in.buttonA;
+        if (cursorY < kFirstRowY) cursorY = kStoryRandomRowY;
+        if (cursorY > kStoryRandomRowY) cursorY = kFirstRowY;
+        DrawImageSlot(kNamesSlot, 0, 70);
+        if (cursorY == kStoryRandomRowY) {
+            const int stretched = 1 + RandomUpTo(2);
+            const int described = 1 + RandomUpTo(2);
+            const int standing = 1 + RandomUpTo(2);
+            const int face = 1 + RandomUpTo(2);
+            DrawStoryRowPictures(stretched, described, standing, face);
+            if (decide.Released(decideHeld)) {
+                cursorY = kFirstRowY + kRowStep * RandomUpTo(2);
+                PlaySoundSlot(kSoundMove);
+            }
+        } else {
+            const int character = RowCharacter(cursorY);
+            DrawStoryRowPictures(character, character, character, character);
+            if (decide.Released(decideHeld)) {
+                FillFighterRecord(0, character);
+                fighters[0].hp = kStoryHp[character - 1];
+                PlaySoundSlot(kSoundDecide);
+                chosen = true;
+            }
+        }
+        if (fighters[0].character != 0) {
+            DrawImageSlot(kPictureSlot + fighters[0].character, 250, 100);
+        }
+        DrawImageSlot(kTitleSlot, 0, 0);
+        DrawImageSlot(kArrowSlot, 30, cursorY);
+        PresentFrame();
+        if (chosen) {
+            ReleaseImageSlots(0, 28);
+            return;
+        }
+        if (gameState == kStateQuit) return;
+    }
+}

@@ -1,0 +1,6 @@
+#include "fields/gimmicks.h"
+
+// Filled by the field-gimmicks work: each field's gimmick and the field object.
+void RunGimmickStep() {}
+void UpdateFieldObject() {}
+void DrawFieldObject() {}
