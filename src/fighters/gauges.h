@@ -1,9 +1,14 @@
 // Boost and power gauges, the boost modes, levels and the level marker.
 #pragma once
 
+constexpr int kFullBoostGauge = 320;
+
 // Charges both sides' gauges (every frame, also during the count-down).
 void RunGaugeStep();
-// Starts, runs and ends boost for both sides (once the fight has begun).
+// Runs a frame of boost for each side whose boost is on (once the fight has begun).
 void RunBoostStep();
-// Draws side p's level marker while its timer runs.
+// Character 4's boost turns the opponent's shots round; when that boost is over (the button let
+// go or the gauge spent) they are turned back. Runs every frame before the boost step.
+void RunBoostEndStep();
+// Draws side p's level marker while its timer runs, and counts the timer.
 void DrawLevelMarker(int p);
