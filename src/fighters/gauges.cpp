@@ -87,16 +87,6 @@ void RunBoostStep() {
     }
 }
 
-void RunBoostEndStep() {
-    for (int p = 0; p < 2; ++p) {
-        const Fighter& f = fighters[p];
-        if (reflectPending[p] == 1 && f.character == 4 && f.boostActive == 0) {
-            ReverseShots(1 - p);
-            reflectPending[p] = 0;
-        }
-    }
-}
-
 void DrawLevelMarker(int p) {
     if (levelMarkerTimer[p] <= 0) return;
     const Fighter& f = fighters[p];

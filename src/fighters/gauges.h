@@ -7,8 +7,5 @@ constexpr int kFullBoostGauge = 320;
 void RunGaugeStep();
 // Runs a frame of boost for each side whose boost is on (once the fight has begun).
 void RunBoostStep();
-// Character 4's boost turns the opponent's shots round; when that boost is over (the button let
-// go or the gauge spent) they are turned back. Runs every frame before the boost step.
-void RunBoostEndStep();
 // Draws side p's level marker while its timer runs, and counts the timer.
 void DrawLevelMarker(int p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fighters/specials.h"
 #include "fighters/state.h"
 #include "shell/assets.h"
 #include "shell/globals.h"
@@ -208,8 +209,7 @@ void JumpAndFall(int p) {
 
 void KeepInBounds(int p) {
     Fighter& f = fighters[p];
-    const Fighter& other = fighters[1 - p];
-    const bool caged = other.character == 3 && other.special == 3 && other.power < 480;
+    const bool caged = CageHolds(1 - p);
     const bool free = fieldType == kGapField || f.character == 6;
     if (caged) {
         f.x = std::max(f.x, cageX);
