@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/sdl/text_fonts.h"
 
 namespace sdlrender {
 
@@ -30,9 +33,11 @@ bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t r
 bool WritePng(const std::string& path, const DecodedImage& image);
 
 class Canvas {
-public:
+  public:
     // Draws into an 800x600 target texture of the renderer.
     explicit Canvas(SDL_Renderer* renderer);
+    // False when the renderer could not make the target texture; every draw then does nothing.
+    bool Ok() const;
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -44,25 +49,29 @@ public:
     void Clear();
     void DrawImage(int x, int y, int handle, bool transparent, bool mirrored);
     void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent);
-    void DrawImageRotated(int cx, int cy, double scale, double angle, int handle,
-                          bool transparent, bool flipped);
+    void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
+                          bool flipped);
     void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled);
     void DrawCircle(int x, int y, int radius, uint32_t color, bool filled);
-    // mode 0 opaque, 1 alpha with level/256 (level clamped to 0..255 by the caller's platform).
+    // mode 0 opaque, 1 alpha with opacity level/256; the level is clamped to 0..255, so a
+    // negative level draws nothing and one above 255 draws opaque. Other modes draw opaque.
     void SetBlend(int mode, int level);
 
     // Text in the game's face (IPAGothic through fontconfig). Font handles are the canvas's
     // own; the default font has the size set by SetDefaultFontSize.
     void SetDefaultFontSize(int size);
+    // A font handle (the same handle again for the same request), or -1.
     int CreateFont(int size);
-    void DrawText(int x, int y, const std::string& utf8, uint32_t color, uint32_t edgeColor,
-                  int font /* -1: the default font */);
+    int CreateFont(const FontSpec& spec);
+    // Draws with the top-left of the text at (x, y); edgeColor 0 draws no edge.
+    void DrawText(int x, int y, std::string_view utf8, uint32_t color, uint32_t edgeColor,
+                  int font /* -1: the default font */, bool vertical = false);
 
     // The 800x600 picture drawn so far, for presenting or for a screenshot.
     SDL_Texture* Target() const;
     bool ReadPixels(DecodedImage& out);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

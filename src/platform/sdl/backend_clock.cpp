@@ -1,0 +1,38 @@
+// Time and chance for the window backend: a steady millisecond clock, waits that hand the
+// processor back to the system, and the game's random draws.
+#include <chrono>
+#include <random>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend_state.h"
+#include "platform/sdl/random_draws.h"
+
+namespace {
+
+sdlrandom::RandomDraws& Draws() {
+    // A fresh seed each run: the computer opponents and the fields must not repeat themselves
+    // from one evening to the next.
+    static sdlrandom::RandomDraws draws(
+        (uint64_t(std::random_device{}()) << 32) ^
+        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return draws;
+}
+
+}  // namespace
+
+int64_t NowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void WaitMilliseconds(int ms) {
+    sdlbackend::PumpEvents();
+    // Always a real sleep, at least a millisecond: the frame pacing calls this in a loop, and a
+    // zero wait would spin a processor core until the next frame.
+    SDL_Delay(Uint32(ms < 1 ? 1 : ms));
+}
+
+int RandomUpTo(int n) {
+    return Draws().UpTo(n);
+}

@@ -1,0 +1,134 @@
+// Keyboard and joypads for the window backend. Joypads are SDL game controllers (any pad SDL
+// knows a layout for), or plain joysticks read by their raw axes, hat and buttons; joypad 1
+// and 2 are the first two attached, and pads come and go while the game runs.
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend_state.h"
+#include "platform/sdl/pad_bits.h"
+
+namespace sdlbackend {
+namespace {
+
+struct Joypad {
+    SDL_JoystickID id = -1;
+    SDL_GameController* controller = nullptr;  // set for pads with a known layout
+    SDL_Joystick* joystick = nullptr;          // otherwise the raw device
+};
+
+// In the order they were attached; a removed pad lets the later ones move up.
+std::vector<Joypad> joypads;
+
+void Attach(int deviceIndex) {
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0) return;
+    if (std::any_of(joypads.begin(), joypads.end(),
+                    [id](const Joypad& pad) { return pad.id == id; })) {
+        return;  // already open: attached at start and reported again by its event
+    }
+    Joypad pad;
+    pad.id = id;
+    if (SDL_IsGameController(deviceIndex)) {
+        pad.controller = SDL_GameControllerOpen(deviceIndex);
+    } else {
+        pad.joystick = SDL_JoystickOpen(deviceIndex);
+    }
+    if (pad.controller || pad.joystick) joypads.push_back(pad);
+}
+
+void Close(const Joypad& pad) {
+    if (pad.controller) SDL_GameControllerClose(pad.controller);
+    if (pad.joystick) SDL_JoystickClose(pad.joystick);
+}
+
+void Detach(SDL_JoystickID id) {
+    auto found = std::find_if(joypads.begin(), joypads.end(),
+                              [id](const Joypad& pad) { return pad.id == id; });
+    if (found == joypads.end()) return;
+    Close(*found);
+    joypads.erase(found);
+}
+
+uint32_t ControllerState(SDL_GameController* pad) {
+    using namespace sdlpad;
+    uint32_t state = StickBits(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                               SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state |= 1u << kBitDown;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state |= 1u << kBitLeft;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) {
+        state |= 1u << kBitRight;
+    }
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) state |= 1u << kBitUp;
+    for (const PadButton& entry : kControllerButtons) {
+        if (SDL_GameControllerGetButton(pad, entry.button)) state |= 1u << ButtonBit(entry.number);
+    }
+    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold) {
+        state |= 1u << ButtonBit(kLeftTriggerButton);
+    }
+    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold) {
+        state |= 1u << ButtonBit(kRightTriggerButton);
+    }
+    return state;
+}
+
+// A pad without a known layout: first stick and hat for the directions, its own button
+// numbering for the buttons (the first ten, as the pad state has room for).
+uint32_t JoystickState(SDL_Joystick* pad) {
+    using namespace sdlpad;
+    uint32_t state = 0;
+    if (SDL_JoystickNumAxes(pad) >= 2) {
+        state |= StickBits(SDL_JoystickGetAxis(pad, 0), SDL_JoystickGetAxis(pad, 1));
+    }
+    if (SDL_JoystickNumHats(pad) >= 1) state |= HatBits(SDL_JoystickGetHat(pad, 0));
+    int buttons = std::min(SDL_JoystickNumButtons(pad), 10);
+    for (int i = 0; i < buttons; ++i) {
+        if (SDL_JoystickGetButton(pad, i)) state |= 1u << ButtonBit(i + 1);
+    }
+    return state;
+}
+
+}  // namespace
+
+void StartJoypads() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) Attach(i);
+}
+
+void StopJoypads() {
+    for (const Joypad& pad : joypads) Close(pad);
+    joypads.clear();
+}
+
+void HandleJoypadEvent(const SDL_Event& event) {
+    if (event.type == SDL_JOYDEVICEADDED) Attach(event.jdevice.which);
+    if (event.type == SDL_JOYDEVICEREMOVED) Detach(event.jdevice.which);
+}
+
+}  // namespace sdlbackend
+
+uint32_t ReadPadState(int source) {
+    if (!sdlbackend::Window().running) return 0;
+    if (source == kPadKeyboard) {
+        int count = 0;
+        const Uint8* keys = SDL_GetKeyboardState(&count);
+        return sdlpad::KeyboardPadState(keys, count);
+    }
+    if (source < 1 || size_t(source) > sdlbackend::joypads.size()) return 0;
+    const sdlbackend::Joypad& pad = sdlbackend::joypads[size_t(source - 1)];
+    return pad.controller ? sdlbackend::ControllerState(pad.controller)
+                          : sdlbackend::JoystickState(pad.joystick);
+}
+
+int IsKeyDown(int scanCode) {
+    if (!sdlbackend::Window().running) return 0;
+    SDL_Scancode key = sdlpad::ScanCodeKey(scanCode);
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    return key != SDL_SCANCODE_UNKNOWN && key < count && keys[key] ? 1 : 0;
+}
+
+int CountJoypads() {
+    // The title counts the pads right after start-up, before its first frame pumps messages.
+    sdlbackend::PumpEvents();
+    return int(sdlbackend::joypads.size());
+}

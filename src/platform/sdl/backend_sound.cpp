@@ -1,0 +1,235 @@
+// Sound effects and music for the window backend, through SDL2_mixer. A sound may sound
+// several times at once, up to its buffer count; one more play restarts its oldest play.
+// Music streams from the bytes of its file, which stay alive while it plays. A machine without
+// a sound device runs silent: every call still answers as it would with sound.
+#include <SDL_mixer.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "archive/files.h"
+#include "platform/platform.h"
+#include "platform/sdl/backend_state.h"
+
+namespace sdlbackend {
+namespace {
+
+constexpr int kStartChannels = 32;
+constexpr int kMoreChannels = 16;
+
+struct Play {
+    int channel = -1;
+    uint64_t startedAt = 0;
+};
+
+struct Sound {
+    bool used = false;
+    Mix_Chunk* chunk = nullptr;  // none when the game runs silent
+    int buffers = 1;
+    std::vector<Play> plays;  // the plays that may still be sounding
+};
+
+struct Mixer {
+    bool started = false;
+    bool audible = false;
+    std::vector<Sound> sounds;
+    uint64_t playCount = 0;
+    Mix_Music* music = nullptr;
+    std::vector<uint8_t> musicBytes;  // what `music` streams from
+};
+
+Mixer mixer;
+
+// The ALSA library prints its complaints about a missing sound card straight to the terminal.
+// With the log switched off the game says nothing but which files failed to load, so those
+// complaints are turned away (ALSA is the library SDL itself loads, if it is there at all).
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(IgnoreAlsaError);
+    }
+}
+
+bool OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+bool StillPlaying(const Play& play, const Mix_Chunk* chunk) {
+    return Mix_Playing(play.channel) && Mix_GetChunk(play.channel) == chunk;
+}
+
+int PlayOnFreeChannel(Mix_Chunk* chunk, int loops) {
+    int channel = Mix_PlayChannel(-1, chunk, loops);
+    if (channel < 0) {
+        // Every channel is busy: add some rather than cut a sound short.
+        Mix_AllocateChannels(Mix_AllocateChannels(-1) + kMoreChannels);
+        channel = Mix_PlayChannel(-1, chunk, loops);
+    }
+    return channel;
+}
+
+void Release(Sound& sound) {
+    if (sound.chunk) {
+        for (const Play& play : sound.plays) {
+            if (StillPlaying(play, sound.chunk)) Mix_HaltChannel(play.channel);
+        }
+        Mix_FreeChunk(sound.chunk);
+    }
+    sound = Sound{};
+}
+
+void ReleaseMusic() {
+    if (mixer.music) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(mixer.music);
+        mixer.music = nullptr;
+    }
+    mixer.musicBytes.clear();
+}
+
+Sound* FindSound(int handle) {
+    if (handle < 0 || size_t(handle) >= mixer.sounds.size()) return nullptr;
+    Sound& sound = mixer.sounds[size_t(handle)];
+    return sound.used ? &sound : nullptr;
+}
+
+}  // namespace
+
+void StartSound() {
+    if (mixer.started) return;
+    mixer.started = true;
+    if (!Window().logOutput) QuietAlsa();
+    mixer.audible = OpenAudio();
+    if (!mixer.audible) {
+        // No sound device here (a server, a box without a sound card): mix into nothing.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        mixer.audible = OpenAudio();
+    }
+    if (mixer.audible) {
+        Mix_Init(MIX_INIT_OGG);
+        Mix_AllocateChannels(kStartChannels);
+    }
+}
+
+void StopSound() {
+    if (!mixer.started) return;
+    for (Sound& sound : mixer.sounds) Release(sound);
+    mixer.sounds.clear();
+    ReleaseMusic();
+    if (mixer.audible) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    mixer = Mixer{};
+}
+
+}  // namespace sdlbackend
+
+using sdlbackend::mixer;
+
+int LoadSoundFile(const char* path, int bufferCount) {
+    if (!path) return -1;
+    if (!mixer.started) {
+        sdlbackend::ReportLoadFailure(path, "the sound is not started");
+        return -1;
+    }
+    std::vector<uint8_t> bytes;
+    if (!gamefiles::ReadGameFile(path, bytes)) {
+        sdlbackend::ReportLoadFailure(path, "file missing");
+        return -1;
+    }
+    sdlbackend::Sound sound;
+    sound.used = true;
+    sound.buffers = std::max(bufferCount, 1);
+    if (mixer.audible) {
+        // The chunk keeps its own decoded copy, so the file's bytes may go.
+        SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+        sound.chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+        if (!sound.chunk) {
+            sdlbackend::ReportLoadFailure(path, "not a readable WAV sound");
+            return -1;
+        }
+    }
+    sound.plays.reserve(size_t(sound.buffers));
+    auto& sounds = mixer.sounds;
+    auto freeSlot =
+        std::find_if(sounds.begin(), sounds.end(),
+                     [](const sdlbackend::Sound& candidate) { return !candidate.used; });
+    if (freeSlot != sounds.end()) {
+        *freeSlot = std::move(sound);
+        return int(freeSlot - sounds.begin());
+    }
+    sounds.push_back(std::move(sound));
+    return int(sounds.size() - 1);
+}
+
+void FreeSound(int handle) {
+    if (sdlbackend::Sound* sound = sdlbackend::FindSound(handle)) sdlbackend::Release(*sound);
+}
+
+// Every play goes on in the background and starts from the beginning: a normal play does not
+// hold the game up until the sound ends, and resuming a stopped sound has no use in the game.
+void PlaySoundHandle(int handle, int playType, bool fromStart) {
+    sdlbackend::Sound* sound = sdlbackend::FindSound(handle);
+    if (!sound || !sound->chunk) return;
+    const int loops = playType == kPlayLoop ? -1 : 0;
+    auto& plays = sound->plays;
+    std::erase_if(plays, [sound](const sdlbackend::Play& play) {
+        return !sdlbackend::StillPlaying(play, sound->chunk);
+    });
+    ++mixer.playCount;
+    if (int(plays.size()) >= sound->buffers) {
+        auto oldest = std::min_element(plays.begin(), plays.end(),
+                                       [](const sdlbackend::Play& a, const sdlbackend::Play& b) {
+                                           return a.startedAt < b.startedAt;
+                                       });
+        Mix_HaltChannel(oldest->channel);
+        if (Mix_PlayChannel(oldest->channel, sound->chunk, loops) >= 0) {
+            oldest->startedAt = mixer.playCount;
+        } else {
+            plays.erase(oldest);
+        }
+        return;
+    }
+    int channel = sdlbackend::PlayOnFreeChannel(sound->chunk, loops);
+    if (channel >= 0) plays.push_back(sdlbackend::Play{channel, mixer.playCount});
+}
+
+int PlayMusicFile(const char* path, int playType) {
+    if (!path || !mixer.started) return -1;
+    // The music playing stops whatever follows: a screen whose music is missing is silent
+    // rather than carrying on with the previous screen's tune.
+    sdlbackend::ReleaseMusic();
+    std::vector<uint8_t> bytes;
+    if (!gamefiles::ReadGameFile(path, bytes)) {
+        sdlbackend::ReportLoadFailure(path, "file missing");
+        return -1;
+    }
+    if (!mixer.audible) return 0;
+    mixer.musicBytes = std::move(bytes);
+    SDL_RWops* source = SDL_RWFromConstMem(mixer.musicBytes.data(), int(mixer.musicBytes.size()));
+    mixer.music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    if (!mixer.music) {
+        mixer.musicBytes.clear();
+        sdlbackend::ReportLoadFailure(path, "not playable Ogg Vorbis music");
+        return -1;
+    }
+    // Looping music starts over at its end; the other types play it once.
+    if (Mix_PlayMusic(mixer.music, playType == kPlayLoop ? -1 : 1) != 0) return -1;
+    return 0;
+}
+
+void StopMusicPlayback() {
+    sdlbackend::ReleaseMusic();
+}

@@ -1,0 +1,222 @@
+// The window: start and end of the platform, window settings, the message pump, and the
+// 800x600 picture presented letterboxed in a window of any size.
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend_state.h"
+
+namespace sdlbackend {
+namespace {
+
+constexpr int kGameIconId = 101;
+
+// Settings asked for before or while the window exists.
+struct WindowSettings {
+    bool windowed = true;
+    bool modeRequested = false;
+    std::string title = "Skyduel";
+    int iconId = 0;
+};
+
+WindowSettings settings;
+
+void ApplyFullScreen(bool fullScreen) {
+    // Full screen is the desktop's own resolution with the picture letterboxed, never a
+    // change of the display mode.
+    SDL_SetWindowFullscreen(Window().window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool IsFullScreen() {
+    return (SDL_GetWindowFlags(Window().window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void ApplyIcon() {
+    if (settings.iconId != kGameIconId) return;
+    if (SDL_Surface* icon = DrawGameIcon()) {
+        SDL_SetWindowIcon(Window().window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    // Presenting waits for the display's refresh, so frames land evenly and the picture does
+    // not tear; the software renderer stands in where there is no graphics driver.
+    const Uint32 wanted[] = {
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE,
+        SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE,
+    };
+    for (Uint32 flags : wanted) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags)) return renderer;
+    }
+    return nullptr;
+}
+
+bool IsAltEnter(const SDL_KeyboardEvent& key) {
+    return key.repeat == 0 && (key.keysym.mod & KMOD_ALT) != 0 &&
+           (key.keysym.scancode == SDL_SCANCODE_RETURN ||
+            key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            Window().closed = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) Window().closed = true;
+            break;
+        case SDL_KEYDOWN:
+            if (IsAltEnter(event.key)) ApplyFullScreen(!IsFullScreen());
+            break;
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+            HandleJoypadEvent(event);
+            break;
+        default:
+            break;
+    }
+}
+
+// Where the 800x600 picture goes in a window of the given size: as large as fits, centred,
+// with black bars on the sides that are left over.
+SDL_Rect Letterbox(int outputWidth, int outputHeight) {
+    using sdlrender::kScreenHeight;
+    using sdlrender::kScreenWidth;
+    if (int64_t(outputWidth) * kScreenHeight > int64_t(outputHeight) * kScreenWidth) {
+        int width = int(int64_t(outputHeight) * kScreenWidth / kScreenHeight);
+        return SDL_Rect{(outputWidth - width) / 2, 0, width, outputHeight};
+    }
+    int height = int(int64_t(outputWidth) * kScreenHeight / kScreenWidth);
+    return SDL_Rect{0, (outputHeight - height) / 2, outputWidth, height};
+}
+
+void CloseWindow() {
+    WindowState& state = Window();
+    state.canvas.reset();
+    if (state.renderer) SDL_DestroyRenderer(state.renderer);
+    if (state.window) SDL_DestroyWindow(state.window);
+    state.renderer = nullptr;
+    state.window = nullptr;
+}
+
+}  // namespace
+
+WindowState& Window() {
+    static WindowState state;
+    return state;
+}
+
+void PumpEvents() {
+    if (!Window().running) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void ReportLoadFailure(const char* path, const char* reason) {
+    std::fprintf(stderr, "skyduel: cannot load %s (%s)\n", path ? path : "(no name)", reason);
+}
+
+}  // namespace sdlbackend
+
+using sdlbackend::Window;
+
+int InitPlatform() {
+    sdlbackend::WindowState& state = Window();
+    if (state.running) return 0;
+    // The game keeps reading its joypads when another window has the focus, as the keyboard
+    // does not: a second player's pad must not freeze when the first clicks elsewhere.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) return -1;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!sdlbackend::settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    state.window = SDL_CreateWindow(sdlbackend::settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, sdlrender::kScreenWidth,
+                                    sdlrender::kScreenHeight, flags);
+    if (state.window) {
+        SDL_SetWindowMinimumSize(state.window, sdlrender::kScreenWidth / 4,
+                                 sdlrender::kScreenHeight / 4);
+        state.renderer = sdlbackend::CreateRenderer(state.window);
+    }
+    if (state.renderer) state.canvas = std::make_unique<sdlrender::Canvas>(state.renderer);
+    if (!state.canvas || !state.canvas->Ok()) {
+        sdlbackend::CloseWindow();
+        SDL_Quit();
+        return -1;
+    }
+    state.running = true;
+    state.closed = false;
+    sdlbackend::ApplyIcon();
+    sdlbackend::StartJoypads();
+    sdlbackend::StartSound();
+    return 0;
+}
+
+void ShutdownPlatform() {
+    sdlbackend::WindowState& state = Window();
+    if (!state.running) return;
+    sdlbackend::StopSound();
+    sdlbackend::StopJoypads();
+    sdlbackend::CloseWindow();
+    state.running = false;
+    SDL_Quit();
+}
+
+void ChangeWindowMode(bool windowed) {
+    // The game asks again at every return to the title with the same setting; only a changed
+    // setting switches the mode, so a window toggled with Alt+Enter stays as the player left it.
+    bool changed = !sdlbackend::settings.modeRequested || sdlbackend::settings.windowed != windowed;
+    sdlbackend::settings.windowed = windowed;
+    sdlbackend::settings.modeRequested = true;
+    if (Window().running && changed) sdlbackend::ApplyFullScreen(!windowed);
+}
+
+// The picture is always 800x600 in full colour, whatever depth or rate the game asks for; a
+// window of another size would only be letterboxed the same way.
+void SetGraphicsMode(int, int, int, int) {}
+
+void SetWindowTitle(const char* title) {
+    sdlbackend::settings.title = title ? title : "";
+    if (Window().running) SDL_SetWindowTitle(Window().window, sdlbackend::settings.title.c_str());
+}
+
+void SetWindowIcon(int iconId) {
+    sdlbackend::settings.iconId = iconId;
+    if (Window().running) sdlbackend::ApplyIcon();
+}
+
+void SetLogOutput(bool on) {
+    Window().logOutput = on;
+}
+
+int ProcessMessage() {
+    sdlbackend::PumpEvents();
+    return Window().closed ? -1 : 0;
+}
+
+// The window backend keeps no debug text on screen.
+void ClearDebugText() {}
+
+// Drawing always goes to the 800x600 picture; PresentFrame shows it.
+void SelectBackBuffer() {}
+
+void ClearBackBuffer() {
+    if (Window().canvas) Window().canvas->Clear();
+}
+
+void PresentFrame() {
+    sdlbackend::WindowState& state = Window();
+    if (!state.running) return;
+    SDL_SetRenderTarget(state.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(state.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(state.renderer, &width, &height);
+    SDL_Rect place = sdlbackend::Letterbox(width, height);
+    SDL_RenderCopy(state.renderer, state.canvas->Target(), nullptr, &place);
+    SDL_RenderPresent(state.renderer);
+}

@@ -1,0 +1,125 @@
+// PNG pictures in and out through libpng. Reading is bounded by the byte buffer and by a size
+// limit, and every libpng complaint ends in a quiet failure: a broken file must never bring the
+// game down or write to the terminal.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/render_canvas.h"
+
+namespace sdlrender {
+namespace {
+
+// The largest picture we accept; the game's biggest is a full screen. A header claiming more
+// is a broken or hostile file, and refusing it keeps us from a giant allocation.
+constexpr png_uint_32 kMaxSide = 8192;
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->offset) png_error(png, "truncated");
+    std::memcpy(out, reader->data + reader->offset, length);
+    reader->offset += length;
+}
+
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// Everything libpng may hand us becomes 8-bit RGBA.
+void RequestRgba(png_structp png, png_infop info) {
+    png_byte colorType = png_get_color_type(png, info);
+    png_byte bitDepth = png_get_bit_depth(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+void ApplyTransparentColor(DecodedImage& image, uint8_t red, uint8_t green, uint8_t blue) {
+    uint8_t* pixel = image.rgba.data();
+    uint8_t* end = pixel + image.rgba.size();
+    for (; pixel != end; pixel += 4) {
+        if (pixel[0] == red && pixel[1] == green && pixel[2] == blue) pixel[3] = 0;
+    }
+}
+
+// The part that may longjmp: no objects with destructors live in this frame.
+bool ReadRgba(png_structp png, png_infop info, DecodedImage& out, std::vector<png_bytep>& rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+    RequestRgba(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) return false;
+    out.width = int(width);
+    out.height = int(height);
+    out.rgba.assign(size_t(width) * height * 4, 0);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.rgba.data() + size_t(y) * width * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
+               uint8_t blue, DecodedImage& out) {
+    out = DecodedImage{};
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    std::vector<png_bytep> rows;
+    bool ok = ReadRgba(png, info, out, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) {
+        out = DecodedImage{};
+        return false;
+    }
+    if (useTransparent) ApplyTransparentColor(out, red, green, blue);
+    return true;
+}
+
+bool WritePng(const std::string& path, const DecodedImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != size_t(image.width) * image.height * 4) {
+        return false;
+    }
+    png_image info;
+    std::memset(&info, 0, sizeof(info));
+    info.version = PNG_IMAGE_VERSION;
+    info.width = png_uint_32(image.width);
+    info.height = png_uint_32(image.height);
+    info.format = PNG_FORMAT_RGBA;
+    int ok = png_image_write_to_file(&info, path.c_str(), 0, image.rgba.data(), 0, nullptr);
+    png_image_free(&info);
+    return ok != 0;
+}
+
+}  // namespace sdlrender
