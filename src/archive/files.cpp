@@ -1,19 +1,58 @@
 #include "archive/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <memory>
+
+#include "archive/jka_reader.h"
 
 namespace gamefiles {
 namespace {
 
+const std::string kDefaultExtension = "DXA";
+constexpr size_t kMaxExtensionLength = 63;
+
 std::string baseFolder = ".";
-std::string archiveExtension;
+std::string archiveExtension = kDefaultExtension;
+bool logOutput = true;
 // Listing of each folder looked into, by its real path: real entry names by their lower-case
 // form. Cached because a battle resolves some sixty names in the same folder.
 std::map<std::string, std::map<std::string, std::string>> folderListings;
+
+// An archive kept open, known by the folder it stands in for: its components upper-cased and
+// joined with "\" ("DATA").
+struct OpenArchive {
+    std::string folderKey;
+    size_t folderDepth = 0;
+    std::unique_ptr<jka::Archive> archive;
+    int openMembers = 0;
+};
+std::vector<OpenArchive> archives;
+// The archive the last lookup went to: paths below its folder go straight to it.
+int lastArchive = -1;
+
+// An open file: a loose file read through its descriptor, a stored member read in place from
+// its archive, or a packed member unpacked into memory when it was opened.
+struct OpenFileSlot {
+    bool used = false;
+    int fd = -1;
+    int archive = -1;
+    jka::Entry entry;
+    std::vector<uint8_t> unpacked;
+    bool inMemory = false;
+    uint64_t size = 0;
+    uint64_t position = 0;
+};
+std::array<OpenFileSlot, kMaxOpenFiles> openFiles;
+int openFileCount = 0;
 
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
@@ -21,6 +60,20 @@ std::string LowerAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
+}
+
+// Upper-cases single-byte a-z and leaves double-byte characters as they are.
+std::string UpperName(std::string_view text) {
+    std::string upper(text);
+    for (size_t i = 0; i < upper.size(); ++i) {
+        uint8_t c = static_cast<uint8_t>(upper[i]);
+        if (jka::IsLeadByte(c)) {
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            upper[i] = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return upper;
 }
 
 const std::map<std::string, std::string>& ListFolder(const std::string& folder) {
@@ -38,9 +91,167 @@ const std::map<std::string, std::string>& ListFolder(const std::string& folder) 
     return folderListings.emplace(folder, std::move(entries)).first->second;
 }
 
+// The real path of `name` inside `folder`, matched without regard to case.
+std::optional<std::string> FindInFolder(const std::string& folder, std::string_view name) {
+    const auto& listing = ListFolder(folder);
+    auto entry = listing.find(LowerAscii(name));
+    if (entry == listing.end()) return std::nullopt;
+    return folder + "/" + entry->second;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The path's components with "." dropped and ".." taking back the component before it. Nothing
+// when ".." would climb above the base folder: the game only names files below its own folder.
+std::optional<std::vector<std::string>> NormaliseGamePath(std::string_view gamePath) {
+    std::vector<std::string> parts;
+    for (std::string& part : SplitGamePath(gamePath)) {
+        if (part != "..") {
+            parts.push_back(std::move(part));
+        } else if (parts.empty()) {
+            return std::nullopt;
+        } else {
+            parts.pop_back();
+        }
+    }
+    return parts;
+}
+
+std::string FolderKey(const std::vector<std::string>& parts, size_t depth) {
+    std::string key;
+    for (size_t i = 0; i < depth; ++i) {
+        if (i > 0) key += '\\';
+        key += UpperName(parts[i]);
+    }
+    return key;
+}
+
+void CloseIdleArchives() {
+    for (size_t i = 0; i < archives.size();) {
+        if (archives[i].openMembers > 0) {
+            ++i;
+            continue;
+        }
+        // Open files and the last-used mark refer to archives by index.
+        for (OpenFileSlot& file : openFiles) {
+            if (file.used && file.archive > static_cast<int>(i)) --file.archive;
+        }
+        if (lastArchive == static_cast<int>(i)) {
+            lastArchive = -1;
+        } else if (lastArchive > static_cast<int>(i)) {
+            --lastArchive;
+        }
+        archives.erase(archives.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+// The open archive for the folder key, opening `archivePath` when it is not open yet. -1 when
+// the file is not an archive, or every archive slot is held by open members.
+int UseArchive(const std::string& folderKey, size_t depth, const std::string& archivePath) {
+    for (size_t i = 0; i < archives.size(); ++i) {
+        if (archives[i].folderKey == folderKey) return static_cast<int>(i);
+    }
+    if (archives.size() >= static_cast<size_t>(kMaxOpenArchives)) CloseIdleArchives();
+    if (archives.size() >= static_cast<size_t>(kMaxOpenArchives)) return -1;
+    std::unique_ptr<jka::Archive> archive = jka::Archive::Open(jka::FileSource(archivePath));
+    if (!archive) return -1;
+    archives.push_back({folderKey, depth, std::move(archive), 0});
+    return static_cast<int>(archives.size()) - 1;
+}
+
+// Where a game path leads.
+struct Resolved {
+    enum Kind { kMissing, kLoose, kInArchive } kind = kMissing;
+    std::string loosePath;
+    int archive = -1;
+    std::vector<std::string> memberPath;
+};
+
+Resolved InArchive(int archive, const std::vector<std::string>& parts) {
+    lastArchive = archive;
+    Resolved resolved;
+    resolved.kind = Resolved::kInArchive;
+    resolved.archive = archive;
+    resolved.memberPath.assign(
+        parts.begin() + static_cast<std::ptrdiff_t>(archives[archive].folderDepth), parts.end());
+    return resolved;
+}
+
+// Finds the archive that stands in for a folder on the path, or else the loose file or folder.
+// `lastIsFolder`: the whole path names a folder, so an archive may stand in for its last
+// component too.
+Resolved Resolve(std::string_view gamePath, bool lastIsFolder) {
+    std::optional<std::vector<std::string>> parts = NormaliseGamePath(gamePath);
+    if (!parts || (parts->empty() && !lastIsFolder)) return {};
+
+    const std::string key = FolderKey(*parts, parts->size());
+    if (lastArchive >= 0) {
+        const std::string& folder = archives[lastArchive].folderKey;
+        if (key.size() > folder.size() && key.compare(0, folder.size(), folder) == 0 &&
+            key[folder.size()] == '\\') {
+            return InArchive(lastArchive, *parts);
+        }
+    }
+
+    const size_t folders = lastIsFolder ? parts->size() : parts->size() - 1;
+    std::string real = baseFolder;
+    for (size_t i = 0; i < folders; ++i) {
+        const std::string& part = (*parts)[i];
+        if (std::optional<std::string> candidate =
+                FindInFolder(real, part + "." + archiveExtension)) {
+            if (IsRegularFile(*candidate)) {
+                int archive = UseArchive(FolderKey(*parts, i + 1), i + 1, *candidate);
+                if (archive >= 0) return InArchive(archive, *parts);
+            }
+        }
+        std::optional<std::string> folder = FindInFolder(real, part);
+        if (!folder) return {};
+        real = *folder;
+    }
+    Resolved resolved;
+    if (lastIsFolder) {
+        if (!IsFolder(real)) return {};
+        resolved.loosePath = real;
+    } else {
+        std::optional<std::string> file = FindInFolder(real, parts->back());
+        if (!file || !IsRegularFile(*file)) return {};
+        resolved.loosePath = *file;
+    }
+    resolved.kind = Resolved::kLoose;
+    return resolved;
+}
+
+OpenFileSlot* SlotOf(int handle) {
+    if (handle < 0 || handle >= kMaxOpenFiles || !openFiles[handle].used) return nullptr;
+    return &openFiles[handle];
+}
+
+uint64_t FileTime(const timespec& t) {
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+    return static_cast<uint64_t>(t.tv_sec + kSecondsFrom1601To1970) * 10000000u +
+           static_cast<uint64_t>(t.tv_nsec / 100);
+}
+
+FolderEntry LooseEntry(const std::string& name, const std::string& path) {
+    FolderEntry entry;
+    entry.name = name;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        entry.isDirectory = S_ISDIR(info.st_mode);
+        entry.size = entry.isDirectory ? 0 : static_cast<uint64_t>(info.st_size);
+        entry.created = FileTime(info.st_mtim);
+        entry.accessed = FileTime(info.st_atim);
+        entry.written = FileTime(info.st_mtim);
+    }
+    return entry;
 }
 
 }  // namespace
@@ -50,24 +261,48 @@ void SetBaseFolder(const std::string& folder) {
     ForgetCachedFolders();
 }
 
-const std::string& BaseFolder() { return baseFolder; }
+const std::string& BaseFolder() {
+    return baseFolder;
+}
 
-void ForgetCachedFolders() { folderListings.clear(); }
+void ForgetCachedFolders() {
+    folderListings.clear();
+    CloseIdleArchives();
+    lastArchive = -1;
+}
 
-void SetArchiveExtension(std::string_view extension) { archiveExtension = extension; }
+void SetArchiveExtension(std::string_view extension) {
+    const bool keep = !extension.empty() && extension.size() <= kMaxExtensionLength;
+    archiveExtension = keep ? std::string(extension) : kDefaultExtension;
+}
+
+const std::string& ArchiveExtension() {
+    return archiveExtension;
+}
+
+void SetLogOutput(bool on) {
+    logOutput = on;
+}
 
 std::vector<std::string> SplitGamePath(std::string_view gamePath) {
     std::vector<std::string> parts;
     std::string current;
-    for (char c : gamePath) {
-        if (c == '\\' || c == '/') {
-            if (!current.empty() && current != ".") parts.push_back(current);
-            current.clear();
+    auto finish = [&] {
+        if (!current.empty() && current != ".") parts.push_back(current);
+        current.clear();
+    };
+    for (size_t i = 0; i < gamePath.size(); ++i) {
+        const char c = gamePath[i];
+        if (jka::IsLeadByte(static_cast<uint8_t>(c)) && i + 1 < gamePath.size()) {
+            current += c;
+            current += gamePath[++i];
+        } else if (c == '\\' || c == '/') {
+            finish();
         } else {
             current += c;
         }
     }
-    if (!current.empty() && current != ".") parts.push_back(current);
+    finish();
     return parts;
 }
 
@@ -78,32 +313,183 @@ std::optional<std::string> FindLooseFile(std::string_view gamePath) {
     for (const std::string& part : parts) {
         // The game only names files below its own folder.
         if (part == "..") return std::nullopt;
-        const auto& listing = ListFolder(path);
-        auto entry = listing.find(LowerAscii(part));
-        if (entry == listing.end()) return std::nullopt;
-        path += "/" + entry->second;
+        std::optional<std::string> found = FindInFolder(path, part);
+        if (!found) return std::nullopt;
+        path = *found;
     }
     if (!IsRegularFile(path)) return std::nullopt;
     return path;
 }
 
+int OpenFile(std::string_view gamePath) {
+    if (openFileCount >= kMaxOpenFiles) {
+        if (logOutput) std::fputs("同時に開けるファイルの数が限界を超えました\n", stderr);
+        return -1;
+    }
+    Resolved resolved = Resolve(gamePath, false);
+    if (resolved.kind == Resolved::kMissing) return -1;
+
+    OpenFileSlot file;
+    if (resolved.kind == Resolved::kLoose) {
+        file.fd = open(resolved.loosePath.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (file.fd < 0) return -1;
+        if (fstat(file.fd, &info) != 0) {
+            close(file.fd);
+            return -1;
+        }
+        file.size = static_cast<uint64_t>(info.st_size);
+    } else {
+        const jka::Archive& archive = *archives[resolved.archive].archive;
+        std::optional<jka::Entry> entry = archive.FindFile(resolved.memberPath);
+        if (!entry || !archive.HasValidData(*entry)) return -1;
+        file.archive = resolved.archive;
+        file.entry = *entry;
+        file.size = entry->size;
+        if (entry->IsPacked()) {
+            if (!archive.ReadWhole(*entry, file.unpacked)) return -1;
+            file.inMemory = true;
+        }
+        ++archives[resolved.archive].openMembers;
+    }
+    file.used = true;
+    for (int handle = 0; handle < kMaxOpenFiles; ++handle) {
+        if (!openFiles[handle].used) {
+            openFiles[handle] = std::move(file);
+            ++openFileCount;
+            return handle;
+        }
+    }
+    return -1;  // not reached: the count was checked above
+}
+
+int64_t ReadFile(int handle, void* out, size_t count) {
+    OpenFileSlot* file = SlotOf(handle);
+    if (!file) return -1;
+    const uint64_t left = file->size - file->position;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, left));
+    if (wanted == 0) return 0;
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    if (file->inMemory) {
+        std::copy_n(file->unpacked.data() + file->position, wanted, bytes);
+    } else if (file->archive >= 0) {
+        if (!archives[file->archive].archive->ReadStored(file->entry, file->position, bytes,
+                                                         wanted)) {
+            return -1;
+        }
+    } else {
+        size_t done = 0;
+        while (done < wanted) {
+            ssize_t got = pread(file->fd, bytes + done, wanted - done,
+                                static_cast<off_t>(file->position + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return -1;
+            if (got == 0) break;  // the file shrank
+            done += static_cast<size_t>(got);
+        }
+        file->position += done;
+        return static_cast<int64_t>(done);
+    }
+    file->position += wanted;
+    return static_cast<int64_t>(wanted);
+}
+
+int SeekFile(int handle, int64_t offset, int origin) {
+    OpenFileSlot* file = SlotOf(handle);
+    if (!file) return -1;
+    int64_t from = origin == kSeekCurrent ? static_cast<int64_t>(file->position)
+                   : origin == kSeekEnd   ? static_cast<int64_t>(file->size)
+                                          : 0;
+    const int64_t size = static_cast<int64_t>(file->size);
+    // Clamped without overflow: an offset beyond either end stops at that end.
+    int64_t target = offset > size - from ? size : offset < -from ? 0 : from + offset;
+    file->position = static_cast<uint64_t>(std::clamp<int64_t>(target, 0, size));
+    return 0;
+}
+
+int64_t TellFile(int handle) {
+    OpenFileSlot* file = SlotOf(handle);
+    return file ? static_cast<int64_t>(file->position) : -1;
+}
+
+int AtEndOfFile(int handle) {
+    OpenFileSlot* file = SlotOf(handle);
+    if (!file) return -1;
+    return file->position >= file->size ? 1 : 0;
+}
+
+int64_t FileSize(int handle) {
+    OpenFileSlot* file = SlotOf(handle);
+    return file ? static_cast<int64_t>(file->size) : -1;
+}
+
+int CloseFile(int handle) {
+    OpenFileSlot* file = SlotOf(handle);
+    if (!file) return -1;
+    if (file->fd >= 0) close(file->fd);
+    if (file->archive >= 0) --archives[file->archive].openMembers;
+    *file = OpenFileSlot{};
+    --openFileCount;
+    return 0;
+}
+
+int OpenFileCount() {
+    return openFileCount;
+}
+
 bool ReadGameFile(std::string_view gamePath, std::vector<uint8_t>& out) {
     out.clear();
-    std::optional<std::string> path = FindLooseFile(gamePath);
-    if (!path) return false;
-    FILE* file = std::fopen(path->c_str(), "rb");
-    if (!file) return false;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.insert(out.end(), buffer, buffer + got);
+    const int handle = OpenFile(gamePath);
+    if (handle < 0) return false;
+    const int64_t size = FileSize(handle);
+    out.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    bool ok = true;
+    while (done < out.size()) {
+        int64_t got = ReadFile(handle, out.data() + done, out.size() - done);
+        if (got <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(got);
     }
-    bool ok = !std::ferror(file);
-    std::fclose(file);
+    CloseFile(handle);
     if (!ok) out.clear();
     return ok;
 }
 
-bool GameFileExists(std::string_view gamePath) { return FindLooseFile(gamePath).has_value(); }
+bool GameFileExists(std::string_view gamePath) {
+    Resolved resolved = Resolve(gamePath, false);
+    if (resolved.kind == Resolved::kLoose) return true;
+    if (resolved.kind != Resolved::kInArchive) return false;
+    const jka::Archive& archive = *archives[resolved.archive].archive;
+    std::optional<jka::Entry> entry = archive.FindFile(resolved.memberPath);
+    return entry && archive.HasValidData(*entry);
+}
+
+std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view gamePath) {
+    Resolved resolved = Resolve(gamePath, true);
+    if (resolved.kind == Resolved::kMissing) return std::nullopt;
+    std::vector<FolderEntry> listing;
+    if (resolved.kind == Resolved::kInArchive) {
+        auto members = archives[resolved.archive].archive->List(resolved.memberPath);
+        if (!members) return std::nullopt;
+        for (const jka::ListedEntry& member : *members) {
+            listing.push_back({member.name, member.entry.IsDirectory(),
+                               member.entry.IsDirectory() ? 0 : member.entry.size,
+                               member.entry.created, member.entry.accessed, member.entry.written});
+        }
+        return listing;
+    }
+    listing.push_back(LooseEntry(".", resolved.loosePath));
+    listing.push_back(LooseEntry("..", resolved.loosePath + "/.."));
+    std::vector<std::string> names;
+    for (const auto& [lower, name] : ListFolder(resolved.loosePath)) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        listing.push_back(LooseEntry(name, resolved.loosePath + "/" + name));
+    }
+    return listing;
+}
 
 }  // namespace gamefiles
