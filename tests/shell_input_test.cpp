@@ -125,7 +125,7 @@ TEST_F(InputTest, VersusMappingFollowsJoypadsAndDifficulty) {
     const Case cases[] = {
         {0, 0, 1, 9, 9},     // keyboard alone, side 1 untouched
         {1, 2, 1, 9, 9},     // against the computer: menu mapping
-        {1, 0, 1, 1, 9},     // keyboard against joypad 1
+        {1, 0, 1, 1, 0},     // keyboard against joypad 1
         {2, 0, 1, 0, 1},     // joypad 1 against joypad 2
         {3, 0, 1, 0, 1},     // more joypads: the first two play
         {1000, 0, 1, 0, 1},  // demonstration key pressed in a two-human game

@@ -37,7 +37,7 @@ protected:
     // Where the arrow was drawn on a frame: the draw of the arrow picture.
     std::pair<int, int> ArrowAt(int frame) {
         for (const auto& call : headless::CallsOf(CallKind::DrawImage, frame)) {
-            if (headless::ImagePath(call.handle) == "DATA\\yazirushi.png") {
+            if (call.text == "DATA\\yazirushi.png") {
                 return {call.x, call.y};
             }
         }
@@ -48,7 +48,7 @@ protected:
     int SoundsOn(int frame, const char* path) {
         int count = 0;
         for (const auto& call : headless::CallsOf(CallKind::PlaySound, frame)) {
-            if (headless::SoundPath(call.handle) == path) ++count;
+            if (call.text == path) ++count;
         }
         return count;
     }
@@ -116,7 +116,7 @@ TEST_F(TitleTest, MenuPanelsAreDrawnWhereTheirItemsLineUp) {
     RunUntil(opened2 + 1);
     auto drawnAt = [&](int frame, const char* path) {
         for (const auto& call : headless::CallsOf(CallKind::DrawImage, frame)) {
-            if (headless::ImagePath(call.handle) == path) return std::make_pair(call.x, call.y);
+            if (call.text == path) return std::make_pair(call.x, call.y);
         }
         return std::make_pair(-1, -1);
     };

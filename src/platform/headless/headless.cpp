@@ -430,8 +430,10 @@ void FreeImage(int handle) {
 namespace {
 
 void LogImage(CallKind kind, int handle, int x, int y, int x2 = 0, int y2 = 0, double angle = 0) {
+    if (!S().logOn) return;
     Call call = headless::MakeCall(kind, handle, x, y, x2, y2);
     call.angle = angle;
+    call.text = headless::ImagePath(handle);
     headless::Log(std::move(call));
 }
 
@@ -538,7 +540,10 @@ void FreeSound(int handle) {
 }
 
 void PlaySoundHandle(int handle, int, bool) {
-    headless::Log(headless::MakeCall(CallKind::PlaySound, handle));
+    if (!S().logOn) return;
+    Call call = headless::MakeCall(CallKind::PlaySound, handle);
+    call.text = headless::SoundPath(handle);
+    headless::Log(std::move(call));
 }
 
 int PlayMusicFile(const char* path, int playType) {

@@ -72,7 +72,7 @@ struct Call {
     int mode, level;  // blend mode and level in force (DrawRect, DrawCircle, images, text)
     bool filled;
     double angle;
-    std::string text;  // text drawn, or the music file
+    std::string text;  // text drawn; the file of a picture drawn, a sound or music played
 };
 
 // The log is off by default (long simulations would grow it without end).

@@ -1,0 +1,110 @@
+// skyduel-sim: scenario lines, the screen trace and screenshots.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "runner.h"
+#include "scenario.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
+    const std::pair<const char*, int> cases[] = {
+        {"frames 10\nbogus 1\n", 2},
+        {"# comment\n\nkey 5-3 Z\n", 3},        // a range that runs backwards
+        {"key 5-7 Enter\n", 1},                 // no such key
+        {"pad 3 1-2 6\n", 1},                   // only joypads 1 and 2
+        {"pad 1 1-2 6,x\n", 1},
+        {"seed -4\n", 1},
+        {"frames 0\n", 1},
+        {"battle field=11\n", 1},
+        {"battle p0=6\n", 1},                   // the boss is never side 0
+        {"battle cpu=2\n", 1},
+        {"story char=4\n", 1},
+        {"trace everything\n", 1},
+        {"screenshot x shot.png\n", 1},
+        {"frames 5\nrandom 1 two 3\n", 2},
+    };
+    for (const auto& [text, line] : cases) {
+        sim::Scenario scenario;
+        auto error = sim::ParseScenario(text, scenario);
+        ASSERT_TRUE(error.has_value()) << text;
+        EXPECT_EQ(error->line, line) << text;
+        EXPECT_FALSE(error->message.empty());
+    }
+}
+
+TEST(SimScenario, ReadsEveryDirective) {
+    sim::Scenario scenario;
+    auto error = sim::ParseScenario(
+        "seed 42\nrandom 7 0 100\nsettings 1,1\njoypads 2\nframes 4000  # stop\n"
+        "key 12-14 Down\npad 1 30-40 6,7\ntrace screens\nscreenshot 250 a.png\n"
+        "battle field=3 difficulty=2 p0=1 p1=4 cpu=both hp1=50\n",
+        scenario);
+    ASSERT_FALSE(error.has_value()) << error->message;
+    EXPECT_EQ(scenario.seed, 42u);
+    EXPECT_EQ(scenario.randomValues, (std::vector<int>{7, 0, 100}));
+    EXPECT_EQ(scenario.settings, "1,1");
+    EXPECT_EQ(scenario.joypads, 2);
+    EXPECT_EQ(scenario.frames, 4000);
+    ASSERT_EQ(scenario.keys.size(), 1u);
+    EXPECT_EQ(scenario.keys[0].first, 12);
+    EXPECT_EQ(scenario.keys[0].last, 14);
+    ASSERT_EQ(scenario.pads.size(), 1u);
+    EXPECT_EQ(scenario.pads[0].bits, (1u << 6) | (1u << 7));
+    EXPECT_TRUE(scenario.traceScreens);
+    ASSERT_TRUE(scenario.battle.has_value());
+    EXPECT_EQ(scenario.battle->field, 3);
+    EXPECT_EQ(scenario.battle->character[1], 4);
+    EXPECT_EQ(scenario.battle->cpu, sim::BattleLine::Cpu::Both);
+    EXPECT_EQ(scenario.battle->hp[1].value_or(0), 50);
+    EXPECT_FALSE(scenario.battle->hp[0].has_value());
+}
+
+class SimRun : public GameTest {
+protected:
+    std::string Run(const std::string& text, int* status = nullptr) {
+        sim::Scenario scenario;
+        auto error = sim::ParseScenario(text, scenario);
+        EXPECT_FALSE(error.has_value());
+        std::ostringstream out;
+        int result = sim::RunScenario(scenario, out);
+        if (status) *status = result;
+        return out.str();
+    }
+};
+
+TEST_F(SimRun, VersusMenuCancelAndQuitShowInTheScreenTrace) {
+    // Z released on frame 8 opens the versus menu (still the title screen), X on 15 cancels,
+    // Down on 23 moves to the exit item, Z on 29 quits: the program ends after frame 29.
+    int status = -1;
+    std::string trace = Run(
+        "trace screens\nframes 100\nkey 5-7 Z\nkey 12-14 X\nkey 20-22 Down\nkey 26-28 Z\n",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(trace,
+              "{\"frame\":1,\"gameState\":0,\"screen\":\"title\"}\n"
+              "{\"frame\":29,\"gameState\":1,\"screen\":\"title\"}\n");
+    EXPECT_EQ(headless::PresentedFrames(), 29);
+}
+
+TEST_F(SimRun, ScreenshotIsAn800By600Png) {
+    std::string path = (folder.Path() / "shot.png").string();
+    int status = -1;
+    Run("frames 12\nscreenshot 10 " + path + "\n", &status);
+    EXPECT_EQ(status, 0);
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good());
+    unsigned char header[24] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG");
+    auto be32 = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    EXPECT_EQ(be32(16), 800);
+    EXPECT_EQ(be32(20), 600);
+}
+
+}  // namespace
