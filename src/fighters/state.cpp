@@ -25,6 +25,7 @@ int16_t fieldClock;
 Platform platforms[kPlatformCount];
 FieldObject fieldObjects[kFieldObjectCount];
 
+int16_t cpuClock[2];
 int16_t bossLeft;
 int16_t bossTop;
 int16_t bossPattern;
@@ -74,7 +75,7 @@ void ResetBattleState() {
         for (int slot = 0; slot < kShotSlots; ++slot) clearShot(side, slot);
     }
     for (int16_t* counters : {hurtTimer, levelMarkerTimer, iceRunRight, iceRunLeft, dropTapTimer,
-                              volleyClock, dashClock, dashHitObject, burstClock, bossVecX,
+                              volleyClock, dashClock, dashHitObject, burstClock, cpuClock, bossVecX,
                               bossVecY}) {
         counters[0] = counters[1] = 0;
     }

@@ -84,6 +84,10 @@ struct FieldObject {
 constexpr int kFieldObjectCount = 16;
 extern FieldObject fieldObjects[kFieldObjectCount];
 
+// Calls of the computer controller per side; never reset by the battle set-up, so it carries
+// over from battle to battle.
+extern int16_t cpuClock[2];
+
 // The boss's position and pattern state.
 extern int16_t bossLeft;
 extern int16_t bossTop;

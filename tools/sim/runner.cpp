@@ -1,6 +1,14 @@
 #include "runner.h"
 
+#include <iostream>
+#include <string>
+
+#include "battle/selection.h"
+#include "battle/session.h"
+#include "battle_trace.h"
+#include "fighters/state.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -43,6 +51,54 @@ void ApplyScript(const Scenario& scenario) {
     OverrideSettingsLine(scenario.settings);
 }
 
+// Where the boss's flight path into the last battle ends: its left edge stays there.
+constexpr int16_t kBossArrivalLeft = 280;
+
+// The boss's record as the story sets it up for the fifth battle.
+void FillBossRecord() {
+    Fighter& boss = fighters[1];
+    boss.character = 6;
+    boss.spriteSlot = 2;
+    boss.hurtState = 2;
+    boss.boostGauge = 320;
+    boss.power = 160;
+    boss.level = 0;
+    boss.fallSpeed = 0;
+    boss.facingRight = 0;
+    boss.hp = boss.maxHp = 350;
+    boss.speed = boss.chargeRate = 0;
+    boss.x = kBossArrivalLeft;
+    bossLeft = kBossArrivalLeft;
+    bossStep = bossCounter = bossPattern = bossSubCount = 0;
+}
+
+// One battle at once, run as a story battle runs: no selection before it, the continue screen
+// after a loss; the simulator ends when the session returns.
+void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
+    gameState = kStateStory;
+    roundTimer = ParseSettingsLine(scenario.settings).noTimeLimit ? kNoTimeLimit : 0;
+    difficulty = int16_t(battle.difficulty);
+    joypadCount = int16_t(scenario.joypads);
+    FillFighterRecord(0, battle.character[0]);
+    if (battle.character[1] == 6) {
+        FillBossRecord();
+    } else {
+        FillFighterRecord(1, battle.character[1]);
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (battle.hp[side]) fighters[side].hp = int16_t(*battle.hp[side]);
+    }
+    fieldType = int16_t(battle.character[1] == 6 ? 10 : battle.field);
+    fieldTag = int16_t(battle.character[1] == 6 ? 0 : fieldType);
+    // Who drives the fighters: difficulty 0 is two humans; the demonstration value makes the
+    // computer drive both sides.
+    if (battle.cpu == BattleLine::Cpu::None) difficulty = 0;
+    if (battle.cpu == BattleLine::Cpu::Both) joypadCount = 1000;
+    InitPlatform();
+    RunBattleSession();
+    ShutdownPlatform();
+}
+
 }  // namespace
 
 const char* ScreenName(int screen) {
@@ -59,13 +115,28 @@ const char* ScreenName(int screen) {
 }
 
 int RunScenario(const Scenario& scenario, std::ostream& out) {
+    if (scenario.story) {
+        std::cerr << "skyduel-sim: story mode cannot be started at a step yet\n";
+        return 2;
+    }
     ResetGameState();
     ApplyScript(scenario);
     ScreenTrace screens;
+    std::string line;
     headless::SetFrameHook([&](int frame) {
         if (scenario.traceScreens) screens.Check(frame, out);
+        if (scenario.traceBattle && currentScreen == kScreenBattle) {
+            line.clear();
+            AppendBattleTrace(frame, line);
+            line += '\n';
+            out << line;
+        }
     });
-    RunProgram();
+    if (scenario.battle) {
+        RunBattleLine(*scenario.battle, scenario);
+    } else {
+        RunProgram();
+    }
     headless::SetFrameHook(nullptr);
     OverrideSettingsLine(std::nullopt);
     out.flush();

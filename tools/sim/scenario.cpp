@@ -176,7 +176,12 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
         std::string error;
         if (!ParseLine(words, out, error)) return ParseError{number, error};
     }
-    if (out.battle && out.story) return ParseError{number, "a scenario has a battle or a story, not both"};
+    if (out.battle && out.story) {
+        return ParseError{number, "a scenario has a battle or a story, not both"};
+    }
+    if (out.battle && out.battle->cpu != BattleLine::Cpu::None && out.battle->difficulty == 0) {
+        return ParseError{number, "the computer needs difficulty 1, 2 or 3"};
+    }
     return std::nullopt;
 }
 
