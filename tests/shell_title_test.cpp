@@ -189,4 +189,35 @@ TEST_F(TitleTest, StartUpNamesTheWindowAndStartsTheTitleMusic) {
     EXPECT_TRUE(headless::MusicLoops());
 }
 
+TEST_F(TitleTest, BackToTheTitleRunsTheWholeStartUpAgain) {
+    // Versus at computer level 2, then cancel the character selection: the session returns with
+    // "back to the title", and the start-up runs again with the settings read anew.
+    folder.Add("readme.txt", "1,1\n");
+    OverrideSettingsLine(std::nullopt);
+    int frame = Tap(Key::Z, 2) + 1;
+    frame = Tap(Key::Z, frame) + 1;
+    int cancelled = Tap(Key::X, frame + 5);
+    bool rewritten = false;
+    bool windowedInSelection = true;
+    headless::SetFrameHook([&](int) {
+        if (currentScreen == kScreenVersusSelect && !rewritten) {
+            windowedInSelection = headless::WindowedMode();
+            folder.Add("readme.txt", "0,0\n");
+            rewritten = true;
+        }
+    });
+    RunUntil(cancelled + 10);
+    ASSERT_TRUE(rewritten);
+    EXPECT_FALSE(windowedInSelection);
+    EXPECT_TRUE(headless::WindowedMode());
+    EXPECT_EQ(roundTimer, 0);
+    EXPECT_EQ(currentScreen, kScreenTitle);
+    EXPECT_EQ(ArrowAt(cancelled + 10), std::make_pair(300, 430));
+    int titleMusicStarts = 0;
+    for (const auto& call : headless::CallLog()) {
+        if (call.kind == CallKind::PlayMusic && call.text == "DATA\\title.ogg") ++titleMusicStarts;
+    }
+    EXPECT_EQ(titleMusicStarts, 2);
+}
+
 }  // namespace
