@@ -74,7 +74,8 @@ bool ReadRgba(png_structp png, png_infop info, DecodedImage& out, std::vector<pn
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.rgba.data() + size_t(y) * width * 4;
     png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    // Whatever follows the pixels (text, the end marker) is of no use to the game: a file cut
+    // short after its last row still shows.
     return true;
 }
 

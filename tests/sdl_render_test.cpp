@@ -1,0 +1,320 @@
+// Pictures and drawing on the game's 800x600 canvas: PNG decoding with the transparent colour,
+// boxes with exclusive right and bottom edges, mirrored, stretched and rotated pictures,
+// blending levels and text. Drawn with SDL's software renderer, so no display is needed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+
+#include "platform/sdl/render_canvas.h"
+
+namespace {
+
+using sdlrender::Canvas;
+using sdlrender::DecodedImage;
+using sdlrender::PackColor;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kKey{250, 150, 50};  // the game's transparent colour
+
+DecodedImage MakeImage(int width, int height, std::initializer_list<uint8_t> rgba) {
+    DecodedImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(rgba.begin(), rgba.end());
+    return image;
+}
+
+// PNG bytes of an image, made with our own writer.
+std::vector<uint8_t> PngBytes(const DecodedImage& image) {
+    std::string path = ::testing::TempDir() + "sdl_render_test.png";
+    EXPECT_TRUE(sdlrender::WritePng(path, image));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// A picture of a red, a transparent-colour and a blue pixel over a row of a colour one step
+// off the transparent colour, and a half-transparent green.
+DecodedImage SamplePicture() {
+    return MakeImage(3, 2, {255, 0,   0,  255, 250, 150, 50, 255, 0, 0,   255, 255,  //
+                            250, 150, 51, 255, 249, 150, 50, 255, 0, 200, 0,   128});
+}
+
+TEST(SdlPng, TransparentColourBecomesSeeThroughAndNothingElseDoes) {
+    std::vector<uint8_t> bytes = PngBytes(SamplePicture());
+    DecodedImage keyed;
+    ASSERT_TRUE(sdlrender::DecodePng(bytes, true, 250, 150, 50, keyed));
+    ASSERT_EQ(keyed.width, 3);
+    ASSERT_EQ(keyed.height, 2);
+    const uint8_t alphas[] = {255, 0, 255, 255, 255, 128};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(keyed.rgba[size_t(i) * 4 + 3], alphas[i]) << i;
+    // Colours are kept exactly, the see-through pixel's too.
+    EXPECT_EQ(keyed.rgba[4], 250);
+    EXPECT_EQ(keyed.rgba[5], 150);
+    EXPECT_EQ(keyed.rgba[6], 50);
+    EXPECT_EQ(keyed.rgba[12], 250);
+    EXPECT_EQ(keyed.rgba[14], 51);
+
+    DecodedImage plain;
+    ASSERT_TRUE(sdlrender::DecodePng(bytes, false, 250, 150, 50, plain));
+    EXPECT_EQ(plain.rgba[7], 255);
+}
+
+TEST(SdlPng, GarbageAndTruncatedDataFailWithoutACrash) {
+    std::vector<uint8_t> good = PngBytes(SamplePicture());
+    std::vector<uint8_t> signatureOnly(good.begin(), good.begin() + 8);
+    std::vector<uint8_t> half(good.begin(), good.begin() + good.size() / 2);
+    std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);
+    std::vector<uint8_t> damaged = good;
+    damaged[good.size() - 20] ^= 0x5A;  // inside the picture data: its checksum fails
+    std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    };
+    const std::vector<uint8_t> empty;
+    for (const Case& c :
+         {Case{"empty", empty}, Case{"text", text}, Case{"signature only", signatureOnly},
+          Case{"half", half}, Case{"damaged", damaged}}) {
+        DecodedImage out;
+        out.width = 9;
+        EXPECT_FALSE(sdlrender::DecodePng(c.bytes, true, 250, 150, 50, out)) << c.name;
+        EXPECT_EQ(out.width, 0) << c.name;
+        EXPECT_TRUE(out.rgba.empty()) << c.name;
+    }
+    // Only the closing marker missing: every pixel is there, which is good enough to show.
+    DecodedImage out;
+    EXPECT_TRUE(sdlrender::DecodePng(noEnd, true, 250, 150, 50, out));
+    EXPECT_EQ(out.rgba[10], 255);  // the blue pixel
+    EXPECT_EQ(out.rgba[11], 255);
+    EXPECT_EQ(out.rgba[7], 0);
+}
+
+uint32_t Crc32(const uint8_t* data, size_t length) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+TEST(SdlPng, RefusesAPictureThatClaimsAGiantSize) {
+    // A header claiming 100000 x 100000 pixels (40 GB of pixels) with a correct checksum, so
+    // only the size itself can stop the decoder from trying to make room for it.
+    std::vector<uint8_t> bytes = PngBytes(SamplePicture());
+    ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+    const uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
+    std::copy(side, side + 4, bytes.begin() + 16);  // width
+    std::copy(side, side + 4, bytes.begin() + 20);  // height
+    uint32_t crc = Crc32(&bytes[12], 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    DecodedImage out;
+    EXPECT_FALSE(sdlrender::DecodePng(bytes, false, 0, 0, 0, out));
+    EXPECT_TRUE(out.rgba.empty());
+}
+
+class SdlCanvas : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface_, nullptr);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(renderer_, nullptr);
+        canvas_ = std::make_unique<Canvas>(renderer_);
+        ASSERT_TRUE(canvas_->Ok());
+    }
+    void TearDown() override {
+        canvas_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    Rgb At(int x, int y) {
+        if (!read_) {
+            EXPECT_TRUE(canvas_->ReadPixels(pixels_));
+            read_ = true;
+        }
+        const uint8_t* p = &pixels_.rgba[(size_t(y) * 800 + size_t(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    // The points whose colour is `inside` and those left black.
+    void ExpectPoints(std::initializer_list<std::pair<int, int>> in, Rgb inside,
+                      std::initializer_list<std::pair<int, int>> out) {
+        for (auto [x, y] : in) EXPECT_EQ(At(x, y), inside) << "at " << x << "," << y;
+        for (auto [x, y] : out) EXPECT_EQ(At(x, y), kBlack) << "at " << x << "," << y;
+    }
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
+    DecodedImage pixels_;
+    bool read_ = false;
+};
+
+TEST_F(SdlCanvas, BoxesLeaveOutTheirRightAndBottomEdge) {
+    const uint32_t red = PackColor(255, 0, 0);
+    const uint32_t green = PackColor(0, 255, 0);
+    canvas_->DrawRect(10, 20, 14, 23, red, true);  // 4 x 3 pixels
+    canvas_->DrawRect(100, 100, 105, 104, green, false);
+    canvas_->DrawRect(50, 50, 50, 60, red, true);  // no width: nothing
+    ExpectPoints({{10, 20}, {13, 20}, {10, 22}, {13, 22}}, Rgb{255, 0, 0},
+                 {{14, 20}, {13, 23}, {9, 21}, {11, 19}, {50, 55}});
+    ExpectPoints({{100, 100}, {104, 100}, {100, 103}, {104, 103}, {102, 103}}, Rgb{0, 255, 0},
+                 {{102, 102}, {105, 102}, {102, 104}, {99, 102}});
+}
+
+TEST_F(SdlCanvas, CirclesReachTheirRadiusAndNoFurther) {
+    const uint32_t blue = PackColor(0, 0, 255);
+    canvas_->DrawCircle(200, 200, 10, blue, true);
+    canvas_->DrawCircle(400, 200, 10, blue, false);
+    ExpectPoints({{200, 200}, {210, 200}, {190, 200}, {200, 190}, {200, 210}, {206, 206}},
+                 Rgb{0, 0, 255}, {{211, 200}, {200, 211}, {208, 208}});
+    ExpectPoints({{410, 200}, {390, 200}, {400, 190}, {400, 210}}, Rgb{0, 0, 255},
+                 {{400, 200}, {405, 200}, {411, 200}});
+}
+
+TEST_F(SdlCanvas, PicturesPlainMirroredAndSeeThrough) {
+    // Red, green, blue, then a pixel of the transparent colour.
+    DecodedImage strip = MakeImage(4, 1,
+                                   {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,  //
+                                    250, 150, 50, 0});
+    int handle = canvas_->CreateImage(strip);
+    ASSERT_GE(handle, 0);
+    canvas_->DrawRect(0, 0, 800, 40, PackColor(255, 255, 255), true);
+    canvas_->DrawImage(10, 10, handle, true, false);
+    canvas_->DrawImage(10, 20, handle, true, true);
+    canvas_->DrawImage(10, 30, handle, false, false);
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    EXPECT_EQ(At(10, 10), red);
+    EXPECT_EQ(At(11, 10), green);
+    EXPECT_EQ(At(12, 10), blue);
+    EXPECT_EQ(At(13, 10), white) << "the transparent colour shows what is behind";
+    EXPECT_EQ(At(10, 20), white) << "mirrored: the see-through end comes first";
+    EXPECT_EQ(At(11, 20), blue);
+    EXPECT_EQ(At(12, 20), green);
+    EXPECT_EQ(At(13, 20), red);
+    EXPECT_EQ(At(13, 30), kKey) << "drawn without transparency the colour itself shows";
+
+    canvas_->FreeImage(handle);
+    canvas_->DrawImage(10, 50, handle, true, false);  // freed: draws nothing
+    canvas_->DrawImage(10, 50, -1, true, false);
+    read_ = false;
+    EXPECT_EQ(At(10, 50), kBlack);
+}
+
+TEST_F(SdlCanvas, StretchedAndRotatedPictures) {
+    DecodedImage pair = MakeImage(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
+    int handle = canvas_->CreateImage(pair);
+    ASSERT_GE(handle, 0);
+    // Stretched to fill (300, 300)-(340, 310): right and bottom exclusive.
+    canvas_->DrawImageStretched(300, 300, 340, 310, handle, true);
+    EXPECT_EQ(At(302, 305), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At(338, 309), (Rgb{0, 255, 0}));
+    EXPECT_EQ(At(340, 305), kBlack);
+    EXPECT_EQ(At(320, 310), kBlack);
+
+    // Ten times larger, turned a quarter clockwise about (500, 400): the left (red) half ends
+    // above the centre and the right (green) half below.
+    read_ = false;
+    canvas_->DrawImageRotated(500, 400, 10.0, std::numbers::pi / 2, handle, true, false);
+    Rgb above = At(500, 394);
+    Rgb below = At(500, 406);
+    EXPECT_GT(above.r, 200);
+    EXPECT_LT(above.g, 60);
+    EXPECT_GT(below.g, 200);
+    EXPECT_LT(below.r, 60);
+    EXPECT_EQ(At(500, 388), kBlack);
+    EXPECT_EQ(At(490, 400), kBlack);
+}
+
+TEST_F(SdlCanvas, BlendLevelIsClampedAndOpaqueModeIgnoresIt) {
+    struct Case {
+        int mode, level;
+        int low, high;  // the white box drawn over black gives a grey in low..high
+    };
+    // Opacity level/256 of white: 128 gives 127.5.
+    const Case table[] = {
+        {1, 128, 127, 128}, {1, 255, 254, 255}, {1, 300, 254, 255},
+        {1, -40, 0, 0},     {1, 0, 0, 0},       {0, 10, 255, 255},
+    };
+    int x = 0;
+    for (const Case& c : table) {
+        canvas_->SetBlend(c.mode, c.level);
+        canvas_->DrawRect(x, 0, x + 10, 10, PackColor(255, 255, 255), true);
+        x += 20;
+    }
+    x = 0;
+    for (const Case& c : table) {
+        Rgb grey = At(x + 5, 5);
+        EXPECT_GE(grey.r, c.low) << "mode " << c.mode << " level " << c.level;
+        EXPECT_LE(grey.r, c.high) << "mode " << c.mode << " level " << c.level;
+        x += 20;
+    }
+}
+
+TEST_F(SdlCanvas, TranslucentPicturesAndRingsCoverEachPixelOnce) {
+    DecodedImage white = MakeImage(1, 1, {255, 255, 255, 255});
+    int handle = canvas_->CreateImage(white);
+    canvas_->SetBlend(1, 128);
+    canvas_->DrawImageStretched(0, 0, 10, 10, handle, true);
+    // A translucent ring: every point of it equally grey, none blended twice.
+    canvas_->DrawCircle(100, 100, 20, PackColor(255, 255, 255), false);
+    Rgb picture = At(5, 5);
+    EXPECT_GE(picture.r, 127);
+    EXPECT_LE(picture.r, 128);
+    for (auto [x, y] : {std::pair{120, 100}, {100, 80}, {114, 114}, {80, 100}, {100, 120}}) {
+        Rgb ring = At(x, y);
+        EXPECT_GE(ring.r, 127) << x << "," << y;
+        EXPECT_LE(ring.r, 128) << x << "," << y;
+    }
+}
+
+TEST_F(SdlCanvas, TextInTheDefaultFaceIncludingJapanese) {
+    sdlrender::TextFonts fonts;
+    sdlrender::FontSpec spec;
+    spec.size = 20;
+    int font = fonts.Open(spec);
+    ASSERT_GE(font, 0) << "the default face (IPAGothic) is installed";
+    EXPECT_TRUE(fonts.HasGlyph(font, U'あ'));
+    EXPECT_TRUE(fonts.HasGlyph(font, U'漢'));
+    EXPECT_EQ(fonts.Open(spec), font) << "the same request gives the same font";
+
+    canvas_->SetDefaultFontSize(20);
+    canvas_->DrawText(100, 100, "あいう", PackColor(255, 255, 255), 0, -1);
+    // With an edge the outline shows in the edge colour around the letters.
+    canvas_->DrawText(100, 200, "HP", PackColor(255, 255, 255), PackColor(255, 0, 0), -1);
+    int lit = 0;
+    for (int y = 95; y < 130; ++y) {
+        for (int x = 95; x < 170; ++x) lit += At(x, y).r > 128;
+    }
+    EXPECT_GT(lit, 40);
+    EXPECT_EQ(At(99, 110), kBlack) << "nothing left of the text's start";
+    int edge = 0;
+    for (int y = 195; y < 230; ++y) {
+        for (int x = 95; x < 140; ++x) {
+            Rgb c = At(x, y);
+            edge += c.r > 200 && c.g < 60;
+        }
+    }
+    EXPECT_GT(edge, 20);
+    EXPECT_EQ(canvas_->CreateFont(40), canvas_->CreateFont(40));
+}
+
+}  // namespace
