@@ -1,0 +1,234 @@
+// The generated DATA folder against assets/manifest.txt: every file the game loads exists after
+// a build, decodes, and has the size, length and format the game relies on.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ManifestEntry {
+    std::string kind, size, name;
+};
+
+struct Manifest {
+    std::vector<ManifestEntry> files;
+    std::vector<std::string> aliases;
+};
+
+Manifest ReadManifest() {
+    Manifest m;
+    std::ifstream in(fs::path(SKYDUEL_SOURCE_DIR) / "assets" / "manifest.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        ManifestEntry e;
+        s >> e.kind;
+        if (e.kind == "alias") {
+            std::getline(s >> std::ws, e.name);
+            m.aliases.push_back(e.name);
+        } else if (!e.kind.empty()) {
+            s >> e.size;
+            std::getline(s >> std::ws, e.name);
+            m.files.push_back(e);
+        }
+    }
+    return m;
+}
+
+fs::path DataDir() {
+    return fs::path(SKYDUEL_BUILD_DIR) / "DATA";
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct WavInfo {
+    bool ok = false;
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    size_t frames = 0;
+    int peak = 0;  // largest absolute 16-bit sample
+};
+
+WavInfo ReadWav(const std::vector<uint8_t>& b) {
+    WavInfo w;
+    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
+        return w;
+    size_t pos = 12;
+    bool haveFormat = false;
+    while (pos + 8 <= b.size()) {
+        const std::string id(b.begin() + long(pos), b.begin() + long(pos) + 4);
+        const uint32_t len = Le32(&b[pos + 4]);
+        const size_t body = pos + 8;
+        if (body + len > b.size()) return w;
+        if (id == "fmt " && len >= 16) {
+            w.format = Le16(&b[body]);
+            w.channels = Le16(&b[body + 2]);
+            w.rate = int(Le32(&b[body + 4]));
+            w.bits = Le16(&b[body + 14]);
+            haveFormat = true;
+        } else if (id == "data" && haveFormat && w.bits == 16 && w.channels > 0) {
+            w.frames = len / 2 / size_t(w.channels);
+            for (size_t i = 0; i + 1 < len; i += 2)
+                w.peak = std::max(w.peak, std::abs(int(int16_t(Le16(&b[body + i])))));
+            w.ok = true;
+            return w;
+        }
+        pos = body + len + (len & 1);
+    }
+    return w;
+}
+
+struct OggInfo {
+    bool ok = false;
+    int channels = 0, rate = 0;
+    uint64_t samples = 0;  // granule position of the last page: the stream's length in frames
+};
+
+// Walks the Ogg pages: the first page carries the Vorbis identification header, the last
+// page's granule position is the length. Every page must be whole and in sequence.
+OggInfo ReadOgg(const std::vector<uint8_t>& b) {
+    OggInfo o;
+    size_t pos = 0;
+    uint32_t expectedSequence = 0;
+    bool lastSeen = false;
+    while (pos + 27 <= b.size()) {
+        if (std::string(b.begin() + long(pos), b.begin() + long(pos) + 4) != "OggS") return o;
+        const uint8_t flags = b[pos + 5];
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = (granule << 8) | b[pos + 6 + size_t(i)];
+        const uint32_t sequence = Le32(&b[pos + 18]);
+        if (sequence != expectedSequence++) return o;
+        const int segments = b[pos + 26];
+        if (pos + 27 + size_t(segments) > b.size()) return o;
+        size_t bodyLen = 0;
+        for (int i = 0; i < segments; ++i) bodyLen += b[pos + 27 + size_t(i)];
+        const size_t body = pos + 27 + size_t(segments);
+        if (body + bodyLen > b.size()) return o;
+        if (sequence == 0) {
+            if (bodyLen < 30 || b[body] != 1 ||
+                std::string(b.begin() + long(body) + 1, b.begin() + long(body) + 7) != "vorbis")
+                return o;
+            o.channels = b[body + 11];
+            o.rate = int(Le32(&b[body + 12]));
+        }
+        if (granule != ~uint64_t(0)) o.samples = granule;
+        lastSeen = (flags & 4) != 0;
+        pos = body + bodyLen;
+    }
+    o.ok = lastSeen && pos == b.size();
+    return o;
+}
+
+TEST(AssetsManifest, NoTwoFilesDifferOnlyInLetterCase) {
+    // The game finds files without regard to case; two such names would make the lookup
+    // ambiguous, and an alias must name exactly one generated file.
+    const Manifest m = ReadManifest();
+    ASSERT_GT(m.files.size(), 100u) << "assets/manifest.txt missing or truncated";
+    std::vector<std::string> lowered;
+    for (const auto& e : m.files) lowered.push_back(Lower(e.name));
+    std::sort(lowered.begin(), lowered.end());
+    EXPECT_EQ(std::adjacent_find(lowered.begin(), lowered.end()), lowered.end());
+    for (const std::string& alias : m.aliases) {
+        SCOPED_TRACE(alias);
+        EXPECT_EQ(std::count(lowered.begin(), lowered.end(), Lower(alias)), 1);
+        EXPECT_EQ(std::find_if(m.files.begin(), m.files.end(),
+                               [&](const ManifestEntry& e) { return e.name == alias; }),
+                  m.files.end())
+            << "an alias is another spelling, not a file of its own";
+    }
+}
+
+TEST(AssetsManifest, EveryPictureDecodesAtItsSize) {
+    const Manifest m = ReadManifest();
+    int checked = 0;
+    for (const auto& e : m.files) {
+        if (e.kind != "png") continue;
+        SCOPED_TRACE(e.name);
+        int width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(e.size.c_str(), "%dx%d", &width, &height), 2);
+        const fs::path path = DataDir() / e.name;
+        ASSERT_TRUE(fs::exists(path)) << "not generated: build the 'assets' target";
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+        EXPECT_EQ(int(image.width), width);
+        EXPECT_EQ(int(image.height), height);
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            << image.message;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(AssetsManifest, EverySoundIsShortCleanPcm) {
+    const Manifest m = ReadManifest();
+    for (const auto& e : m.files) {
+        if (e.kind != "wav") continue;
+        SCOPED_TRACE(e.name);
+        const std::vector<uint8_t> bytes = ReadBytes(DataDir() / e.name);
+        ASSERT_FALSE(bytes.empty()) << "not generated: build the 'assets' target";
+        const WavInfo w = ReadWav(bytes);
+        ASSERT_TRUE(w.ok) << "not a readable RIFF/WAVE file";
+        EXPECT_EQ(w.format, 1);
+        EXPECT_EQ(w.rate, 44100);
+        EXPECT_EQ(w.bits, 16);
+        const double seconds = double(w.frames) / 44100.0;
+        EXPECT_GT(seconds, 0.02);
+        EXPECT_LE(seconds, std::stod(e.size));
+        EXPECT_GT(w.peak, 3000) << "nearly silent";
+        EXPECT_LT(w.peak, 32767) << "clipped";
+    }
+}
+
+TEST(AssetsManifest, EveryTrackIsStereoVorbisOfItsLength) {
+    const Manifest m = ReadManifest();
+    for (const auto& e : m.files) {
+        if (e.kind != "ogg") continue;
+        SCOPED_TRACE(e.name);
+        const std::vector<uint8_t> bytes = ReadBytes(DataDir() / e.name);
+        ASSERT_FALSE(bytes.empty()) << "not generated: build the 'assets' target";
+        const OggInfo o = ReadOgg(bytes);
+        ASSERT_TRUE(o.ok) << "broken Ogg stream";
+        EXPECT_EQ(o.channels, 2);
+        EXPECT_EQ(o.rate, 44100);
+        const double seconds = double(o.samples) / 44100.0;
+        if (e.size == "loop") {
+            EXPECT_GE(seconds, 40.0) << "a looping track repeats too soon";
+        } else {
+            EXPECT_EQ(e.size, "once");
+            EXPECT_GT(seconds, 2.0);
+            EXPECT_LE(seconds, 20.0) << "the game-over jingle should be short";
+        }
+    }
+}
+
+}  // namespace
