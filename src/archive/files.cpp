@@ -24,8 +24,10 @@ std::string baseFolder = ".";
 std::string archiveExtension = kDefaultExtension;
 bool logOutput = true;
 // Listing of each folder looked into, by its real path: real entry names by their lower-case
-// form. Cached because a battle resolves some sixty names in the same folder.
-std::map<std::string, std::map<std::string, std::string>> folderListings;
+// form (sorted; several when names differ only in case, which this system allows). Cached
+// because a battle resolves some sixty names in the same folder.
+using FolderListing = std::map<std::string, std::vector<std::string>>;
+std::map<std::string, FolderListing> folderListings;
 
 // An archive kept open, known by the folder it stands in for: its components upper-cased and
 // joined with "\" ("DATA").
@@ -76,27 +78,32 @@ std::string UpperName(std::string_view text) {
     return upper;
 }
 
-const std::map<std::string, std::string>& ListFolder(const std::string& folder) {
+const FolderListing& ListFolder(const std::string& folder) {
     auto found = folderListings.find(folder);
     if (found != folderListings.end()) return found->second;
-    std::map<std::string, std::string> entries;
+    FolderListing entries;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
             if (name == "." || name == "..") continue;
-            entries.emplace(LowerAscii(name), name);
+            entries[LowerAscii(name)].push_back(std::move(name));
         }
         closedir(dir);
     }
+    for (auto& [lower, names] : entries) std::sort(names.begin(), names.end());
     return folderListings.emplace(folder, std::move(entries)).first->second;
 }
 
-// The real path of `name` inside `folder`, matched without regard to case.
+// The real path of `name` inside `folder`, matched without regard to case. Of names that differ
+// only in case, the one written exactly so wins, else the first in byte order, so the choice
+// never depends on the order the system lists them in.
 std::optional<std::string> FindInFolder(const std::string& folder, std::string_view name) {
-    const auto& listing = ListFolder(folder);
+    const FolderListing& listing = ListFolder(folder);
     auto entry = listing.find(LowerAscii(name));
     if (entry == listing.end()) return std::nullopt;
-    return folder + "/" + entry->second;
+    const std::vector<std::string>& names = entry->second;
+    auto exact = std::find(names.begin(), names.end(), name);
+    return folder + "/" + (exact != names.end() ? *exact : names.front());
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -484,7 +491,9 @@ std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view gamePath
     listing.push_back(LooseEntry(".", resolved.loosePath));
     listing.push_back(LooseEntry("..", resolved.loosePath + "/.."));
     std::vector<std::string> names;
-    for (const auto& [lower, name] : ListFolder(resolved.loosePath)) names.push_back(name);
+    for (const auto& [lower, variants] : ListFolder(resolved.loosePath)) {
+        names.insert(names.end(), variants.begin(), variants.end());
+    }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         listing.push_back(LooseEntry(name, resolved.loosePath + "/" + name));
