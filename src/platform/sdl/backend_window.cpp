@@ -1,6 +1,7 @@
 // The window: start and end of the platform, window settings, the message pump, and the
 // 800x600 picture presented letterboxed in a window of any size.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -39,18 +40,39 @@ void ApplyIcon() {
     }
 }
 
+// True when an OpenGL renderer is drawn by the processor (Mesa's llvmpipe and kin on a
+// machine without a graphics chip): SDL's own software renderer then costs less.
+bool DrawsGlOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+        if (std::strstr(name, software)) return true;
+    }
+    return false;
+}
+
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
     // Presenting waits for the display's refresh, so frames land evenly and the picture does
-    // not tear; the software renderer stands in where there is no graphics driver.
+    // not tear; the software renderer stands in where there is no graphics chip or driver.
     const Uint32 wanted[] = {
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE,
-        SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE,
     };
     for (Uint32 flags : wanted) {
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags)) return renderer;
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+        if (!renderer) continue;
+        if (!DrawsGlOnProcessor(renderer)) return renderer;
+        SDL_DestroyRenderer(renderer);
+        break;
     }
-    return nullptr;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
 }
 
 bool IsAltEnter(const SDL_KeyboardEvent& key) {
