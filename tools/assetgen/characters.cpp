@@ -262,7 +262,7 @@ void FrontHair(cairo_t* cr, const Look& l, double cx, double cy, double r, doubl
         case HairStyle::Spiky: {
             cairo_new_path(cr);
             cairo_move_to(cr, cx - 1.02 * r, cy - 0.05 * r);
-            cairo_curve_to(cr, cx - 1.0 * r, cy - 1.0 * r, cx + 1.0 * r, cy - 1.1 * r,
+            cairo_curve_to(cr, cx - 1.05 * r, cy - 1.42 * r, cx + 1.05 * r, cy - 1.46 * r,
                            cx + 1.02 * r, cy - 0.05 * r);
             // fringe of spikes over the forehead, pointing down
             const int n = 5;
@@ -276,14 +276,14 @@ void FrontHair(cairo_t* cr, const Look& l, double cx, double cy, double r, doubl
             FillShadeStroke(cr, l.hair, l.hairShade, lw);
             // headband across the forehead, tails behind
             cairo_new_path(cr);
-            cairo_move_to(cr, cx - 1.0 * r, cy - 0.42 * r);
-            cairo_curve_to(cr, cx - 0.4 * r, cy - 0.62 * r, cx + 0.4 * r, cy - 0.62 * r,
-                           cx + 1.0 * r, cy - 0.42 * r);
+            cairo_move_to(cr, cx - 1.0 * r, cy - 0.36 * r);
+            cairo_curve_to(cr, cx - 0.4 * r, cy - 0.55 * r, cx + 0.4 * r, cy - 0.55 * r,
+                           cx + 1.0 * r, cy - 0.36 * r);
             SetColor(cr, kInk);
-            cairo_set_line_width(cr, 0.24 * r + lw);
+            cairo_set_line_width(cr, 0.15 * r + lw);
             cairo_stroke_preserve(cr);
             SetColor(cr, l.accent);
-            cairo_set_line_width(cr, 0.24 * r - lw * 0.6);
+            cairo_set_line_width(cr, std::max(0.6, 0.15 * r - lw * 0.6));
             cairo_stroke(cr);
             const double back = facing > 0 ? -1 : 1;
             cairo_new_path(cr);
@@ -297,7 +297,7 @@ void FrontHair(cairo_t* cr, const Look& l, double cx, double cy, double r, doubl
         case HairStyle::Ponytail: {
             cairo_new_path(cr);
             cairo_move_to(cr, cx - 1.05 * r, cy + 0.25 * r);
-            cairo_curve_to(cr, cx - 1.15 * r, cy - 1.15 * r, cx + 1.15 * r, cy - 1.15 * r,
+            cairo_curve_to(cr, cx - 1.15 * r, cy - 1.5 * r, cx + 1.15 * r, cy - 1.5 * r,
                            cx + 1.05 * r, cy + 0.25 * r);
             cairo_curve_to(cr, cx + 0.9 * r, cy - 0.2 * r, cx + 0.6 * r, cy - 0.35 * r,
                            fx + 0.2 * r, cy - 0.42 * r);
@@ -309,7 +309,7 @@ void FrontHair(cairo_t* cr, const Look& l, double cx, double cy, double r, doubl
             FillShadeStroke(cr, l.hair, l.hairShade, lw);
             // ribbon
             const double back = facing > 0 ? -1 : 1;
-            const double rx = cx + back * 0.9 * r, ry = cy - 0.55 * r;
+            const double rx = cx + back * 0.62 * r, ry = cy - 0.85 * r;
             for (double s : {-1.0, 1.0}) {
                 cairo_new_path(cr);
                 cairo_move_to(cr, rx, ry);
@@ -354,7 +354,7 @@ void FrontHair(cairo_t* cr, const Look& l, double cx, double cy, double r, doubl
         case HairStyle::Horns: {
             cairo_new_path(cr);
             cairo_move_to(cr, cx - 1.02 * r, cy);
-            cairo_curve_to(cr, cx - 1.0 * r, cy - 1.0 * r, cx + 1.0 * r, cy - 1.05 * r,
+            cairo_curve_to(cr, cx - 1.05 * r, cy - 1.42 * r, cx + 1.05 * r, cy - 1.42 * r,
                            cx + 1.02 * r, cy);
             for (int i = 0; i <= 6; ++i) {
                 const double x = cx + 1.0 * r - i * (2.0 * r / 6);
@@ -367,7 +367,7 @@ void FrontHair(cairo_t* cr, const Look& l, double cx, double cy, double r, doubl
         case HairStyle::Buns: {
             cairo_new_path(cr);
             cairo_move_to(cr, cx - 1.04 * r, cy + 0.1 * r);
-            cairo_curve_to(cr, cx - 1.1 * r, cy - 1.1 * r, cx + 1.1 * r, cy - 1.1 * r,
+            cairo_curve_to(cr, cx - 1.1 * r, cy - 1.45 * r, cx + 1.1 * r, cy - 1.45 * r,
                            cx + 1.04 * r, cy + 0.1 * r);
             cairo_line_to(cr, cx + 0.85 * r, cy - 0.3 * r);
             cairo_line_to(cr, cx - 0.85 * r, cy - 0.3 * r);

@@ -98,6 +98,7 @@ void Fill(cairo_t* cr, Rgb c, double alpha) {
 void FillShadeStroke(cairo_t* cr, Rgb base, Rgb shade, double lineWidth, double shadeAngle) {
     double x1, y1, x2, y2;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_path_t* outline = cairo_copy_path(cr);
     Fill(cr, base);
     // Two-tone: the far side of the shape (away from a light at the upper left) in the shade.
     cairo_save(cr);
@@ -113,6 +114,9 @@ void FillShadeStroke(cairo_t* cr, Rgb base, Rgb shade, double lineWidth, double 
     cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_restore(cr);
+    cairo_new_path(cr);
+    cairo_append_path(cr, outline);
+    cairo_path_destroy(outline);
     if (lineWidth > 0) {
         SetColor(cr, kInk);
         cairo_set_line_width(cr, lineWidth);

@@ -379,6 +379,11 @@ void Preview(Canvas& c, int field) {
         } else {
             cairo_rectangle(cr, p.x, p.drawY, p.width, p.height);
             Fill(cr, KindColor(p.kind));
+            if (p.kind >= 155) {  // pale platforms: a rim so they read on a pale sky
+                SetColor(cr, Hex(0x9090a0));
+                cairo_set_line_width(cr, 3);
+                cairo_stroke(cr);
+            }
             cairo_new_path(cr);
         }
     }

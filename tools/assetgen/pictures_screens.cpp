@@ -93,7 +93,7 @@ void Title(Canvas& c) {
                 {'B', 140, 462, true},
                 {'K', 560, 462, false},
                 {'R', 640, 440, false},
-                {'M', 718, 456, false}};
+                {'M', 704, 456, false}};
     for (const auto& f : cast) {
         cairo_save(cr);
         cairo_translate(cr, f.x, f.y);
@@ -117,11 +117,9 @@ void Title(Canvas& c) {
     // menu: three items at the arrow heights 360, 430 and 500 (arrow at x 300, 32 high)
     Panel(cr, 280, 340, 250, 212, 18);
     const char* items[3] = {"Story", "Versus", "Exit"};
-    const char* notes[3] = {"one player", "1P / 2P", ""};
     for (int i = 0; i < 3; ++i) {
         const double mid = 360 + 70 * i + 16;
         OutlinedText(cr, items[i], 352, mid + 12, 34, kWhite, kInk, 3);
-        Text(cr, notes[i], 352 + TextWidth(cr, items[i], 34) + 10, mid + 10, 14, Hex(0xa8c4ff));
     }
     Text(cr, "Z: decide    X: back    arrows: move", 400, 590, 15, Hex(0x17401c), Align::Center);
 }
@@ -331,8 +329,8 @@ void Continue(Canvas& c) {
     Panel(cr, 2, 2, c.width() - 4, c.height() - 4, 16);
     BannerText(cr, "Continue?", c.width() / 2, 40, 30, Hex(0xfff27a), kGoldDeep, kInk, 3);
     // arrows at x 245 and 470 (y 302), that is 45 and 270 in the panel
-    OutlinedText(cr, "Yes", 92, 79, 26, kWhite, kInk, 2.5);
-    OutlinedText(cr, "Give up", 317, 79, 26, kWhite, kInk, 2.5);
+    OutlinedText(cr, "Yes", 92, 77, 23, kWhite, kInk, 2.5);
+    OutlinedText(cr, "Give up", 317, 77, 23, kWhite, kInk, 2.5);
 }
 
 void GameOver(Canvas& c) {
