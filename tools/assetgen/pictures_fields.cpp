@@ -144,8 +144,26 @@ void StarGround(cairo_t* cr, double w) {
 // see-through sky, the bottom left clear for the ground.
 void RedStars(cairo_t* cr) {
     Dice dice(21);
-    Glow(cr, 600, 160, 220, Hex(0xff3a5a), 0.35);
-    Glow(cr, 160, 300, 180, Hex(0xc02a8a), 0.3);
+    // flat nebulae: a few nested blobs, darkest outside, over the dark grey sky
+    const struct {
+        double x, y, r;
+        unsigned colors[3];
+    } nebulae[] = {{600, 170, 200, {0x361624, 0x4a1a2e, 0x5e2036}},
+                   {150, 300, 160, {0x2e1630, 0x3c1a3e, 0x4c2050}}};
+    for (const auto& n : nebulae)
+        for (int layer = 0; layer < 3; ++layer) {
+            const double k = 1.0 - layer * 0.28;
+            cairo_new_path(cr);
+            for (int i = 0; i <= 24; ++i) {
+                const double a = i * M_PI / 12;
+                const double wobble = 1 + 0.12 * std::sin(a * 3 + layer) + 0.06 * std::cos(a * 5);
+                cairo_line_to(cr, n.x + n.r * k * wobble * std::cos(a),
+                              n.y + n.r * k * 0.7 * wobble * std::sin(a));
+            }
+            cairo_close_path(cr);
+            Fill(cr, Hex(n.colors[layer]));
+            cairo_new_path(cr);
+        }
     for (int i = 0; i < 140; ++i) {
         const double x = dice.Range(0, 800), y = dice.Range(0, 440), s = dice.Range(1.2, 4.5);
         Star(cr, x, y, s, s * 0.4, 4, dice.Range(0, 1));
@@ -406,7 +424,7 @@ void AddFieldPictures(std::vector<PictureRecipe>& out) {
     out.push_back({"Field.png", Edge::Hard, [](Canvas& c) { GrassGround(c.cr(), c.width()); }});
     out.push_back({"Ice.png", Edge::Hard, [](Canvas& c) { IceGround(c.cr(), c.width()); }});
     out.push_back({"StarG.png", Edge::Hard, [](Canvas& c) { StarGround(c.cr(), c.width()); }});
-    out.push_back({"StarR.png", Edge::Dither, [](Canvas& c) { RedStars(c.cr()); }});
+    out.push_back({"StarR.png", Edge::Hard, [](Canvas& c) { RedStars(c.cr()); }});
     out.push_back({"cloud.png", Edge::Hard, SmallCloud});
     out.push_back(
         {"CloudF.png", Edge::Hard, [](Canvas& c) { CloudFloor(c.cr(), c.width(), c.height()); }});

@@ -330,7 +330,7 @@ void Continue(Canvas& c) {
     BannerText(cr, "Continue?", c.width() / 2, 40, 30, Hex(0xfff27a), kGoldDeep, kInk, 3);
     // arrows at x 245 and 470 (y 302), that is 45 and 270 in the panel
     OutlinedText(cr, "Yes", 92, 77, 23, kWhite, kInk, 2.5);
-    OutlinedText(cr, "Give up", 317, 77, 23, kWhite, kInk, 2.5);
+    OutlinedText(cr, "No", 317, 77, 23, kWhite, kInk, 2.5);
 }
 
 void GameOver(Canvas& c) {
