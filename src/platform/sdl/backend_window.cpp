@@ -114,6 +114,11 @@ SDL_Rect Letterbox(int outputWidth, int outputHeight) {
     return SDL_Rect{0, (outputHeight - height) / 2, outputWidth, height};
 }
 
+// The game ends at once when it has no window; one line says why, as a missing file would.
+void ReportNoWindow() {
+    std::fprintf(stderr, "skyduel: cannot open the game window (%s)\n", SDL_GetError());
+}
+
 void CloseWindow() {
     WindowState& state = Window();
     state.canvas.reset();
@@ -150,7 +155,10 @@ int InitPlatform() {
     // The game keeps reading its joypads when another window has the focus, as the keyboard
     // does not: a second player's pad must not freeze when the first clicks elsewhere.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) return -1;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        sdlbackend::ReportNoWindow();
+        return -1;
+    }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!sdlbackend::settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -164,6 +172,7 @@ int InitPlatform() {
     }
     if (state.renderer) state.canvas = std::make_unique<sdlrender::Canvas>(state.renderer);
     if (!state.canvas || !state.canvas->Ok()) {
+        sdlbackend::ReportNoWindow();
         sdlbackend::CloseWindow();
         SDL_Quit();
         return -1;
