@@ -33,8 +33,9 @@ void PutCopyCode(std::vector<uint8_t>& out, uint8_t escape, size_t length, size_
     for (size_t i = 0; i < fieldBytes; ++i) out.push_back(static_cast<uint8_t>(stored >> (8 * i)));
 }
 
+constexpr int kHashBits = 18;
 uint32_t HashOf4(const uint8_t* p) {
-    return (Get32(p) * 2654435761u) >> 16;
+    return (Get32(p) * 2654435761u) >> (32 - kHashBits);
 }
 
 }  // namespace
@@ -87,8 +88,10 @@ std::vector<uint8_t> Pack(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> out(kPackedHeaderSize);
     out.reserve(kPackedHeaderSize + size + size / 8);
-    constexpr size_t kChainDepth = 48;
-    std::vector<int64_t> head(size_t{1} << 16, -1);
+    // Earlier positions with the same 4-byte hash, newest first. The chain is cut short:
+    // pictures and music are compressed already and rarely match.
+    constexpr size_t kChainDepth = 32;
+    std::vector<int64_t> head(size_t{1} << kHashBits, -1);
     std::vector<int64_t> previous(size, -1);
     auto remember = [&](size_t at) {
         if (at + 4 > size) return;

@@ -191,7 +191,8 @@ std::optional<PackNode> ReadFolder(const std::string& path, std::string* error) 
     PackNode folder;
     folder.isDirectory = true;
     folder.created = FileTime(info.st_mtim);
-    folder.accessed = FileTime(info.st_atim);
+    // Every time is the last write, so packing unchanged files gives the same archive.
+    folder.accessed = FileTime(info.st_mtim);
     folder.written = FileTime(info.st_mtim);
 
     std::vector<std::string> names;
@@ -223,7 +224,7 @@ std::optional<PackNode> ReadFolder(const std::string& path, std::string* error) 
         PackNode file;
         file.name = name;
         file.created = FileTime(target.st_mtim);
-        file.accessed = FileTime(target.st_atim);
+        file.accessed = FileTime(target.st_mtim);
         file.written = FileTime(target.st_mtim);
         if (!ReadWholeFile(childPath, file.data)) {
             *error = "cannot read " + childPath;
