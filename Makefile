@@ -31,3 +31,9 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+# build/DATA.jka packed from the generated DATA: the game then reads every asset from it (delete
+# it to go back to the loose folder).
+.PHONY: archive
+archive: build
+	cmake --build $(BUILD) --target data_archive
