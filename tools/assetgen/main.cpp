@@ -203,6 +203,33 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // assetgen --stats SCORE...: loudness over time and the jump at the loop point, for checking
+    // a track without listening to it.
+    if (argc > 2 && std::string(argv[1]) == "--stats") {
+        for (int i = 2; i < argc; ++i) {
+            std::string text, err;
+            Score score;
+            if (!ReadFile(argv[i], text) || !ParseScore(text, score, err)) continue;
+            const std::vector<float> pcm = RenderScore(score, true);
+            const size_t frames = pcm.size() / 2;
+            std::printf("%s: %.1f s; rms per 4 s:", argv[i], frames / double(kSampleRate));
+            for (size_t start = 0; start < frames; start += 4 * kSampleRate) {
+                double sum = 0;
+                size_t n = 0;
+                for (size_t f = start; f < std::min(frames, start + 4 * kSampleRate); ++f, ++n)
+                    sum += pcm[2 * f] * pcm[2 * f];
+                std::printf(" %.2f", std::sqrt(sum / std::max<size_t>(1, n)));
+            }
+            std::vector<float> steps;
+            for (size_t f = 1; f < frames; ++f)
+                steps.push_back(std::fabs(pcm[2 * f] - pcm[2 * f - 2]));
+            std::sort(steps.begin(), steps.end());
+            const float seam = std::fabs(pcm[0] - pcm[2 * (frames - 1)]);
+            std::printf("\n  step at the loop point %.4f; 99.9th percentile step %.4f\n", seam,
+                        steps[size_t(steps.size() * 0.999)]);
+        }
+        return 0;
+    }
     // assetgen --crop IN.png X Y W H SCALE OUT.png: a part of a picture, for reviewing the sheet.
     if (argc == 9 && std::string(argv[1]) == "--crop") {
         cairo_surface_t* in = cairo_image_surface_create_from_png(argv[2]);

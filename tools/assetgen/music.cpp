@@ -507,7 +507,31 @@ void RenderNote(const VoiceSettings& s, const NoteEvent& n, double tempo, size_t
         return;
     }
 
+    enum class Ins {
+        Sine,
+        Tri,
+        Square,
+        Pulse25,
+        Pulse12,
+        Saw,
+        Brass,
+        Pluck,
+        EPiano,
+        Bell,
+        Organ,
+        Flute
+    };
+    static const std::map<std::string, Ins> kIns{
+        {"sine", Ins::Sine},       {"tri", Ins::Tri},         {"square", Ins::Square},
+        {"pulse25", Ins::Pulse25}, {"pulse12", Ins::Pulse12}, {"saw", Ins::Saw},
+        {"pad", Ins::Saw},         {"strings", Ins::Saw},     {"brass", Ins::Brass},
+        {"pluck", Ins::Pluck},     {"epiano", Ins::EPiano},   {"bell", Ins::Bell},
+        {"organ", Ins::Organ},     {"flute", Ins::Flute}};
+    const Ins ins = kIns.at(s.instrument);
     const int unison = s.detuneCents > 0 ? 3 : 1;
+    double detune[3];
+    for (int u = 0; u < unison; ++u)
+        detune[u] = unison == 1 ? 1.0 : std::pow(2.0, (u - 1) * s.detuneCents / 1200.0);
     Osc osc[3], mod;
     // Spread the unison voices' phases so they do not start as one loud click.
     for (int u = 0; u < unison; ++u) osc[u].phase = 0.31 * u;
@@ -516,75 +540,93 @@ void RenderNote(const VoiceSettings& s, const NoteEvent& n, double tempo, size_t
     // Karplus-Strong string for the plucked instrument.
     std::vector<double> ks;
     size_t ksPos = 0;
-    if (s.instrument == "pluck") {
+    if (ins == Ins::Pluck) {
         ks.resize(std::max<size_t>(2, size_t(kSampleRate / baseHz)));
         for (double& x : ks) x = noise();
     }
+    const double fixedCut = s.cutoff > 0 ? 1 - std::exp(-kTwoPi * s.cutoff / kSampleRate) : 0;
+    const bool vibrato = s.vibratoDepth > 0;
     for (size_t i = 0; i < count && offset + i < left.size(); ++i) {
         const double t = double(i) / kSampleRate;
-        double vib = 0;
-        if (s.vibratoDepth > 0) {
+        double hz = baseHz;
+        if (vibrato) {
             const double fadeIn = std::min(1.0, std::max(0.0, (t - 0.15) / 0.3));
-            vib = s.vibratoDepth * fadeIn * std::sin(kTwoPi * s.vibratoRate * t);
+            const double vib = s.vibratoDepth * fadeIn * std::sin(kTwoPi * s.vibratoRate * t);
+            hz *= std::pow(2.0, vib / 12.0);
         }
-        const double hz = baseHz * std::pow(2.0, vib / 12.0);
+        const double dt = hz / kSampleRate;
         double v = 0;
-        const std::string& ins = s.instrument;
-        if (ins == "pluck") {
-            const size_t next = (ksPos + 1) % ks.size();
-            const double out = ks[ksPos];
-            ks[ksPos] = 0.5 * (ks[ksPos] + ks[next]) * 0.996;
-            ksPos = next;
-            v = out;
-        } else if (ins == "epiano" || ins == "bell") {
-            const double ratio = ins == "bell" ? 3.5 : 1.0;
-            const double index =
-                ins == "bell" ? 2.2 * std::exp(-t * 2.5) + 0.2 : 1.6 * std::exp(-t * 4) + 0.25;
-            const double m = mod.Sine(hz * ratio / kSampleRate);
-            osc[0].phase += hz / kSampleRate + index * m * hz / kSampleRate * 0.15;
-            osc[0].phase -= std::floor(osc[0].phase);
-            v = std::sin(kTwoPi * osc[0].phase);
-        } else if (ins == "organ") {
-            const double p = osc[0].phase;
-            v = 0.6 * std::sin(kTwoPi * p) + 0.3 * std::sin(2 * kTwoPi * p) +
-                0.18 * std::sin(3 * kTwoPi * p) + 0.1 * std::sin(4 * kTwoPi * p);
-            osc[0].Advance(hz / kSampleRate);
-        } else if (ins == "flute") {
-            v = osc[0].Sine(hz / kSampleRate) * 0.9 + osc[1].Sine(2 * hz / kSampleRate) * 0.12 +
-                noise() * 0.03;
-        } else {
-            for (int u = 0; u < unison; ++u) {
-                const double cents = unison == 1 ? 0 : (u - 1) * s.detuneCents;
-                const double dt = hz * std::pow(2.0, cents / 1200.0) / kSampleRate;
-                double x = 0;
-                if (ins == "sine")
-                    x = osc[u].Sine(dt);
-                else if (ins == "tri")
-                    x = osc[u].Tri(dt);
-                else if (ins == "square")
-                    x = osc[u].Pulse(dt, 0.5);
-                else if (ins == "pulse25")
-                    x = osc[u].Pulse(dt, 0.25);
-                else if (ins == "pulse12")
-                    x = osc[u].Pulse(dt, 0.125);
-                else
-                    x = osc[u].Saw(dt);  // saw, pad, brass, strings
-                v += x;
+        switch (ins) {
+            case Ins::Pluck: {
+                const size_t next = ksPos + 1 == ks.size() ? 0 : ksPos + 1;
+                const double out = ks[ksPos];
+                ks[ksPos] = 0.5 * (ks[ksPos] + ks[next]) * 0.996;
+                ksPos = next;
+                v = out;
+                break;
             }
-            v /= std::sqrt(double(unison));
+            case Ins::EPiano:
+            case Ins::Bell: {
+                const bool bell = ins == Ins::Bell;
+                const double index =
+                    bell ? 2.2 * std::exp(-t * 2.5) + 0.2 : 1.6 * std::exp(-t * 4) + 0.25;
+                const double m = mod.Sine(dt * (bell ? 3.5 : 1.0));
+                osc[0].phase += dt + index * m * dt * 0.15;
+                osc[0].phase -= std::floor(osc[0].phase);
+                v = std::sin(kTwoPi * osc[0].phase);
+                break;
+            }
+            case Ins::Organ: {
+                const double p = osc[0].phase;
+                v = 0.6 * std::sin(kTwoPi * p) + 0.3 * std::sin(2 * kTwoPi * p) +
+                    0.18 * std::sin(3 * kTwoPi * p) + 0.1 * std::sin(4 * kTwoPi * p);
+                osc[0].Advance(dt);
+                break;
+            }
+            case Ins::Flute:
+                v = osc[0].Sine(dt) * 0.9 + osc[1].Sine(2 * dt) * 0.12 + noise() * 0.03;
+                break;
+            default:
+                for (int u = 0; u < unison; ++u) {
+                    const double d = dt * detune[u];
+                    switch (ins) {
+                        case Ins::Sine:
+                            v += osc[u].Sine(d);
+                            break;
+                        case Ins::Tri:
+                            v += osc[u].Tri(d);
+                            break;
+                        case Ins::Square:
+                            v += osc[u].Pulse(d, 0.5);
+                            break;
+                        case Ins::Pulse25:
+                            v += osc[u].Pulse(d, 0.25);
+                            break;
+                        case Ins::Pulse12:
+                            v += osc[u].Pulse(d, 0.125);
+                            break;
+                        default:
+                            v += osc[u].Saw(d);
+                            break;  // saw, pad, strings, brass
+                    }
+                }
+                if (unison > 1) v *= 0.57735;  // 1 / sqrt(3)
+                break;
         }
         // Filter: a fixed cutoff, or for brass an opening filter envelope.
-        double cutoff = s.cutoff;
-        if (ins == "brass")
-            cutoff = (s.cutoff > 0 ? s.cutoff : 2500) * (0.35 + 0.65 * std::min(1.0, t / 0.08));
-        if (cutoff > 0) {
-            const double a = 1 - std::exp(-kTwoPi * cutoff / kSampleRate);
+        double a = fixedCut;
+        if (ins == Ins::Brass) {
+            const double cutoff =
+                (s.cutoff > 0 ? s.cutoff : 2500) * (0.35 + 0.65 * std::min(1.0, t / 0.08));
+            a = 1 - std::exp(-kTwoPi * cutoff / kSampleRate);
+        }
+        if (a > 0) {
             lp1 += (v - lp1) * a;
             lp2 += (lp1 - lp2) * a;
             v = lp2;
         }
-        const double env =
-            ins == "pluck" ? (t < held ? 1.0 : std::exp(-(t - held) / 0.08)) : Envelope(s, t, held);
+        const double env = ins == Ins::Pluck ? (t < held ? 1.0 : std::exp(-(t - held) / 0.08))
+                                             : Envelope(s, t, held);
         // A short fade at the very start avoids clicks on hard attacks.
         const double click = std::min(1.0, t / 0.002);
         v *= env * click;
@@ -617,7 +659,7 @@ class Reverb {
                     const float out = buf[p];
                     store_[side][c] = out * 0.72f + store_[side][c] * 0.28f;
                     buf[p] = in[side] + store_[side][c] * float(feedback_);
-                    p = (p + 1) % buf.size();
+                    if (++p == buf.size()) p = 0;
                     acc += out;
                 }
                 for (int a = 0; a < 2; ++a) {
@@ -626,7 +668,7 @@ class Reverb {
                     const float b = buf[p];
                     buf[p] = acc + b * 0.5f;
                     acc = b - acc;
-                    p = (p + 1) % buf.size();
+                    if (++p == buf.size()) p = 0;
                 }
                 (side == 0 ? l : r)[i] += acc * 0.25f;
             }
