@@ -91,7 +91,13 @@ struct Canvas::Impl {
     std::vector<SDL_Rect> spans;
     std::vector<SDL_Point> points;
 
-    bool Bind() { return target && SDL_SetRenderTarget(renderer, target) == 0; }
+    // Switching targets makes the renderer flush its queued draws, so only switch when the
+    // window's own target was selected in between (by presenting).
+    bool Bind() {
+        if (!target) return false;
+        return SDL_GetRenderTarget(renderer) == target ||
+               SDL_SetRenderTarget(renderer, target) == 0;
+    }
     // Opacity of the current blend mode, 0 meaning nothing is drawn.
     Uint8 Opacity() const { return blendMode == 1 ? Uint8(blendLevel) : 255; }
     void UseShapeColor(uint32_t color) {
