@@ -236,15 +236,14 @@ void BackHair(cairo_t* cr, const Look& l, double cx, double cy, double r, double
             break;
         }
         case HairStyle::Horns: {
-            // horns come out of the top of the head, curving outwards and up
+            // horns come out of the sides of the head, curving outwards and up like a bull's
             for (double s : {-1.0, 1.0}) {
                 cairo_new_path(cr);
-                const double bx = cx + s * 0.62 * r, by = cy - 0.62 * r;
-                cairo_move_to(cr, bx - s * 0.28 * r, by + 0.05 * r);
-                cairo_curve_to(cr, bx - s * 0.1 * r, by - 0.35 * r, bx + s * 0.3 * r, by - 0.45 * r,
-                               bx + s * 0.55 * r, by - 0.62 * r);
-                cairo_curve_to(cr, bx + s * 0.42 * r, by - 0.2 * r, bx + s * 0.3 * r, by + 0.1 * r,
-                               bx + s * 0.2 * r, by + 0.3 * r);
+                cairo_move_to(cr, cx + s * 0.5 * r, cy - 0.8 * r);
+                cairo_curve_to(cr, cx + s * 0.95 * r, cy - 0.95 * r, cx + s * 1.2 * r,
+                               cy - 0.95 * r, cx + s * 1.38 * r, cy - 1.12 * r);
+                cairo_curve_to(cr, cx + s * 1.32 * r, cy - 0.7 * r, cx + s * 1.1 * r, cy - 0.45 * r,
+                               cx + s * 0.8 * r, cy - 0.4 * r);
                 cairo_close_path(cr);
                 FillShadeStroke(cr, kHorn, Hex(0xb8a478), lw);
             }
@@ -572,15 +571,16 @@ void DrawBird(cairo_t* cr, const Look& l, double cx, double cy, double r) {
 
 }  // namespace
 
-void DrawFigure(cairo_t* cr, const Look& l, Mood mood) {
-    const double lw = 1.25;
+void DrawFigure(cairo_t* cr, const Look& l, Mood mood, bool detail) {
+    // Drawn large (cards, title) the figure gets finer lines and the portrait's eyes.
+    const double lw = detail ? 0.7 : 1.25;
     if (l.build == Build::Eyeball) {
         // feet
         for (double x : {12.0, 21.0}) {
             Ellipse(cr, x, 37.2, 3.4, 2.2);
             FillStroke(cr, l.shade, lw);
         }
-        DrawEyeball(cr, l, 17, 21, 13.2, -1, false, mood);
+        DrawEyeball(cr, l, 17, 21, 13.2, -1, detail, mood);
         return;
     }
     const double b = l.bulk;
@@ -635,7 +635,7 @@ void DrawFigure(cairo_t* cr, const Look& l, Mood mood) {
         Ellipse(cr, 17 - 7.6 * b, 28.8, 2.1, 2.1);
         FillStroke(cr, kSkin, lw);
     }
-    DrawHead(cr, l, 17, 10.8, 9.3, -1, false, mood);
+    DrawHead(cr, l, 17, 10.8, 9.3, -1, detail, mood);
 }
 
 void DrawPortrait(cairo_t* cr, const Look& l, double w, double h, Mood mood) {

@@ -29,7 +29,7 @@ const Look& LookOf(char letter);  // G B K R M Y E, and 'b' for the bird
 // 0 straight ahead; `detail` draws the portrait's eyes, brows and shading.
 void DrawHead(cairo_t* cr, const Look& look, double cx, double cy, double r, double facing,
               bool detail, Mood mood);
-// The whole standing figure in a 34x40 box, facing left.
-void DrawFigure(cairo_t* cr, const Look& look, Mood mood);
+// The whole standing figure in a 34x40 box, facing left; `detail` for drawing it large.
+void DrawFigure(cairo_t* cr, const Look& look, Mood mood, bool detail = false);
 // A bust portrait filling w x h (a framed panel with the character's colours behind).
 void DrawPortrait(cairo_t* cr, const Look& look, double w, double h, Mood mood);

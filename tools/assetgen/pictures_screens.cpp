@@ -102,8 +102,7 @@ void Title(Canvas& c) {
             cairo_translate(cr, 34, 0);
             cairo_scale(cr, -1, 1);
         }
-        DrawFigure(cr, LookOf(f.letter),
-                   LookOf(f.letter).mood == Mood::Masked ? Mood::Masked : Mood::Smile);
+        DrawFigure(cr, LookOf(f.letter), LookOf(f.letter).mood, true);
         cairo_restore(cr);
     }
     // logo
@@ -301,7 +300,7 @@ void Card(Canvas& c, const CardData& d) {
     Glow(cr, 318, 92, 90, Lighter(look.main, 0.5), 0.5);
     cairo_translate(cr, 262, 14);
     cairo_scale(cr, 3.3, 3.3);
-    DrawFigure(cr, look, look.mood == Mood::Masked ? Mood::Masked : Mood::Smile);
+    DrawFigure(cr, look, look.mood == Mood::Masked ? Mood::Masked : look.mood, true);
     cairo_restore(cr);
     OutlinedText(cr, d.name, 22, 52, 36, kWhite, kInk, 3.5);
     Text(cr, d.tagline, 24, 78, 17, Lighter(look.main, 0.6));
