@@ -98,7 +98,16 @@ void ExpandChord(const Chord& c, double start, double len, int octave, double ve
                  const std::string& style, std::vector<NoteEvent>& out) {
     const int base = 12 * (octave + 1);
     std::vector<int> tones;
-    for (int iv : c.intervals) tones.push_back(base + c.root + iv);
+    // Close voicing: every chord tone folded into one octave from a minor third above the
+    // octave's C, so successive chords move smoothly instead of jumping with their roots.
+    for (int iv : c.intervals) {
+        int m = base + c.root + iv;
+        while (m >= base + 15) m -= 12;
+        while (m < base + 3) m += 12;
+        tones.push_back(m);
+    }
+    std::sort(tones.begin(), tones.end());
+    tones.erase(std::unique(tones.begin(), tones.end()), tones.end());
     const int bassNote = base + c.bass - (c.bass > c.root + 4 ? 12 : 0);
     auto add = [&](double s, double l, int m, double v) {
         if (s < start + len - 1e-9) out.push_back({s, std::min(l, start + len - s), m, v});

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Bump when the synthesizer's sound changes, so every track is rendered again.
-constexpr const char* kSynthVersion = "synth-4";
+constexpr const char* kSynthVersion = "synth-5";
 
 struct NoteEvent {
     double startBeat;
