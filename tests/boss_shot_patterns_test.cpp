@@ -84,6 +84,37 @@ TEST_F(BossTest, RingFormsOnEnteringItsWindowAndIsCarriedAlong) {
     EXPECT_EQ(B().shotActive[8], 0);
 }
 
+TEST_F(BossTest, RingIsCarriedAtTheLevelsSpeed) {
+    // The angle comes to 90 this frame: radius exactly 300, and shot 4 (placed at +90 degrees)
+    // sits at trunc(cos 180 * 300 + 400 - 20) = 80 before it is carried along with the boss.
+    struct Case {
+        int level;
+        int boost;  // 0 none, 1 slowed, 3 hastened
+        int step;
+        int angleBefore;
+        int bossMove, shotX;
+    };
+    const Case cases[] = {
+        {3, 0, 1, 84, 12, 92}, {1, 0, 1, 86, 8, 88}, {3, 1, 2, 87, -6, 74}, {1, 1, 1, 88, 4, 84},
+        {3, 3, 1, 84, 12, 98}, {1, 3, 1, 86, 8, 94}, {1, 3, 2, 86, -8, 68}, {2, 3, 2, 86, -12, 62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.level << " boost " << c.boost << " step " << c.step);
+        difficulty = static_cast<int16_t>(c.level);
+        P().character = static_cast<int16_t>(c.boost == 0 ? 2 : c.boost);
+        P().boostActive = c.boost == 0 ? 0 : 1;
+        Running(5, c.step);
+        bossAngle = static_cast<int16_t>(c.angleBefore);
+        PutBoss(400, 220);
+        Frame();
+        EXPECT_EQ(bossAngle, 90);
+        EXPECT_EQ(bossCounter, 300);
+        EXPECT_EQ(bossLeft, 260 + c.bossMove);
+        EXPECT_EQ(B().shotX[4], c.shotX);
+    }
+}
+
 TEST_F(BossTest, RingPulseSoundsOnceEachTimeItIsWidest) {
     // Six degrees a frame from 96: 450 and 810 on frames 60 and 120, heard on the frame after.
     Running(5);
@@ -233,6 +264,35 @@ TEST_F(BossTest, EdgeRunTurnsAtEachCornerOntoTheEdge) {
     PutBoss(0, 0);
     Frame();
     EXPECT_EQ(bossStep, 1);
+}
+
+TEST_F(BossTest, EdgeRunAndItsShotsMoveAtTheLevelsSpeed) {
+    struct Case {
+        int level;
+        int boost;  // 0 none, 1 slowed, 3 hastened
+        int run;
+        int shotX, shotY;  // a shot flying at (10, -4) from (300, 300)
+    };
+    const Case cases[] = {{3, 0, 8, 310, 296}, {2, 0, 6, 310, 296}, {1, 0, 4, 310, 296},
+                          {3, 1, 4, 305, 298}, {2, 1, 3, 305, 298}, {1, 1, 2, 305, 298},
+                          {3, 3, 8, 320, 292}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " boost " << c.boost);
+        difficulty = static_cast<int16_t>(c.level);
+        P().character = static_cast<int16_t>(c.boost == 0 ? 2 : c.boost);
+        P().boostActive = c.boost == 0 ? 0 : 1;
+        Running(7, 1);
+        bossSubCount = 7;
+        for (int k = 0; k < 6; ++k) setShot(1, k, -1000, -20000, 10, 1, 0, 20);
+        setShot(1, 0, 300, 300, 10, 0, 0, 20);
+        bossShotVX[0] = 10;
+        bossShotVY[0] = -4;
+        PutBoss(500, 0);
+        Frame();
+        EXPECT_EQ(bossLeft, 360 + c.run);
+        EXPECT_EQ(B().shotX[0], c.shotX);
+        EXPECT_EQ(B().shotY[0], c.shotY);
+    }
 }
 
 TEST_F(BossTest, EdgeRunReusesSlot0At180WhereverItsShotHasGot) {
