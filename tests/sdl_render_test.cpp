@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -242,6 +244,38 @@ TEST_F(SdlCanvas, StretchedAndRotatedPictures) {
     EXPECT_LT(below.r, 60);
     EXPECT_EQ(At(500, 388), kBlack);
     EXPECT_EQ(At(490, 400), kBlack);
+}
+
+TEST_F(SdlCanvas, ScaledPictureHasNoRimOfTheTransparentColour) {
+    // A white square inside a frame of the transparent colour, corners included.
+    DecodedImage framed;
+    framed.width = 4;
+    framed.height = 4;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+            uint8_t alpha = inside ? 255 : 0;
+            auto pixel = inside ? std::array<uint8_t, 3>{255, 255, 255}
+                                : std::array<uint8_t, 3>{250, 150, 50};
+            framed.rgba.insert(framed.rgba.end(), {pixel[0], pixel[1], pixel[2], alpha});
+        }
+    }
+    int handle = canvas_->CreateImage(framed);
+    ASSERT_GE(handle, 0);
+    canvas_->DrawImageStretched(100, 100, 140, 140, handle, true);
+    canvas_->DrawImageRotated(300, 300, 7.5, 0.3, handle, true, false);
+    // White fading into black is grey all the way; any orange tint is the rim.
+    int lit = 0;
+    for (auto [left, top] : {std::pair{90, 90}, {260, 260}}) {
+        for (int y = top; y < top + 80; ++y) {
+            for (int x = left; x < left + 80; ++x) {
+                Rgb c = At(x, y);
+                lit += c.r > 0;
+                ASSERT_LE(std::abs(c.r - c.b), 8) << "at " << x << "," << y << ": " << c;
+            }
+        }
+    }
+    EXPECT_GT(lit, 400);
 }
 
 TEST_F(SdlCanvas, BlendLevelIsClampedAndOpaqueModeIgnoresIt) {

@@ -177,6 +177,9 @@ int InitPlatform() {
         SDL_Quit();
         return -1;
     }
+    // Finding the game's face takes fontconfig a moment: better at start than in the first
+    // frame that shows text.
+    sdlrender::TextFonts::DefaultFaceFile();
     state.running = true;
     state.closed = false;
     sdlbackend::ApplyIcon();

@@ -44,14 +44,16 @@ SDL_Texture* UploadRgba(SDL_Renderer* renderer, int width, int height, const uin
     return texture;
 }
 
-// See-through pixels take the colour of an opaque neighbour, so that smooth scaling blends a
-// picture's edge into nothing instead of into a rim of the transparent colour.
+// See-through pixels take the colour of an opaque neighbour (diagonals included: smooth
+// scaling mixes each 2x2 block of pixels), so that a scaled picture's edge fades into nothing
+// instead of into a rim of the transparent colour.
 std::vector<uint8_t> BleedIntoSeeThrough(const DecodedImage& image) {
     std::vector<uint8_t> out = image.rgba;
     const int w = image.width;
     const int h = image.height;
     auto at = [&](int x, int y) { return (size_t(y) * w + x) * 4; };
-    constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    constexpr int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                  {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             size_t here = at(x, y);

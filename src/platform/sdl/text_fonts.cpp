@@ -95,7 +95,7 @@ int TextFonts::Open(const FontSpec& request) {
     TTF_Font* body = TTF_OpenFontIndex(face.path.c_str(), spec.size, face.index);
     if (!body) return -1;
     TTF_SetFontStyle(body, StyleOf(spec));
-    fonts_.push_back(Font{spec, body, nullptr, face.path});
+    fonts_.push_back(Font{spec, body, nullptr, face.path, face.index});
     return int(fonts_.size() - 1);
 }
 
@@ -113,7 +113,7 @@ bool TextFonts::HasGlyph(int font, uint32_t codePoint) const {
 
 TTF_Font* TextFonts::EdgeFont(Font& font) {
     if (!font.edge) {
-        font.edge = TTF_OpenFont(font.file.c_str(), font.spec.size);
+        font.edge = TTF_OpenFontIndex(font.file.c_str(), font.spec.size, font.faceIndex);
         if (font.edge) {
             TTF_SetFontStyle(font.edge, StyleOf(font.spec));
             TTF_SetFontOutline(font.edge, font.spec.edgeSize);

@@ -54,6 +54,7 @@ class TextFonts {
         TTF_Font* body = nullptr;
         TTF_Font* edge = nullptr;  // the same face with an outline, opened on first use
         std::string file;
+        int faceIndex = 0;
     };
     TTF_Font* EdgeFont(Font& font);
     SDL_Surface* RenderLine(Font& font, std::string_view utf8, uint32_t color, uint32_t edgeColor);
