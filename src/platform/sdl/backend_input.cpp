@@ -20,6 +20,17 @@ struct Joypad {
 // In the order they were attached; a removed pad lets the later ones move up.
 std::vector<Joypad> joypads;
 
+// Keys pressed since the game last read them. The game samples the keyboard once a frame, and
+// a quick tap can go down and up between two samples; it then still counts as held for the
+// next read, so no tap is lost (menus act when the key is let go, so a lost tap is a lost step).
+bool tapped[SDL_NUM_SCANCODES] = {};
+
+bool TakeTap(SDL_Scancode key) {
+    bool was = tapped[key];
+    tapped[key] = false;
+    return was;
+}
+
 void Attach(int deviceIndex) {
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0) return;
@@ -99,6 +110,12 @@ void StopJoypads() {
     joypads.clear();
 }
 
+void NoteKeyPress(const SDL_KeyboardEvent& key) {
+    if (key.repeat == 0 && key.keysym.scancode < SDL_NUM_SCANCODES) {
+        tapped[key.keysym.scancode] = true;
+    }
+}
+
 void HandleJoypadEvent(const SDL_Event& event) {
     if (event.type == SDL_JOYDEVICEADDED) Attach(event.jdevice.which);
     if (event.type == SDL_JOYDEVICEREMOVED) Detach(event.jdevice.which);
@@ -111,7 +128,11 @@ uint32_t ReadPadState(int source) {
     if (source == kPadKeyboard) {
         int count = 0;
         const Uint8* keys = SDL_GetKeyboardState(&count);
-        return sdlpad::KeyboardPadState(keys, count);
+        uint32_t state = sdlpad::KeyboardPadState(keys, count);
+        for (const sdlpad::KeyBit& entry : sdlpad::kKeyboardBits) {
+            if (sdlbackend::TakeTap(entry.key)) state |= 1u << entry.bit;
+        }
+        return state;
     }
     if (source < 1 || size_t(source) > sdlbackend::joypads.size()) return 0;
     const sdlbackend::Joypad& pad = sdlbackend::joypads[size_t(source - 1)];
@@ -124,7 +145,9 @@ int IsKeyDown(int scanCode) {
     SDL_Scancode key = sdlpad::ScanCodeKey(scanCode);
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
-    return key != SDL_SCANCODE_UNKNOWN && key < count && keys[key] ? 1 : 0;
+    if (key == SDL_SCANCODE_UNKNOWN) return 0;
+    bool tap = sdlbackend::TakeTap(key);
+    return (key < count && keys[key]) || tap ? 1 : 0;
 }
 
 int CountJoypads() {

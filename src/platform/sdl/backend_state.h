@@ -35,6 +35,8 @@ void StopSound();
 void StartJoypads();
 void StopJoypads();
 void HandleJoypadEvent(const SDL_Event& event);
+// Notes a key going down, so that a tap shorter than a frame still reads as held once.
+void NoteKeyPress(const SDL_KeyboardEvent& key);
 
 // The game's icon, drawn here rather than read from a file. The caller frees the surface.
 SDL_Surface* DrawGameIcon();

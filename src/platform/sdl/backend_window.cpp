@@ -58,21 +58,30 @@ bool DrawsGlOnProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
+// Waiting for the display's refresh keeps the picture from tearing, but the game runs one
+// step per frame: on a display slower than 60 Hz the wait would slow the whole game down, so
+// there the frame pacing alone sets the rate.
+bool RefreshKeepsPace(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return true;
+    return mode.refresh_rate == 0 || mode.refresh_rate >= 59;
+}
+
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    // Presenting waits for the display's refresh, so frames land evenly and the picture does
-    // not tear; the software renderer stands in where there is no graphics chip or driver.
-    const Uint32 wanted[] = {
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE,
-    };
-    for (Uint32 flags : wanted) {
-        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
-        if (!renderer) continue;
-        if (!DrawsGlOnProcessor(renderer)) return renderer;
+    // The software renderer stands in where there is no graphics chip or driver.
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer && DrawsGlOnProcessor(renderer)) {
         SDL_DestroyRenderer(renderer);
-        break;
+        renderer = nullptr;
     }
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer) SDL_RenderSetVSync(renderer, RefreshKeepsPace(window) ? 1 : 0);
+    return renderer;
 }
 
 bool IsAltEnter(const SDL_KeyboardEvent& key) {
@@ -90,7 +99,11 @@ void HandleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) Window().closed = true;
             break;
         case SDL_KEYDOWN:
-            if (IsAltEnter(event.key)) ApplyFullScreen(!IsFullScreen());
+            if (IsAltEnter(event.key)) {
+                ApplyFullScreen(!IsFullScreen());
+            } else {
+                NoteKeyPress(event.key);
+            }
             break;
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:
