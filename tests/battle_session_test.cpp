@@ -3,6 +3,7 @@
 // the battle and the sliding result picture, and what follows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "battle/session.h"
 #include "battle/setup.h"
 #include "battle_support.h"
+#include "platform/platform.h"
 #include "shell/assets.h"
 #include "shell/globals.h"
 
@@ -286,6 +288,91 @@ TEST_F(BattleTest, LostStoryBattleSlidesOutLeftAndKeepsThePictureOffTheScreen) {
     EXPECT_EQ(headless::SoundPath(soundHandles[14]), "DATA\\select.wav");
     // Nobody answered: the battle only ended with the window.
     EXPECT_EQ(gameState, kStateStory);
+}
+
+TEST_F(BattleTest, GaugesTimerAndLeadMarkerAreDrawnFromTheRecords) {
+    // Side 0: character 1 with 180 of 200 hit points; side 1: character 2 with 150 of 170; both
+    // with full boost (320), power 160 and level 0. Bars are 2/3 pixel per hit point.
+    StoryBattle(0, 1, 2);
+    fighters[0].hp = 180;
+    fighters[1].hp = 150;
+    RunSession(1);
+    struct Box {
+        int x1, y1, x2, y2;
+        uint32_t colour;
+    };
+    const Box boxes[] = {
+        {4, 574, 160, 583, MakeColor(255, 255, 255)},    // boost 320 / 2
+        {4, 587, 40, 596, MakeColor(20, 230, 150)},      // power 160 / 4
+        {4, 593, 40, 596, MakeColor(0, 0, 255)},         // level 0 * 8 + 40
+        {164, 574, 284, 596, MakeColor(255, 255, 0)},    // 164 + 2 * 180 / 3
+        {640, 574, 796, 583, MakeColor(255, 255, 255)},  // 800 - 320 / 2
+        {760, 587, 796, 596, MakeColor(20, 230, 150)},   // 800 - 160 / 4
+        {760, 593, 796, 596, MakeColor(0, 0, 255)},      // (95 - 0) * 8
+        {536, 574, 636, 596, MakeColor(255, 255, 0)},    // 636 - 2 * 150 / 3
+    };
+    std::vector<headless::Call> gauges;
+    for (const auto& call : headless::CallsOf(CallKind::DrawRect, 1)) {
+        if (call.y >= 570) gauges.push_back(call);
+    }
+    ASSERT_EQ(gauges.size(), std::size(boxes));
+    for (size_t i = 0; i < gauges.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "box " << i);
+        EXPECT_EQ(std::make_pair(gauges[i].x, gauges[i].y),
+                  std::make_pair(boxes[i].x1, boxes[i].y1));
+        EXPECT_EQ(std::make_pair(gauges[i].x2, gauges[i].y2),
+                  std::make_pair(boxes[i].x2, boxes[i].y2));
+        EXPECT_EQ(gauges[i].color, boxes[i].colour);
+    }
+    EXPECT_EQ(DrawnAt(1, "DATA\\power.png"), std::make_pair(0, 570));
+    const auto mirrored = headless::CallsOf(CallKind::DrawMirrored, 1);
+    EXPECT_TRUE(std::any_of(mirrored.begin(), mirrored.end(), [](const headless::Call& c) {
+        return c.text == "DATA\\power.png" && c.x == 636 && c.y == 570;
+    }));
+    std::vector<std::pair<int, int>> caps;
+    for (const auto& call : headless::CallsOf(CallKind::DrawImage, 1)) {
+        if (call.text == "DATA\\hpg2.png") caps.emplace_back(call.x, call.y);
+    }
+    // Side 0's bar ends at 165 + 133, side 1's begins at 632 - 113.
+    EXPECT_EQ(caps, (std::vector<std::pair<int, int>>{{298, 570}, {519, 570}}));
+    // 10800 frames are 180 seconds.
+    EXPECT_EQ(DrawnAt(1, "DATA\\Num1.png"), std::make_pair(369, 14));
+    EXPECT_EQ(DrawnAt(1, "DATA\\Num8.png"), std::make_pair(390, 14));
+    EXPECT_EQ(DrawnAt(1, "DATA\\Num0.png"), std::make_pair(411, 14));
+    EXPECT_EQ(DrawnAt(1, "DATA\\flash.png"), std::make_pair(0, 560));
+
+    // Without a time limit no timer is drawn; side 1 ahead moves the lead marker right.
+    SetUp();
+    StoryBattle(0, 1, 2);
+    roundTimer = kNoTimeLimit;
+    fighters[0].hp = 100;
+    fighters[1].hp = 101;
+    RunSession(1);
+    EXPECT_EQ(DrawnAt(1, "DATA\\timeura.png").first, -9999);
+    EXPECT_EQ(DrawnAt(1, "DATA\\flash.png"), std::make_pair(783, 560));
+}
+
+TEST_F(BattleTest, TheBossBobsDuringTheCountDownAndHasAOnePixelPerPointBar) {
+    StoryBattle(10, 1, 6);
+    bossLeft = 400;
+    std::map<int, int> bossY;
+    int bossXOnFirstFrame = 0;
+    headless::SetFrameHook([&](int frame) {
+        bossY[frame] = fighters[1].y;
+        if (frame == 1) bossXOnFirstFrame = fighters[1].x;
+    });
+    RunSession(135);
+    // The spin angle grows by 2 degrees a frame; the bob is 20 pixels about 240, and the boss's
+    // record is the centre of its 280-pixel picture.
+    EXPECT_EQ(bossY[1], 240 + 140);    // sin 2 degrees * 20 is below 1
+    EXPECT_EQ(bossY[45], 260 + 140);   // 90 degrees
+    EXPECT_EQ(bossY[135], 220 + 140);  // 270 degrees
+    EXPECT_EQ(bossXOnFirstFrame, 400 + 140);
+    std::vector<std::pair<int, int>> caps;
+    for (const auto& call : headless::CallsOf(CallKind::DrawImage, 1)) {
+        if (call.text == "DATA\\hpg2.png" && call.x > 400) caps.emplace_back(call.x, call.y);
+    }
+    EXPECT_EQ(caps, (std::vector<std::pair<int, int>>{{796, 570}, {492, 570}}));
 }
 
 TEST_F(BattleTest, EscapeEndsTheBattleAfterThatFrameIsPresented) {
