@@ -389,6 +389,21 @@ TEST_F(BattleTest, EscapeEndsTheBattleAfterThatFrameIsPresented) {
     }
 }
 
+TEST_F(BattleTest, WStartsTheDemonstrationAndQCountsTheJoypadsAgain) {
+    StoryBattle(0, 1, 2);
+    headless::SetJoypadCount(2);  // plugged in since the title counted none
+    joypadCount = 0;
+    headless::HoldKey(Key::W, 10, 10);
+    headless::HoldKey(Key::Q, 20, 20);
+    std::map<int, int> joypadsAt;
+    headless::SetFrameHook([&](int frame) { joypadsAt[frame] = joypadCount; });
+    RunSession(25);
+    EXPECT_EQ(joypadsAt[9], 0);
+    EXPECT_EQ(joypadsAt[10], 1000);
+    EXPECT_EQ(joypadsAt[19], 1000);
+    EXPECT_EQ(joypadsAt[20], 2);
+}
+
 TEST_F(BattleTest, VersusResultLeadsIntoTheNextSelection) {
     // Two humans: the keyboard picks side 0's character (Z released on frame 4), joypad 1 side
     // 1's (its third button released on frame 8); the battle's first frame is presented frame 9.
