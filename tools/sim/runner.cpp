@@ -12,6 +12,7 @@
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "story/driver.h"
 
 namespace sim {
 namespace {
@@ -20,14 +21,21 @@ struct ScreenTrace {
     bool started = false;
     int16_t gameState = 0;
     ScreenId screen = kScreenNone;
+    int16_t step = -1;  // storyStep while the story runs
 
     void Check(int frame, std::ostream& out) {
-        if (started && gameState == ::gameState && screen == currentScreen) return;
+        const int16_t nowStep = currentScreen == kScreenStory ? storyStep : int16_t(-1);
+        if (started && gameState == ::gameState && screen == currentScreen && step == nowStep) {
+            return;
+        }
         started = true;
         gameState = ::gameState;
         screen = currentScreen;
+        step = nowStep;
         out << "{\"frame\":" << frame << ",\"gameState\":" << gameState << ",\"screen\":\""
-            << ScreenName(screen) << "\"}\n";
+            << ScreenName(screen) << "\"";
+        if (step >= 0) out << ",\"storyStep\":" << step;
+        out << "}\n";
     }
 };
 
@@ -99,6 +107,18 @@ void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     ShutdownPlatform();
 }
 
+// A story from a step, as if the story selection had just chosen the character.
+void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
+    gameState = kStateStory;
+    roundTimer = ParseSettingsLine(scenario.settings).noTimeLimit ? kNoTimeLimit : 0;
+    difficulty = int16_t(story.difficulty);
+    joypadCount = int16_t(scenario.joypads);
+    FillFighterRecord(0, story.character);
+    InitPlatform();
+    RunStoryFromStep(int16_t(story.step));
+    ShutdownPlatform();
+}
+
 }  // namespace
 
 const char* ScreenName(int screen) {
@@ -115,10 +135,6 @@ const char* ScreenName(int screen) {
 }
 
 int RunScenario(const Scenario& scenario, std::ostream& out) {
-    if (scenario.story) {
-        std::cerr << "skyduel-sim: story mode cannot be started at a step yet\n";
-        return 2;
-    }
     ResetGameState();
     ApplyScript(scenario);
     ScreenTrace screens;
@@ -134,6 +150,8 @@ int RunScenario(const Scenario& scenario, std::ostream& out) {
     });
     if (scenario.battle) {
         RunBattleLine(*scenario.battle, scenario);
+    } else if (scenario.story) {
+        RunStoryLine(*scenario.story, scenario);
     } else {
         RunProgram();
     }
