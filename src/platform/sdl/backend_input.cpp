@@ -20,15 +20,18 @@ struct Joypad {
 // In the order they were attached; a removed pad lets the later ones move up.
 std::vector<Joypad> joypads;
 
-// Keys pressed since the game last read them. The game samples the keyboard once a frame, and
-// a quick tap can go down and up between two samples; it then still counts as held for the
-// next read, so no tap is lost (menus act when the key is let go, so a lost tap is a lost step).
-bool tapped[SDL_NUM_SCANCODES] = {};
+// Keys pressed since the game last read them, by the frame they went down in. The game
+// samples the keyboard once a frame, and a quick tap can go down and up between two samples;
+// it then still counts as held for the next read, so no tap is lost (menus act when the key is
+// let go, so a lost tap is a lost step). A tap nobody read within a frame is forgotten, so that
+// a screen which reads no keys leaves none behind for the next one.
+uint64_t inputFrame = 1;
+uint64_t tappedIn[SDL_NUM_SCANCODES] = {};
 
 bool TakeTap(SDL_Scancode key) {
-    bool was = tapped[key];
-    tapped[key] = false;
-    return was;
+    bool fresh = tappedIn[key] != 0 && inputFrame - tappedIn[key] <= 1;
+    tappedIn[key] = 0;
+    return fresh;
 }
 
 void Attach(int deviceIndex) {
@@ -112,8 +115,12 @@ void StopJoypads() {
 
 void NoteKeyPress(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0 && key.keysym.scancode < SDL_NUM_SCANCODES) {
-        tapped[key.keysym.scancode] = true;
+        tappedIn[key.keysym.scancode] = inputFrame;
     }
+}
+
+void NextInputFrame() {
+    ++inputFrame;
 }
 
 void HandleJoypadEvent(const SDL_Event& event) {

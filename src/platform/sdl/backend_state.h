@@ -37,6 +37,8 @@ void StopJoypads();
 void HandleJoypadEvent(const SDL_Event& event);
 // Notes a key going down, so that a tap shorter than a frame still reads as held once.
 void NoteKeyPress(const SDL_KeyboardEvent& key);
+// Called once a frame has been presented.
+void NextInputFrame();
 
 // The game's icon, drawn here rather than read from a file. The caller frees the surface.
 SDL_Surface* DrawGameIcon();

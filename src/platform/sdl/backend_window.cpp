@@ -266,4 +266,5 @@ void PresentFrame() {
     SDL_Rect place = sdlbackend::Letterbox(width, height);
     SDL_RenderCopy(state.renderer, state.canvas->Target(), nullptr, &place);
     SDL_RenderPresent(state.renderer);
+    sdlbackend::NextInputFrame();
 }
