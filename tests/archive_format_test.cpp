@@ -124,6 +124,7 @@ TEST(ArchiveUnpack, CodeStreams) {
     for (const Case& c : cases) {
         Bytes packed = PackedStream(static_cast<uint32_t>(c.expected.size()), c.escape, c.codes);
         Bytes out(c.expected.size(), 0xCC);
+        EXPECT_TRUE(jka::CheckPacked(packed.data(), packed.size(), out.size())) << c.what;
         EXPECT_TRUE(jka::Unpack(packed.data(), packed.size(), out.data(), out.size())) << c.what;
         EXPECT_EQ(out, c.expected) << c.what;
     }
@@ -149,6 +150,7 @@ TEST(ArchiveUnpack, DamagedStreamsFail) {
     for (const Case& c : cases) {
         Bytes packed = PackedStream(c.unpackedSize, 0xF0, c.codes);
         Bytes out(c.unpackedSize);
+        EXPECT_FALSE(jka::CheckPacked(packed.data(), packed.size(), out.size())) << c.what;
         EXPECT_FALSE(jka::Unpack(packed.data(), packed.size(), out.data(), out.size())) << c.what;
     }
     // Header sizes that disagree with the member's sizes.

@@ -40,9 +40,11 @@ uint32_t HashOf4(const uint8_t* p) {
 
 }  // namespace
 
-bool Unpack(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t outSize) {
-    if (packedSize < kPackedHeaderSize) return false;
-    if (Get32(packed) != outSize || Get32(packed + 4) != packedSize) return false;
+namespace {
+
+// Runs the code stream. Without an output buffer it only checks the stream and counts what it
+// would write, so that a damaged size is caught before any memory is set aside for it.
+bool RunCodes(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t outSize) {
     const uint8_t escape = packed[8];
     size_t in = kPackedHeaderSize;
     size_t done = 0;
@@ -50,14 +52,16 @@ bool Unpack(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t outSi
         uint8_t c = packed[in++];
         if (c != escape) {
             if (done == outSize) return false;
-            out[done++] = c;
+            if (out) out[done] = c;
+            ++done;
             continue;
         }
         if (in == packedSize) return false;
         uint8_t d = packed[in++];
         if (d == escape) {
             if (done == outSize) return false;
-            out[done++] = escape;
+            if (out) out[done] = escape;
+            ++done;
             continue;
         }
         if (d > escape) --d;
@@ -70,14 +74,32 @@ bool Unpack(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t outSi
         size_t fieldBytes = (d & 3u) + 1;
         if (fieldBytes > 3 || packedSize - in < fieldBytes) return false;
         size_t distance = 0;
-        for (size_t i = 0; i < fieldBytes; ++i)
+        for (size_t i = 0; i < fieldBytes; ++i) {
             distance |= static_cast<size_t>(packed[in++]) << (8 * i);
+        }
         distance += 1;
         if (distance > done || length > outSize - done) return false;
         // Byte by byte on purpose: a distance shorter than the length repeats the pattern.
-        for (size_t i = 0; i < length; ++i, ++done) out[done] = out[done - distance];
+        if (out) {
+            for (size_t i = 0; i < length; ++i) out[done + i] = out[done + i - distance];
+        }
+        done += length;
     }
     return done == outSize;
+}
+
+}  // namespace
+
+bool CheckPacked(const uint8_t* packed, size_t packedSize, size_t outSize) {
+    if (packedSize < kPackedHeaderSize) return false;
+    if (Get32(packed) != outSize || Get32(packed + 4) != packedSize) return false;
+    return RunCodes(packed, packedSize, nullptr, outSize);
+}
+
+bool Unpack(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t outSize) {
+    if (packedSize < kPackedHeaderSize) return false;
+    if (Get32(packed) != outSize || Get32(packed + 4) != packedSize) return false;
+    return RunCodes(packed, packedSize, out, outSize);
 }
 
 std::vector<uint8_t> Pack(const uint8_t* data, size_t size) {

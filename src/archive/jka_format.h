@@ -99,6 +99,8 @@ NameForm MakeNameForm(std::string_view name);
 // any inconsistency: sizes that disagree, a code cut short, a back-reference reaching before
 // the start or past the end of the output.
 bool Unpack(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t outSize);
+// The same checks without writing anything: whether Unpack would succeed.
+bool CheckPacked(const uint8_t* packed, size_t packedSize, size_t outSize);
 // Packs data into the same form, 9-byte header included.
 std::vector<uint8_t> Pack(const uint8_t* data, size_t size);
 

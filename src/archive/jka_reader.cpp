@@ -274,6 +274,8 @@ bool Archive::ReadWhole(const Entry& entry, std::vector<uint8_t>& out) const {
     std::vector<uint8_t> packed(entry.packedSize);
     if (!source_->ReadAt(at, packed.data(), packed.size())) return false;
     Mask(packed.data(), packed.size(), at, key_);
+    // The stream is checked before the buffer is made, so a damaged size never costs memory.
+    if (!CheckPacked(packed.data(), packed.size(), entry.size)) return false;
     out.resize(entry.size);
     if (!Unpack(packed.data(), packed.size(), out.data(), out.size())) {
         out.clear();
