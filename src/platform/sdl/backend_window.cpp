@@ -22,10 +22,16 @@ struct WindowSettings {
 
 WindowSettings settings;
 
+// The game has no use for the mouse: its pointer stays out of a full-screen picture.
+void ShowPointerInWindow(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void ApplyFullScreen(bool fullScreen) {
     // Full screen is the desktop's own resolution with the picture letterboxed, never a
     // change of the display mode.
     SDL_SetWindowFullscreen(Window().window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    ShowPointerInWindow(!fullScreen);
 }
 
 bool IsFullScreen() {
@@ -195,6 +201,7 @@ int InitPlatform() {
     sdlrender::TextFonts::DefaultFaceFile();
     state.running = true;
     state.closed = false;
+    sdlbackend::ShowPointerInWindow(sdlbackend::settings.windowed);
     sdlbackend::ApplyIcon();
     sdlbackend::StartJoypads();
     sdlbackend::StartSound();
