@@ -105,12 +105,15 @@ uint32_t JoystickState(SDL_Joystick* pad) {
 }  // namespace
 
 void StartJoypads() {
+    // Without access to the joypads the game still plays from the keyboard.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) Attach(i);
 }
 
 void StopJoypads() {
     for (const Joypad& pad : joypads) Close(pad);
     joypads.clear();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void NoteKeyPress(const SDL_KeyboardEvent& key) {

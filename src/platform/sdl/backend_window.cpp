@@ -174,7 +174,7 @@ int InitPlatform() {
     // The game keeps reading its joypads when another window has the focus, as the keyboard
     // does not: a second player's pad must not freeze when the first clicks elsewhere.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         sdlbackend::ReportNoWindow();
         return -1;
     }
