@@ -167,8 +167,11 @@ TEST_F(StoryTest, ContinueRunsTheSameBattleAgainWithoutTheDialogue) {
     EXPECT_EQ(SoundsOn(5, kAdvance), 1);
 }
 
+// Not even a held fast-forward key or a release moves the script past such a battle.
 TEST_F(StoryTest, BattleWithoutASurvivingProtagonistRunsAgainNextFrame) {
     scriptedBattles = {{kStateStory, 0, 0}, {kStateStory, 0, 30}, {kStateStory, 1, 0}};
+    Hold(Key::LShift, 1, 6);
+    Hold(Key::Z, 1, 1);
     Run(1, 33, 6);
     ASSERT_EQ(seenBattles.size(), 3u);
     EXPECT_EQ(seenBattles[0].frame, 1);
@@ -178,6 +181,7 @@ TEST_F(StoryTest, BattleWithoutASurvivingProtagonistRunsAgainNextFrame) {
     EXPECT_EQ(steps[1], 33);
     EXPECT_EQ(steps[2], 33);
     EXPECT_EQ(steps[3], 34);
+    EXPECT_EQ(steps[4], 35);
 }
 
 TEST_F(StoryTest, BattleEndingForTheTitleEndsTheStory) {

@@ -80,19 +80,24 @@ void MakeStoryColours() {
 
 // The advance rule. A release of buttonA plays the advance sound and moves one step; a held
 // buttonD fast-forwards silently, one step per frame. In one frame the script moves at most one
-// step: a release and a held buttonD together would otherwise skip a battle or a fade-out.
-void ApplyAdvanceRule() {
+// step: a release and a held buttonD together would otherwise skip a battle or a fade-out. A
+// battle step that is still current at the start of a frame is one the protagonist did not
+// survive: it runs again, and no key moves the script past it.
+void ApplyAdvanceRule(int character) {
     const PlayerInput& in = playerInput[0];
+    const bool onBattle = FindStoryBattle(character, storyStep) != nullptr;
     bool moved = false;
     if (in.buttonA) {
         advanceLatch = true;
     } else if (advanceLatch) {
-        PlaySoundSlot(kAdvanceSound);
-        ++storyStep;
         advanceLatch = false;
-        moved = true;
+        if (!onBattle) {
+            PlaySoundSlot(kAdvanceSound);
+            ++storyStep;
+            moved = true;
+        }
     }
-    if (in.buttonD && !moved) ++storyStep;
+    if (in.buttonD && !moved && !onBattle) ++storyStep;
 }
 
 void LockInput() {
@@ -314,9 +319,9 @@ void SetStoryBattleRunner(StoryBattleRunner runner) {
 
 void RunStoryFrame() {
     if (!inputLocked) ReadMenuInput();
-    ApplyAdvanceRule();
-    spinCounter = static_cast<int16_t>(spinCounter >= 358 ? 0 : spinCounter + 2);
     const int character = fighters[0].character;
+    ApplyAdvanceRule(character);
+    spinCounter = static_cast<int16_t>(spinCounter >= 358 ? 0 : spinCounter + 2);
     if (!IsStoryCharacter(character)) return;
     BeginFinalSequenceFrame();
     // Steps that pass on within the frame hand over to the next step's work; the longest such
