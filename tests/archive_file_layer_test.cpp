@@ -163,7 +163,6 @@ TEST_F(ArchiveFiles, ExtensionSetting) {
     };
     for (const auto& [text, expected] : reads) {
         gamefiles::SetArchiveExtension(text);
-        gamefiles::ForgetCachedFolders();
         EXPECT_EQ(Read("DATA\\a.txt"), expected) << text.size();
     }
 }

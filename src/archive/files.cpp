@@ -33,6 +33,7 @@ std::map<std::string, FolderListing> folderListings;
 // joined with "\" ("DATA").
 struct OpenArchive {
     std::string folderKey;
+    std::string filePath;
     size_t folderDepth = 0;
     std::unique_ptr<jka::Archive> archive;
     int openMembers = 0;
@@ -164,13 +165,15 @@ void CloseIdleArchives() {
 // the file is not an archive, or every archive slot is held by open members.
 int UseArchive(const std::string& folderKey, size_t depth, const std::string& archivePath) {
     for (size_t i = 0; i < archives.size(); ++i) {
-        if (archives[i].folderKey == folderKey) return static_cast<int>(i);
+        if (archives[i].folderKey == folderKey && archives[i].filePath == archivePath) {
+            return static_cast<int>(i);
+        }
     }
     if (archives.size() >= static_cast<size_t>(kMaxOpenArchives)) CloseIdleArchives();
     if (archives.size() >= static_cast<size_t>(kMaxOpenArchives)) return -1;
     std::unique_ptr<jka::Archive> archive = jka::Archive::Open(jka::FileSource(archivePath));
     if (!archive) return -1;
-    archives.push_back({folderKey, depth, std::move(archive), 0});
+    archives.push_back({folderKey, archivePath, depth, std::move(archive), 0});
     return static_cast<int>(archives.size()) - 1;
 }
 
@@ -280,7 +283,11 @@ void ForgetCachedFolders() {
 
 void SetArchiveExtension(std::string_view extension) {
     const bool keep = !extension.empty() && extension.size() <= kMaxExtensionLength;
-    archiveExtension = keep ? std::string(extension) : kDefaultExtension;
+    const std::string chosen = keep ? std::string(extension) : kDefaultExtension;
+    // Another extension means other archive files: the next lookup walks the path again
+    // instead of going straight to the archive of the old extension.
+    if (chosen != archiveExtension) lastArchive = -1;
+    archiveExtension = chosen;
 }
 
 const std::string& ArchiveExtension() {
