@@ -189,6 +189,88 @@ TEST(AssetsManifest, EveryPictureDecodesAtItsSize) {
     EXPECT_GT(checked, 0);
 }
 
+bool DecodeRgb(const fs::path& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    width = int(image.width);
+    height = int(image.height);
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+bool IsKey(const uint8_t* p) {
+    return p[0] == 250 && p[1] == 150 && p[2] == 50;
+}
+
+// True when edge pixel `p` reads as a blend of the transparent colour with the pixel `q` just
+// inside the shape: what anti-aliasing against the key colour leaves behind.
+bool BlendOfKeyAnd(const uint8_t* p, const uint8_t* q) {
+    const double key[3] = {250, 150, 50};
+    double pq = 0, qq = 0;
+    for (int c = 0; c < 3; ++c) {
+        pq += (p[c] - key[c]) * (q[c] - key[c]);
+        qq += (q[c] - key[c]) * (q[c] - key[c]);
+    }
+    if (qq < 60 * 60) return false;  // the inside is itself close to orange
+    const double t = pq / qq;
+    if (t < 0.1 || t > 0.85) return false;
+    double miss = 0;
+    for (int c = 0; c < 3; ++c) miss += std::abs(p[c] - (key[c] + t * (q[c] - key[c])));
+    return miss < 6;
+}
+
+TEST(AssetsPictures, NoOrangeFringeAroundSeeThroughPixels) {
+    // The game keys out only the exact transparent colour, so an edge pixel blended towards it
+    // would show as an orange rim around the sprite.
+    const Manifest m = ReadManifest();
+    for (const auto& e : m.files) {
+        if (e.kind != "png") continue;
+        SCOPED_TRACE(e.name);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(DecodeRgb(DataDir() / e.name, w, h, rgb));
+        auto at = [&](int x, int y) { return &rgb[size_t(y * w + x) * 3]; };
+        int fringe = 0;
+        for (int y = 1; y + 1 < h; ++y)
+            for (int x = 1; x + 1 < w; ++x) {
+                const uint8_t* p = at(x, y);
+                if (IsKey(p)) continue;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int ix = x - dx, iy = y - dy;  // the pixel on the inner side
+                    if (!IsKey(at(x + dx, y + dy)) || ix < 0 || iy < 0 || ix >= w || iy >= h)
+                        continue;
+                    if (!IsKey(at(ix, iy)) && BlendOfKeyAnd(p, at(ix, iy))) {
+                        ++fringe;
+                        break;
+                    }
+                }
+            }
+        EXPECT_EQ(fringe, 0);
+    }
+}
+
+TEST(AssetsPictures, FighterSizedSpritesStandOnSeeThroughBackground) {
+    // Everything drawn in a 34x40 body box (fighters, their hit and guard forms, overlays, the
+    // walking eraser) is a sprite: its corners must be the transparent colour.
+    const Manifest m = ReadManifest();
+    int sprites = 0;
+    for (const auto& e : m.files) {
+        if (e.kind != "png" || e.size != "34x40") continue;
+        SCOPED_TRACE(e.name);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(DecodeRgb(DataDir() / e.name, w, h, rgb));
+        EXPECT_TRUE(IsKey(&rgb[0]));
+        EXPECT_TRUE(IsKey(&rgb[size_t(w - 1) * 3]));
+        EXPECT_TRUE(IsKey(&rgb[size_t((h - 1) * w) * 3]));
+        EXPECT_TRUE(IsKey(&rgb[size_t(h * w - 1) * 3]));
+        ++sprites;
+    }
+    EXPECT_GE(sprites, 17);  // at least the standing, hit and guarded pictures
+}
+
 TEST(AssetsManifest, EverySoundIsShortCleanPcm) {
     const Manifest m = ReadManifest();
     for (const auto& e : m.files) {
