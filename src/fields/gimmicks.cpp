@@ -141,15 +141,13 @@ void RunUnstableGravity() {
         gravity = static_cast<int16_t>(RandomUpTo(3) - 1);
         fieldClock = 0;
     }
-    for (Fighter& f : fighters) {
-        for (int s = 0; s < kShotSlots; ++s) {
-            if (gravity == 2) {
-                f.shotY[s] = static_cast<int16_t>(f.shotY[s] + 3);
-            } else if (gravity == -1) {
-                f.shotY[s] = static_cast<int16_t>(f.shotY[s] - 3);
-                // Upward gravity is re-rolled on the very next frame.
-                fieldClock = static_cast<int16_t>(fieldClock + 2);
-            }
+    for (int s = 0; s < kShotSlots; ++s) {
+        if (gravity == 2) {
+            for (Fighter& f : fighters) f.shotY[s] = static_cast<int16_t>(f.shotY[s] + 3);
+        } else if (gravity == -1) {
+            for (Fighter& f : fighters) f.shotY[s] = static_cast<int16_t>(f.shotY[s] - 3);
+            // 32 in all: upward gravity is re-rolled on the very next frame.
+            fieldClock = static_cast<int16_t>(fieldClock + 2);
         }
     }
 }
