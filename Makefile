@@ -16,6 +16,8 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+	@# A packed DATA.jka stands in for DATA entirely: keep it in step with freshly built assets.
+	@if [ -f $(BUILD)/DATA.jka ]; then cmake --build $(BUILD) --target data_archive; fi
 
 run: build
 	cd $(BUILD) && ./skyduel

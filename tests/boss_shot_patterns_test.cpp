@@ -130,6 +130,30 @@ TEST_F(BossTest, RingPulseSoundsOnceEachTimeItIsWidest) {
     EXPECT_NE(bossStep, 3);
 }
 
+TEST_F(BossTest, SecondRingApproachesQuietlyAndFormsInsteadOfEndingAtOnce) {
+    // An earlier ring left its slots at the freed place (x 1000) and the radius at its widest.
+    // Far from its window the boss only approaches: no pulse, and the pattern does not end.
+    Running(5);
+    for (int k = 0; k < kShotSlots; ++k) clearShot(1, k);
+    for (int k = 0; k < 8; ++k) B().shotX[k] = 1000;
+    bossCounter = 300;
+    PutBoss(100, 220);
+    headless::ClearCallLog();
+    Frame();
+    EXPECT_EQ(bossStep, 0);
+    EXPECT_EQ(bossPattern, 5);
+    EXPECT_EQ(SoundsPlayed(10), 0);
+    // 4 pixels a frame towards x 400: frame 74 starts at x 392 and moves on to 396, inside the
+    // window (395..405), so the ring forms on frame 75.
+    headless::QueueRandom({0});
+    for (int n = 2; n <= 74; ++n) Frame();
+    EXPECT_EQ(bossStep, 0);
+    Frame();
+    EXPECT_EQ(bossPattern, 5);
+    EXPECT_EQ(bossStep, 1);
+    EXPECT_EQ(B().shotActive[7], 1);
+}
+
 TEST_F(BossTest, RingIsReleasedOnlyNearTheMiddle) {
     for (const int x : {350, 351, 449, 450}) {
         Running(5, 2);

@@ -548,11 +548,16 @@ void RunPulsingRing() {
     if (bossStep == 2) Add(bossLeft, -RingCarrySpeed());
     if (bossStep != 0 && SlotsFree(10)) FormRing();
     // The pulse sounds as the ring reaches its widest, as it stood at the end of last frame.
-    if (bossCounter == kRingWidest) PlaySoundSlot(kPulseSound);
+    // Only a ring that has begun pulses: during the approach the counter still holds whatever
+    // an earlier pattern left there, and the boss would beep every frame.
+    if (bossStep != 0 && bossCounter == kRingWidest) PlaySoundSlot(kPulseSound);
     if (bossStep > 0) PulseRing();
     if (bossCounter == kRingNarrowest) ++bossSubCount;
     if (bossSubCount > kPulsesBeforeRelease && 351 <= b.x && b.x <= 449) bossStep = 3;
-    FreeRing();
+    // The end test waits until the ring has begun: an earlier ring or spread leaves slot 7 at
+    // the freed place, and testing during the approach would end a second ring before it
+    // ever formed.
+    if (bossStep != 0) FreeRing();
     HitAndClash(kRingShots);
 }
 

@@ -370,7 +370,7 @@ void ChangeWindowMode(bool windowed) { S().windowed = windowed; }
 void SetGraphicsMode(int, int, int, int) {}
 void SetWindowTitle(const char* title) { S().title = title ? title : ""; }
 void SetWindowIcon(int iconId) { S().iconId = iconId; }
-void SetLogOutput(bool) {}
+void SetLogOutput(bool on) { gamefiles::SetLogOutput(on); }
 
 int ProcessMessage() {
     auto& s = S();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/files.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend_state.h"
 
@@ -243,6 +244,7 @@ void SetWindowIcon(int iconId) {
 
 void SetLogOutput(bool on) {
     Window().logOutput = on;
+    gamefiles::SetLogOutput(on);
 }
 
 int ProcessMessage() {
