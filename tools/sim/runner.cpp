@@ -103,6 +103,8 @@ void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     if (battle.cpu == BattleLine::Cpu::None) difficulty = 0;
     if (battle.cpu == BattleLine::Cpu::Both) joypadCount = 1000;
     InitPlatform();
+    // The versus selection leaves the default font at 30; the staff roll's entries use it.
+    SetDefaultFontSize(30);
     RunBattleSession();
     ShutdownPlatform();
 }
