@@ -12,6 +12,7 @@
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "story/scenes.h"
 #include "story/driver.h"
 
 namespace sim {
@@ -61,23 +62,15 @@ void ApplyScript(const Scenario& scenario) {
 
 // Where the boss's flight path into the last battle ends: its left edge stays there.
 constexpr int16_t kBossArrivalLeft = 280;
+constexpr int kBossBattleStep = 140;
 
-// The boss's record as the story sets it up for the fifth battle.
-void FillBossRecord() {
-    Fighter& boss = fighters[1];
-    boss.character = 6;
-    boss.spriteSlot = 2;
-    boss.hurtState = 2;
-    boss.boostGauge = 320;
-    boss.power = 160;
-    boss.level = 0;
-    boss.fallSpeed = 0;
-    boss.facingRight = 0;
-    boss.hp = boss.maxHp = 350;
-    boss.speed = boss.chargeRate = 0;
-    boss.x = kBossArrivalLeft;
-    bossLeft = kBossArrivalLeft;
-    bossStep = bossCounter = bossPattern = bossSubCount = 0;
+// The boss battle as the story's fifth battle sets it up (the row is the same in every story);
+// side 0 keeps the record the selection gave it.
+void SetUpBossBattle() {
+    const Fighter hero = fighters[0];
+    SetPreBattleState();
+    SetUpStoryBattle(*FindStoryBattle(1, kBossBattleStep), kBossArrivalLeft);
+    fighters[0].hp = hero.hp;
 }
 
 // One battle at once, run as a story battle runs: no selection before it, the continue screen
@@ -89,15 +82,14 @@ void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     joypadCount = int16_t(scenario.joypads);
     FillFighterRecord(0, battle.character[0]);
     if (battle.character[1] == 6) {
-        FillBossRecord();
+        SetUpBossBattle();
     } else {
         FillFighterRecord(1, battle.character[1]);
     }
     for (int side = 0; side < 2; ++side) {
         if (battle.hp[side]) fighters[side].hp = int16_t(*battle.hp[side]);
     }
-    fieldType = int16_t(battle.character[1] == 6 ? 10 : battle.field);
-    fieldTag = int16_t(battle.character[1] == 6 ? 0 : fieldType);
+    if (battle.character[1] != 6) fieldType = fieldTag = int16_t(battle.field);
     // Who drives the fighters: difficulty 0 is two humans; the demonstration value makes the
     // computer drive both sides.
     if (battle.cpu == BattleLine::Cpu::None) difficulty = 0;
