@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "specials_fixture.h"
+#include "moves_fixture.h"
 
 namespace {
 

@@ -322,13 +322,13 @@ TEST_F(SdlCanvas, TranslucentPicturesAndRingsCoverEachPixelOnce) {
 
 TEST_F(SdlCanvas, TextInTheDefaultFaceIncludingJapanese) {
     sdlrender::TextFonts fonts;
-    sdlrender::FontSpec spec;
-    spec.size = 20;
-    int font = fonts.Open(spec);
+    sdlrender::FontSpec request;
+    request.size = 20;
+    int font = fonts.Open(request);
     ASSERT_GE(font, 0) << "the default face (IPAGothic) is installed";
     EXPECT_TRUE(fonts.HasGlyph(font, U'あ'));
     EXPECT_TRUE(fonts.HasGlyph(font, U'漢'));
-    EXPECT_EQ(fonts.Open(spec), font) << "the same request gives the same font";
+    EXPECT_EQ(fonts.Open(request), font) << "the same request gives the same font";
 
     canvas_->SetDefaultFontSize(20);
     canvas_->DrawText(100, 100, "あいう", PackColor(255, 255, 255), 0, -1);

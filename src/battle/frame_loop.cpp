@@ -9,7 +9,7 @@
 #include "fields/platforms.h"
 #include "fighters/gauges.h"
 #include "fighters/movement.h"
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 #include "fighters/state.h"
 #include "opponents/boss.h"
 #include "opponents/cpu.h"

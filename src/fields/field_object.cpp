@@ -1,6 +1,6 @@
 #include "fields/field_object.h"
 
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 #include "fighters/state.h"
 #include "platform/platform.h"
 #include "shell/assets.h"

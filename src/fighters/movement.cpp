@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 #include "fighters/state.h"
 #include "shell/assets.h"
 #include "shell/globals.h"

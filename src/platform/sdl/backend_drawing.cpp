@@ -127,16 +127,16 @@ int CreateFontToHandle(const char* face, int size, int thickness, int fontType, 
                        int edgeSize, bool italic) {
     sdlrender::Canvas* canvas = sdlbackend::CanvasWithFonts();
     if (!canvas) return -1;
-    sdlrender::FontSpec spec;
-    spec.face = face ? face : "";
-    spec.size = size;  // -1: the default size
+    sdlrender::FontSpec request;
+    request.face = face ? face : "";
+    request.size = size;  // -1: the default size
     // Thickness runs 0..9 with 6 for a regular face; heavier asks draw the face in bold. The
     // type (smoothing) and the character set need nothing: every font is smoothed, and text
     // is UTF-8 throughout.
-    spec.bold = thickness > 6;
-    spec.italic = italic;
-    spec.edgeSize = edgeSize > 0 ? edgeSize : 1;
-    return canvas->CreateFont(spec);
+    request.bold = thickness > 6;
+    request.italic = italic;
+    request.edgeSize = edgeSize > 0 ? edgeSize : 1;
+    return canvas->CreateFont(request);
 }
 
 void SetDefaultFontSize(int size) {

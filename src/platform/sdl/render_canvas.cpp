@@ -118,9 +118,9 @@ struct Canvas::Impl {
     SDL_Texture* Prepare(Image& image, bool transparent);
     int DefaultFont() {
         if (defaultFont < 0) {
-            FontSpec spec;
-            spec.size = defaultFontSize;
-            defaultFont = fonts.Open(spec);
+            FontSpec request;
+            request.size = defaultFontSize;
+            defaultFont = fonts.Open(request);
         }
         return defaultFont;
     }
@@ -352,13 +352,13 @@ void Canvas::SetDefaultFontSize(int size) {
 }
 
 int Canvas::CreateFont(int size) {
-    FontSpec spec;
-    spec.size = size > 0 ? size : impl_->defaultFontSize;
-    return impl_->fonts.Open(spec);
+    FontSpec request;
+    request.size = size > 0 ? size : impl_->defaultFontSize;
+    return impl_->fonts.Open(request);
 }
 
-int Canvas::CreateFont(const FontSpec& spec) {
-    FontSpec request = spec;
+int Canvas::CreateFont(const FontSpec& wanted) {
+    FontSpec request = wanted;
     if (request.size <= 0) request.size = impl_->defaultFontSize;
     return impl_->fonts.Open(request);
 }

@@ -62,7 +62,7 @@ class Canvas {
     void SetDefaultFontSize(int size);
     // A font handle (the same handle again for the same request), or -1.
     int CreateFont(int size);
-    int CreateFont(const FontSpec& spec);
+    int CreateFont(const FontSpec& style);
     // Draws with the top-left of the text at (x, y); edgeColor 0 draws no edge.
     void DrawText(int x, int y, std::string_view utf8, uint32_t color, uint32_t edgeColor,
                   int font /* -1: the default font */, bool vertical = false);

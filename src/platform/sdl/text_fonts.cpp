@@ -52,8 +52,8 @@ SDL_Color ToSdlColor(uint32_t color) {
                      255};
 }
 
-int StyleOf(const FontSpec& spec) {
-    return (spec.bold ? TTF_STYLE_BOLD : 0) | (spec.italic ? TTF_STYLE_ITALIC : 0);
+int StyleOf(const FontSpec& style) {
+    return (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0);
 }
 
 // Length in bytes of the UTF-8 sequence that starts with `lead` (1 for stray bytes).
@@ -83,19 +83,19 @@ std::string TextFonts::DefaultFaceFile() {
 }
 
 int TextFonts::Open(const FontSpec& request) {
-    FontSpec spec = request;
-    if (spec.size <= 0) spec.size = 16;
-    if (spec.edgeSize <= 0) spec.edgeSize = 1;
+    FontSpec style = request;
+    if (style.size <= 0) style.size = 16;
+    if (style.edgeSize <= 0) style.edgeSize = 1;
     for (size_t i = 0; i < fonts_.size(); ++i) {
-        if (fonts_[i].spec == spec) return int(i);
+        if (fonts_[i].style == style) return int(i);
     }
-    FaceFile face = FindFaceFile(spec.face.empty() ? kDefaultFamily : spec.face);
+    FaceFile face = FindFaceFile(style.face.empty() ? kDefaultFamily : style.face);
     if (face.path.empty()) return -1;
     if (!TTF_WasInit() && TTF_Init() != 0) return -1;
-    TTF_Font* body = TTF_OpenFontIndex(face.path.c_str(), spec.size, face.index);
+    TTF_Font* body = TTF_OpenFontIndex(face.path.c_str(), style.size, face.index);
     if (!body) return -1;
-    TTF_SetFontStyle(body, StyleOf(spec));
-    fonts_.push_back(Font{spec, body, nullptr, face.path, face.index});
+    TTF_SetFontStyle(body, StyleOf(style));
+    fonts_.push_back(Font{style, body, nullptr, face.path, face.index});
     return int(fonts_.size() - 1);
 }
 
@@ -104,7 +104,7 @@ bool TextFonts::IsOpen(int font) const {
 }
 
 int TextFonts::EdgeInset(int font) const {
-    return IsOpen(font) ? fonts_[size_t(font)].spec.edgeSize : 0;
+    return IsOpen(font) ? fonts_[size_t(font)].style.edgeSize : 0;
 }
 
 bool TextFonts::HasGlyph(int font, uint32_t codePoint) const {
@@ -113,10 +113,10 @@ bool TextFonts::HasGlyph(int font, uint32_t codePoint) const {
 
 TTF_Font* TextFonts::EdgeFont(Font& font) {
     if (!font.edge) {
-        font.edge = TTF_OpenFontIndex(font.file.c_str(), font.spec.size, font.faceIndex);
+        font.edge = TTF_OpenFontIndex(font.file.c_str(), font.style.size, font.faceIndex);
         if (font.edge) {
-            TTF_SetFontStyle(font.edge, StyleOf(font.spec));
-            TTF_SetFontOutline(font.edge, font.spec.edgeSize);
+            TTF_SetFontStyle(font.edge, StyleOf(font.style));
+            TTF_SetFontOutline(font.edge, font.style.edgeSize);
         }
     }
     return font.edge;
@@ -133,7 +133,7 @@ SDL_Surface* TextFonts::RenderLine(Font& font, std::string_view utf8, uint32_t c
                  : nullptr;
     if (!edge) return body;
     // The outline glyphs are the body glyphs grown by the edge width on every side.
-    SDL_Rect place{font.spec.edgeSize, font.spec.edgeSize, body->w, body->h};
+    SDL_Rect place{font.style.edgeSize, font.style.edgeSize, body->w, body->h};
     SDL_SetSurfaceBlendMode(body, SDL_BLENDMODE_BLEND);
     SDL_BlitSurface(body, nullptr, edge, &place);
     SDL_FreeSurface(body);

@@ -29,10 +29,10 @@ class TextFonts {
     TextFonts(const TextFonts&) = delete;
     TextFonts& operator=(const TextFonts&) = delete;
 
-    // The index of an open font with this spec (the same index for the same spec, since the
+    // The index of an open font with this style (the same index for the same style, since the
     // game makes its fonts again each time a battle session starts), or -1 when no font file
     // can be opened.
-    int Open(const FontSpec& spec);
+    int Open(const FontSpec& style);
     bool IsOpen(int font) const;
 
     // The text as a surface in `color`, surrounded by an edge in `edgeColor` unless that is 0;
@@ -50,7 +50,7 @@ class TextFonts {
 
   private:
     struct Font {
-        FontSpec spec;
+        FontSpec style;
         TTF_Font* body = nullptr;
         TTF_Font* edge = nullptr;  // the same face with an outline, opened on first use
         std::string file;

@@ -8,8 +8,8 @@
 
 #include "fighters/gauges.h"
 #include "fighters/movement.h"
-#include "fighters/specials.h"
-#include "specials_fixture.h"
+#include "fighters/moves.h"
+#include "moves_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Character 1's four moves: the crystal, the twin balls, the crystal wall and the giant ball.
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 
 namespace specials {
 namespace {

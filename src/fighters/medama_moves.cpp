@@ -1,6 +1,6 @@
 // Character 5's four moves: the drops, the eight ways, the big drops and the double burst. All
 // of them fly the yellow ball.
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 #include "shell/assets.h"
 
 namespace specials {

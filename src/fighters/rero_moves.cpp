@@ -1,5 +1,5 @@
 // Character 4's four moves: the rising charge, the twin rise, the star burst and the giant rise.
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 
 namespace specials {
 namespace {

@@ -1,5 +1,5 @@
 // Character 3's four moves: the red shot, the bouncing balls, the cage and the gatling.
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 #include "shell/assets.h"
 
 namespace specials {

@@ -1,4 +1,4 @@
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 
 #include "shell/assets.h"
 

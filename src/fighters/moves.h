@@ -1,7 +1,7 @@
 // The shot routine: starts, moves, draws and resolves both sides' special moves, and the
 // framework the twenty moves are written in. Each character's four moves live in their own file
-// (toshiro_specials.cpp ... medama_specials.cpp) as a table of rules; the rules every move shares
-// (cost, level, bounds, end, hits, clashes) live once, in specials.cpp.
+// (toshiro_moves.cpp ... medama_moves.cpp) as a table of rules; the rules every move shares
+// (cost, level, bounds, end, hits, clashes) live once, in moves.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Character 2's four moves: the split shot, the fan, the cross fire and the storm. All of them
 // fly slanting grey shots: the picture points up or down with the shot.
-#include "fighters/specials.h"
+#include "fighters/moves.h"
 
 namespace specials {
 namespace {
