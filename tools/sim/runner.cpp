@@ -101,7 +101,8 @@ void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     ShutdownPlatform();
 }
 
-// A story from a step, as if the story selection had just chosen the character.
+// A story from a step, as if the story selection had just chosen the character; when it ends,
+// the program goes on at the title.
 void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
     gameState = kStateStory;
     roundTimer = ParseSettingsLine(scenario.settings).noTimeLimit ? kNoTimeLimit : 0;
@@ -110,6 +111,11 @@ void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
     FillFighterRecord(0, story.character);
     InitPlatform();
     RunStoryFromStep(int16_t(story.step));
+    // The story's end (or Escape in one of its battles) goes back to the title, as in the game.
+    if (gameState == kStateBackToTitle) {
+        RunProgram();
+        return;
+    }
     ShutdownPlatform();
 }
 
