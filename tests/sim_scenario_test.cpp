@@ -90,6 +90,30 @@ TEST_F(SimRun, VersusMenuCancelAndQuitShowInTheScreenTrace) {
     EXPECT_EQ(headless::PresentedFrames(), 29);
 }
 
+TEST_F(SimRun, ShortenedStoryRunsThroughEveryBattleToTheTitle) {
+    // Fast-forward held throughout and the computer playing the protagonist (W): with every
+    // opponent at 5 hit points the story runs its four battles, the boss battle and the ending,
+    // and the game goes back to the title.
+    std::string trace = Run(
+        "frames 40000\ntrace screens\nstory char=3 difficulty=2 step=0 hp1=5\n"
+        "key 1-40000 LShift\nkey 1-40000 W\n");
+    size_t battles = 0;
+    for (size_t at = trace.find("\"battle\""); at != std::string::npos;
+         at = trace.find("\"battle\"", at + 1)) {
+        ++battles;
+    }
+    EXPECT_EQ(battles, 5u);
+    EXPECT_EQ(trace.find("\"continue\""), std::string::npos);
+    size_t boss = trace.find("\"storyStep\":139");  // the last line before the boss battle
+    size_t ending = trace.find("\"storyStep\":154");
+    size_t title = trace.find("\"gameState\":0,\"screen\":\"title\"");
+    ASSERT_NE(boss, std::string::npos);
+    ASSERT_NE(ending, std::string::npos);
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_LT(boss, ending);
+    EXPECT_LT(ending, title);
+}
+
 TEST_F(SimRun, ScreenshotIsAn800By600Png) {
     std::string path = (folder.Path() / "shot.png").string();
     int status = -1;

@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "battle/selection.h"
@@ -101,6 +102,16 @@ void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     ShutdownPlatform();
 }
 
+// The story's battles, with the scenario's hit points put in after the story has set them up.
+std::optional<int> storyBattleHp[2];
+
+void RunShortenedStoryBattle() {
+    for (int side = 0; side < 2; ++side) {
+        if (storyBattleHp[side]) fighters[side].hp = int16_t(*storyBattleHp[side]);
+    }
+    RunBattleSession();
+}
+
 // A story from a step, as if the story selection had just chosen the character; when it ends,
 // the program goes on at the title.
 void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
@@ -109,8 +120,12 @@ void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
     difficulty = int16_t(story.difficulty);
     joypadCount = int16_t(scenario.joypads);
     FillFighterRecord(0, story.character);
+    storyBattleHp[0] = story.hp[0];
+    storyBattleHp[1] = story.hp[1];
+    SetStoryBattleRunner(RunShortenedStoryBattle);
     InitPlatform();
     RunStoryFromStep(int16_t(story.step));
+    SetStoryBattleRunner(nullptr);
     // The story's end (or Escape in one of its battles) goes back to the title, as in the game.
     if (gameState == kStateBackToTitle) {
         RunProgram();

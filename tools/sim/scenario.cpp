@@ -83,6 +83,8 @@ bool ParseStory(const std::vector<std::string>& words, StoryLine& story, std::st
             if (name == "char" && number >= 1 && number <= 3) story.character = number;
             else if (name == "difficulty" && number >= 1 && number <= 3) story.difficulty = number;
             else if (name == "step" && number >= 0 && number <= 155) story.step = number;
+            else if (name == "hp0" && number > 0 && number < 32768) story.hp[0] = number;
+            else if (name == "hp1" && number > 0 && number < 32768) story.hp[1] = number;
             else return err = "bad or out-of-range '" + name + "=" + value + "'", false;
             return true;
         },

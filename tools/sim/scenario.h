@@ -31,6 +31,8 @@ struct StoryLine {
     int character = 1;
     int difficulty = 2;
     int step = 0;
+    // Hit points each story battle starts with instead of the story's own: shortens battles.
+    std::optional<int> hp[2];
 };
 
 struct Screenshot {
