@@ -180,24 +180,24 @@ void SetUpStoryBattle(const StoryBattle& battle, int16_t bossStartLeft) {
     }
 }
 
+namespace {
+// Both sides between battles: guarded, full gauges, level 0, side 0 facing right.
+void ResetBetweenBattles(int side) {
+    Fighter& f = fighters[side];
+    f.spriteSlot = static_cast<int16_t>(side + 1);
+    f.hurtState = 2;
+    f.boostGauge = 320;
+    f.power = 160;
+    f.level = 0;
+    f.fallSpeed = 0;
+    f.facingRight = side == 0 ? 1 : 0;
+}
+}  // namespace
+
 void SetPreBattleState() {
-    Fighter& hero = fighters[0];
-    hero.spriteSlot = 1;
-    hero.hurtState = 2;
-    hero.boostGauge = 320;
-    hero.power = 160;
-    hero.level = 0;
-    hero.fallSpeed = 0;
-    hero.facingRight = 1;
-    Fighter& other = fighters[1];
-    other.character = 0;
-    other.spriteSlot = 2;
-    other.hurtState = 2;
-    other.boostGauge = 320;
-    other.power = 160;
-    other.level = 0;
-    other.fallSpeed = 0;
-    other.facingRight = 0;
+    ResetBetweenBattles(0);
+    ResetBetweenBattles(1);
+    fighters[1].character = 0;
 }
 
 void SetStoryStartState() {
