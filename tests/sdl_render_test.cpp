@@ -2,6 +2,7 @@
 // boxes with exclusive right and bottom edges, mirrored, stretched and rotated pictures,
 // blending levels and text. Drawn with SDL's software renderer, so no display is needed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -42,7 +43,10 @@ DecodedImage MakeImage(int width, int height, std::initializer_list<uint8_t> rgb
 
 // PNG bytes of an image, made with our own writer.
 std::vector<uint8_t> PngBytes(const DecodedImage& image) {
-    std::string path = ::testing::TempDir() + "sdl_render_test.png";
+    // ctest runs tests as parallel processes: each write needs a file of its own.
+    static int written = 0;
+    std::string path = ::testing::TempDir() + "sdl_render_test-" + std::to_string(::getpid()) +
+                       "-" + std::to_string(written++) + ".png";
     EXPECT_TRUE(sdlrender::WritePng(path, image));
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
