@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize format bench clean
+.PHONY: all deps configure build run test test-sanitize format bench clean install soak
 
 all: build
 
@@ -38,6 +38,15 @@ test-sanitize: deps
 
 bench: build
 	$(BUILD)/skyduel-bench
+
+# Installs the game under PREFIX (binary, DATA, readme.txt, desktop entry, icon).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# CPU-against-CPU battles over every pair, field and level, and the story battles with the boss.
+soak: build
+	$(BUILD)/skyduel-soak
 
 format:
 	find src tools tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
