@@ -1,35 +1,112 @@
-// Measures how fast the game runs on the scripted backend (frames per second of wall time).
-// Not a test: run it with `make bench`.
+// How fast the game runs on the scripted backend: battle frames and title frames per second of
+// wall time, nothing drawn. Not a test: `make bench` runs it beside the window figures and
+// prints everything as one table (scripts/perf-figures.sh).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "battle/session.h"
+#include "busy_battle.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "runner.h"
 #include "scenario.h"
 
 namespace {
 
-double FramesPerSecond(const sim::Scenario& scenario) {
-    std::ostringstream sink;
-    auto start = std::chrono::steady_clock::now();
-    sim::RunScenario(scenario, sink);
-    auto end = std::chrono::steady_clock::now();
-    double seconds = std::chrono::duration<double>(end - start).count();
-    return headless::PresentedFrames() / seconds;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-}  // namespace
+struct BattleRate {
+    std::string scene;
+    double framesPerSecond = 0;
+    double busySlots = 0;  // average shot slots in use per frame
+    int mostBusySlots = 0;
+};
 
-int main() {
-    headless::SetQuiet(true);
+BattleRate RunBusyBattle(const perf::BattleScene& scene, int frames) {
+    headless::Reset();
+    headless::SeedRandom(1);
+    headless::SetFrameLimit(frames);
+    int64_t busy = 0;
+    int most = 0;
+    headless::SetFrameHook([&](int) {
+        perf::KeepMovesFiring();
+        const int now = perf::BusyShotSlots();
+        busy += now;
+        most = std::max(most, now);
+    });
+    InitPlatform();
+    perf::PrepareBattle(scene);
+    const Clock::time_point start = Clock::now();
+    RunBattleSession();
+    const double seconds = SecondsSince(start);
+    ShutdownPlatform();
+    headless::SetFrameHook(nullptr);
+    const int presented = headless::PresentedFrames();
+    return {scene.name, presented / seconds, double(busy) / presented, most};
+}
+
+double TitleFramesPerSecond() {
     sim::Scenario title;
     title.frames = 200000;
     // Walk the menus now and then so the loop does real work, not just idle frames.
     for (int frame = 100; frame < title.frames; frame += 400) {
         title.keys.push_back({"Down", frame, frame + 3});
     }
-    std::printf("title loop: %.0f frames/s (a real frame is 16 ms: %.0fx real time)\n",
-                FramesPerSecond(title), FramesPerSecond(title) * 0.016);
+    std::ostringstream sink;
+    const Clock::time_point start = Clock::now();
+    sim::RunScenario(title, sink);
+    return headless::PresentedFrames() / SecondsSince(start);
+}
+
+// A real frame lasts 16 ms.
+double TimesRealTime(double framesPerSecond) {
+    return framesPerSecond * 0.016;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    headless::SetQuiet(true);
+    constexpr int kBattleFrames = 30000;
+    // The two characters whose fourth specials fill all sixteen shot slots, on every versus
+    // field, and the boss battle with its shot patterns.
+    std::vector<perf::BattleScene> scenes;
+    for (int field = 0; field <= 9; ++field) {
+        scenes.push_back({"field " + std::to_string(field), field, 2, 5});
+    }
+    scenes.push_back({"boss", 10, 2, 6});
+    const bool verbose = argc > 1 && std::strcmp(argv[1], "--each") == 0;
+    BattleRate slowest;
+    slowest.framesPerSecond = 1e18;
+    for (const perf::BattleScene& scene : scenes) {
+        BattleRate rate = RunBusyBattle(scene, kBattleFrames);
+        if (verbose) {
+            std::printf("%-8s %9.0f frames/s, shot slots busy: %.1f on average, %d at most\n",
+                        rate.scene.c_str(), rate.framesPerSecond, rate.busySlots,
+                        rate.mostBusySlots);
+        }
+        if (rate.framesPerSecond < slowest.framesPerSecond) slowest = rate;
+    }
+    std::printf(
+        "| Battle, headless, CPU against CPU, fourth specials back to back (slowest: %s; "
+        "%.1f of 32 shot slots busy on average, %d at most) | %.0f frames/s (%.0fx real "
+        "time) | >= 50,000 frames/s | %s |\n",
+        slowest.scene.c_str(), slowest.busySlots, slowest.mostBusySlots, slowest.framesPerSecond,
+        TimesRealTime(slowest.framesPerSecond),
+        slowest.framesPerSecond >= 50000 ? "yes" : "**no**");
+    const double title = TitleFramesPerSecond();
+    std::printf(
+        "| Title loop, headless, menus walked now and then | %.0f frames/s (%.0fx real "
+        "time) | - | - |\n",
+        title, TimesRealTime(title));
     return 0;
 }
