@@ -1,3 +1,64 @@
+// The `skyduel` program: reads its options, finds the game's data, then runs the game.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/data_folders.h"
+#include "archive/files.h"
+#include "platform/display_options.h"
+#include "shell/command_line.h"
 #include "shell/entry.h"
 
-int main() { return RunProgram(); }
+// Where an installed game keeps its data; the build sets both from its install folders.
+#ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
+#define SKYDUEL_INSTALLED_DATA_RELATIVE "../share/skyduel"
+#endif
+#ifndef SKYDUEL_INSTALLED_DATA_FOLDER
+#define SKYDUEL_INSTALLED_DATA_FOLDER ""
+#endif
+
+namespace {
+
+// The archive extension the game sets before it loads anything: DATA.jka stands in for DATA.
+constexpr const char* kArchiveExtension = "jka";
+
+std::vector<std::string> PlacesToLook(const ProgramOptions& options) {
+    if (!options.dataFolder.empty()) return {options.dataFolder};
+    return gamefiles::DataFolderCandidates({
+        .programFolder = gamefiles::RunningProgramFolder(),
+        .installedRelative = SKYDUEL_INSTALLED_DATA_RELATIVE,
+        .installedConfigured = SKYDUEL_INSTALLED_DATA_FOLDER,
+        .workingFolder = gamefiles::WorkingFolder(),
+    });
+}
+
+// DATA and readme.txt are read from the first place that has DATA. With DATA nowhere the game
+// still starts from the working folder, as it always goes on without a file it cannot load;
+// the player is told once where it looked and what to do.
+void UseGameFolder(const ProgramOptions& options) {
+    std::vector<std::string> places = PlacesToLook(options);
+    if (auto found = gamefiles::FindDataFolder(places, kArchiveExtension)) {
+        gamefiles::SetBaseFolder(*found);
+        return;
+    }
+    std::fputs(gamefiles::NoDataMessage(places).c_str(), stderr);
+    gamefiles::SetBaseFolder(options.dataFolder.empty() ? "." : options.dataFolder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!command.error.empty()) {
+        std::fprintf(stderr, "skyduel: %s\n%s", command.error.c_str(), CommandLineHelp().c_str());
+        return 2;
+    }
+    const ProgramOptions& options = command.options;
+    if (options.showHelp) {
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    SetDisplayOptions({.integerScale = options.integerScale, .vsync = options.vsync});
+    UseGameFolder(options);
+    return RunProgram();
+}

@@ -1,4 +1,6 @@
-// The game's icon, drawn in code: a sword rising across a round patch of sky.
+// The game's icon, drawn in code: a sword rising across a round patch of sky. The shapes are laid
+// out on a 64-unit square and sampled at any size, so the window's icon and the installed icons
+// of every size are the same picture.
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,8 @@
 namespace sdlbackend {
 namespace {
 
-constexpr int kIconSize = 64;
-constexpr int kSamples = 4;  // per axis and pixel, for smooth edges
+constexpr int kDesignSize = 64;  // the square the shapes below are laid out on
+constexpr int kSamples = 4;      // per axis and pixel, for smooth edges
 
 struct Rgba {
     float r = 0, g = 0, b = 0, a = 0;
@@ -26,7 +28,7 @@ Rgba Sky(float x, float y) {
     float d = std::hypot(x - cx, y - cy);
     if (d > 30.5f) return Rgba{};
     if (d > 28.5f) return Rgba{250, 250, 255, 1};  // rim
-    float t = std::clamp(y / kIconSize, 0.0f, 1.0f);
+    float t = std::clamp(y / kDesignSize, 0.0f, 1.0f);
     Rgba sky{30 + 120 * t, 70 + 150 * t, 190 + 60 * t, 1};
     // Two small clouds drifting behind the blade.
     auto cloud = [&](float ox, float oy) {
@@ -63,18 +65,19 @@ Rgba Sword(float x, float y) {
 
 }  // namespace
 
-SDL_Surface* DrawGameIcon() {
-    SDL_Surface* icon =
-        SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_RGBA32);
+SDL_Surface* DrawGameIcon(int size) {
+    if (size < 1) return nullptr;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return nullptr;
-    for (int y = 0; y < kIconSize; ++y) {
+    const float unit = float(kDesignSize) / float(size);
+    for (int y = 0; y < size; ++y) {
         auto* row = static_cast<Uint8*>(icon->pixels) + y * icon->pitch;
-        for (int x = 0; x < kIconSize; ++x) {
+        for (int x = 0; x < size; ++x) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    float fx = x + (sx + 0.5f) / kSamples;
-                    float fy = y + (sy + 0.5f) / kSamples;
+                    float fx = (x + (sx + 0.5f) / kSamples) * unit;
+                    float fy = (y + (sy + 0.5f) / kSamples) * unit;
                     Rgba c = Over(Sword(fx, fy), Sky(fx, fy));
                     r += c.r * c.a;
                     g += c.g * c.a;

@@ -40,7 +40,10 @@ void NoteKeyPress(const SDL_KeyboardEvent& key);
 // Called once a frame has been presented.
 void NextInputFrame();
 
-// The game's icon, drawn here rather than read from a file. The caller frees the surface.
-SDL_Surface* DrawGameIcon();
+// The game's icon, drawn here rather than read from a file, size x size pixels in RGBA. The
+// window uses 64; the build writes the installed icons with the same drawing. The caller frees
+// the surface.
+constexpr int kWindowIconSize = 64;
+SDL_Surface* DrawGameIcon(int size = kWindowIconSize);
 
 }  // namespace sdlbackend

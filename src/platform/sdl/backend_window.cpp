@@ -5,8 +5,10 @@
 #include <string>
 
 #include "archive/files.h"
+#include "platform/display_options.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend_state.h"
+#include "platform/sdl/picture_placement.h"
 
 namespace sdlbackend {
 namespace {
@@ -19,6 +21,7 @@ struct WindowSettings {
     bool modeRequested = false;
     std::string title = "Skyduel";
     int iconId = 0;
+    DisplayOptions display;
 };
 
 WindowSettings settings;
@@ -67,7 +70,8 @@ bool DrawsGlOnProcessor(SDL_Renderer* renderer) {
 
 // Waiting for the display's refresh keeps the picture from tearing, but the game runs one
 // step per frame: on a display slower than 60 Hz the wait would slow the whole game down, so
-// there the frame pacing alone sets the rate.
+// there the frame pacing alone sets the rate. A faster display (120, 144 Hz) only shortens the
+// wait; the frame pacing still starts frames at least 16 ms apart, so the game never speeds up.
 bool RefreshKeepsPace(SDL_Window* window) {
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window);
@@ -87,7 +91,10 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
-    if (renderer) SDL_RenderSetVSync(renderer, RefreshKeepsPace(window) ? 1 : 0);
+    if (renderer) {
+        bool vsync = settings.display.vsync && RefreshKeepsPace(window);
+        SDL_RenderSetVSync(renderer, vsync ? 1 : 0);
+    }
     return renderer;
 }
 
@@ -121,22 +128,20 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
-// Where the 800x600 picture goes in a window of the given size: as large as fits, centred,
-// with black bars on the sides that are left over.
-SDL_Rect Letterbox(int outputWidth, int outputHeight) {
-    using sdlrender::kScreenHeight;
-    using sdlrender::kScreenWidth;
-    if (int64_t(outputWidth) * kScreenHeight > int64_t(outputHeight) * kScreenWidth) {
-        int width = int(int64_t(outputHeight) * kScreenWidth / kScreenHeight);
-        return SDL_Rect{(outputWidth - width) / 2, 0, width, outputHeight};
-    }
-    int height = int(int64_t(outputWidth) * kScreenHeight / kScreenWidth);
-    return SDL_Rect{0, (outputHeight - height) / 2, outputWidth, height};
-}
-
 // The game ends at once when it has no window; one line says why, as a missing file would.
 void ReportNoWindow() {
     std::fprintf(stderr, "skyduel: cannot open the game window (%s)\n", SDL_GetError());
+}
+
+// Sharp pixels when each picture pixel covers a whole square of screen pixels; smooth scaling
+// otherwise, where nearest-neighbour would make rows and columns of uneven width.
+void ShowPicture(SDL_Renderer* renderer, SDL_Texture* picture, int outputWidth, int outputHeight) {
+    sdlplace::Placement place =
+        sdlplace::PlacePicture(outputWidth, outputHeight, settings.display.integerScale);
+    SDL_SetTextureScaleMode(picture,
+                            place.wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_Rect rect{place.x, place.y, place.width, place.height};
+    SDL_RenderCopy(renderer, picture, nullptr, &rect);
 }
 
 void CloseWindow() {
@@ -232,6 +237,10 @@ void ChangeWindowMode(bool windowed) {
 // window of another size would only be letterboxed the same way.
 void SetGraphicsMode(int, int, int, int) {}
 
+void SetDisplayOptions(const DisplayOptions& options) {
+    sdlbackend::settings.display = options;
+}
+
 void SetWindowTitle(const char* title) {
     sdlbackend::settings.title = title ? title : "";
     if (Window().running) SDL_SetWindowTitle(Window().window, sdlbackend::settings.title.c_str());
@@ -272,8 +281,7 @@ void PresentFrame() {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(state.renderer, &width, &height);
-    SDL_Rect place = sdlbackend::Letterbox(width, height);
-    SDL_RenderCopy(state.renderer, state.canvas->Target(), nullptr, &place);
+    sdlbackend::ShowPicture(state.renderer, state.canvas->Target(), width, height);
     SDL_RenderPresent(state.renderer);
     sdlbackend::NextInputFrame();
 }

@@ -1,0 +1,76 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct Option {
+    const char* name;
+    const char* valueName;  // nullptr for a switch
+    const char* help;
+    void (*apply)(ProgramOptions& options, const std::string& value);
+};
+
+// Adding an option is one line here (and its field in ProgramOptions).
+constexpr Option kOptions[] = {
+    {"--integer-scale", nullptr,
+     "show the 800x600 picture only at whole multiples (sharp pixels, black border)",
+     [](ProgramOptions& o, const std::string&) { o.integerScale = true; }},
+    {"--no-vsync", nullptr, "do not wait for the display's refresh (may tear)",
+     [](ProgramOptions& o, const std::string&) { o.vsync = false; }},
+    {"--data", "FOLDER", "play with the DATA and readme.txt of FOLDER, look nowhere else",
+     [](ProgramOptions& o, const std::string& value) { o.dataFolder = value; }},
+    {"--help", nullptr, "show this list and quit",
+     [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
+};
+
+const Option* FindOption(const std::string& name) {
+    auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
+                              [&name](const Option& option) { return name == option.name; });
+    return found == std::end(kOptions) ? nullptr : found;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    ParsedCommandLine parsed;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const Option* option = FindOption(name == "-h" ? "--help" : name);
+        if (!option) {
+            parsed.error = "unknown option '" + argument + "'";
+            return parsed;
+        }
+        std::string value;
+        if (!option->valueName) {
+            if (equals != std::string::npos) {
+                parsed.error = name + " takes no value";
+                return parsed;
+            }
+        } else if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        }
+        if (option->valueName && value.empty()) {
+            parsed.error = name + " needs a " + option->valueName;
+            return parsed;
+        }
+        option->apply(parsed.options, value);
+    }
+    return parsed;
+}
+
+std::string CommandLineHelp() {
+    std::string text = "Usage: skyduel [OPTION]...\n";
+    for (const Option& option : kOptions) {
+        std::string left = std::string("  ") + option.name;
+        if (option.valueName) left += std::string(" ") + option.valueName;
+        left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
+        text += left + option.help + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,25 @@
+// The options of the `skyduel` program. None of them changes the game itself: they choose how
+// the picture reaches the screen and where the game's files are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramOptions {
+    bool showHelp = false;
+    bool integerScale = false;  // whole multiples of 800x600 only, sharp pixels
+    bool vsync = true;          // wait for the display's refresh before showing a frame
+    std::string dataFolder;     // "" = look for the data in the usual places
+};
+
+struct ParsedCommandLine {
+    ProgramOptions options;
+    std::string error;  // what is wrong with the command line; "" when nothing is
+};
+
+// Reads the arguments after the program name. Options take their value as the next argument
+// or after "=" ("--data=/games/skyduel").
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The option list that --help prints, one option a line.
+std::string CommandLineHelp();
