@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/picture_placement.h"
+#include "platform/sdl/render_driver.h"
 
 namespace sdlbackend {
 namespace {
@@ -81,13 +82,19 @@ bool RefreshKeepsPace(SDL_Window* window) {
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
     // The software renderer stands in where there is no graphics chip or driver.
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    SDL_Renderer* renderer = nullptr;
+    if (sdlrender::GraphicsDevicePresent()) {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (renderer && DrawsGlOnProcessor(renderer)) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
     }
     if (!renderer) {
+        // The software renderer's picture goes to the window as plain shared memory; left to
+        // itself, SDL would first load OpenGL again to see whether it could carry it instead.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
@@ -202,9 +209,9 @@ int InitPlatform() {
         SDL_Quit();
         return -1;
     }
-    // Finding the game's face takes fontconfig a moment: better at start than in the first
-    // frame that shows text.
-    sdlrender::TextFonts::DefaultFaceFile();
+    // Finding the game's face takes fontconfig a moment: better while the title shows than in
+    // the first frame that shows text.
+    sdlrender::TextFonts::FindDefaultFaceSoon();
     state.running = true;
     state.closed = false;
     sdlbackend::ShowPointerInWindow(sdlbackend::settings.windowed);

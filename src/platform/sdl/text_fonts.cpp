@@ -3,7 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
+#include <mutex>
 
 namespace sdlrender {
 namespace {
@@ -17,7 +19,12 @@ struct FaceFile {
     int index = 0;
 };
 
+// Faces are looked up one at a time: the start-up lookup runs on a thread of its own, and a
+// lookup asked for meanwhile waits for it (fontconfig is not to be used from two threads).
+std::mutex lookupLock;
+
 FaceFile FindFaceFile(const std::string& family) {
+    std::lock_guard<std::mutex> hold(lookupLock);
     static std::map<std::string, FaceFile> found;
     auto known = found.find(family);
     if (known != found.end()) return known->second;
@@ -80,6 +87,13 @@ TextFonts::~TextFonts() {
 
 std::string TextFonts::DefaultFaceFile() {
     return FindFaceFile(kDefaultFamily).path;
+}
+
+void TextFonts::FindDefaultFaceSoon() {
+    // Reading fontconfig's settings and caches takes longer than everything else the game does
+    // before its first frame; the title shows no text, so that wait moves off the start.
+    static std::future<FaceFile> lookup =
+        std::async(std::launch::async, [] { return FindFaceFile(kDefaultFamily); });
 }
 
 int TextFonts::Open(const FontSpec& request) {

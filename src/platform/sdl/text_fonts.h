@@ -45,6 +45,9 @@ class TextFonts {
 
     // The file of the default face (IPAGothic, or what fontconfig offers in its place).
     static std::string DefaultFaceFile();
+    // Starts looking for the default face on a thread of its own (once); the first font opened
+    // waits for it if it has not finished.
+    static void FindDefaultFaceSoon();
     // True when the font has a glyph for the character (Japanese in the default face).
     bool HasGlyph(int font, uint32_t codePoint) const;
 
