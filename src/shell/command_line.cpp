@@ -14,8 +14,7 @@ struct Option {
 
 // Adding an option is one line here (and its field in ProgramOptions).
 constexpr Option kOptions[] = {
-    {"--integer-scale", nullptr,
-     "show the 800x600 picture only at whole multiples (sharp pixels, black border)",
+    {"--integer-scale", nullptr, "whole multiples of the 800x600 picture only (sharp pixels)",
      [](ProgramOptions& o, const std::string&) { o.integerScale = true; }},
     {"--no-vsync", nullptr, "do not wait for the display's refresh (may tear)",
      [](ProgramOptions& o, const std::string&) { o.vsync = false; }},
