@@ -1,31 +1,63 @@
 #include "shell/settings.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <fstream>
 
 #include "archive/files.h"
 
 namespace {
 std::optional<std::string> overrideLine;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+// One number as C's "%d" reads it: blanks, an optional sign, digits. It moves `at` past it.
+bool ReadNumber(std::string_view line, size_t& at, int& value) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (at < line.size() && line[at] == '+') {
+        ++at;
+        if (at < line.size() && line[at] == '-') return false;
+    }
+    const char* first = line.data() + at;
+    auto [end, error] = std::from_chars(first, line.data() + line.size(), value);
+    if (error != std::errc()) return false;
+    at += size_t(end - first);
+    return true;
+}
+
+}  // namespace
 
 Settings ParseSettingsLine(const std::string& line) {
     int first = 0;
     int second = 0;
     Settings settings;
-    if (std::sscanf(line.c_str(), "%d,%d", &first, &second) != 2) return settings;
+    size_t at = 0;
+    if (!ReadNumber(line, at, first) || at >= line.size() || line[at] != ',') return settings;
+    ++at;
+    if (!ReadNumber(line, at, second)) return settings;
     settings.fullScreen = first != 0;
     settings.noTimeLimit = second == 1;
     return settings;
 }
 
-std::optional<std::string> ReadSettingsLine() {
-    if (overrideLine) return overrideLine;
-    std::ifstream file(gamefiles::BaseFolder() + "/readme.txt");
-    if (!file) return std::nullopt;
-    std::string line;
-    std::getline(file, line);
-    return line;
+std::string SettingsLineOf(std::string_view fileStart) {
+    fileStart = fileStart.substr(0, std::min(fileStart.size(), kMaxSettingsLineBytes));
+    return std::string(fileStart.substr(0, fileStart.find('\n')));
 }
 
-void OverrideSettingsLine(std::optional<std::string> line) { overrideLine = std::move(line); }
+std::optional<std::string> ReadSettingsLine() {
+    if (overrideLine) return overrideLine;
+    std::ifstream file(gamefiles::BaseFolder() + "/readme.txt", std::ios::binary);
+    if (!file) return std::nullopt;
+    // Only the start is read: a readme.txt of any size (or one with no line break at all)
+    // costs no more than its first line.
+    char start[kMaxSettingsLineBytes];
+    file.read(start, sizeof start);
+    return SettingsLineOf(std::string_view(start, size_t(file.gcount())));
+}
+
+void OverrideSettingsLine(std::optional<std::string> line) {
+    overrideLine = std::move(line);
+}

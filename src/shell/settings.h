@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct Settings {
     bool fullScreen = false;
@@ -11,7 +12,13 @@ struct Settings {
 
 // Reads the two numbers of a settings line. A line without two numbers gives both settings
 // off (windowed, time limit on): a missing or garbled readme.txt must still start the game.
+// A number too large for an int does not count as a number.
 Settings ParseSettingsLine(const std::string& line);
+
+// The settings line at the start of a readme.txt's bytes: everything before the first line
+// break, at most kMaxSettingsLineBytes of it.
+inline constexpr size_t kMaxSettingsLineBytes = 256;
+std::string SettingsLineOf(std::string_view fileStart);
 
 // The first line of readme.txt in the game's folder, or nothing when it cannot be read.
 std::optional<std::string> ReadSettingsLine();

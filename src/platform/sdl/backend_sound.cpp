@@ -10,6 +10,7 @@
 
 #include "archive/files.h"
 #include "platform/platform.h"
+#include "platform/sdl/backend_sound_decode.h"
 #include "platform/sdl/backend_state.h"
 
 namespace sdlbackend {
@@ -154,8 +155,7 @@ int LoadSoundFile(const char* path, int bufferCount) {
     sound.buffers = std::max(bufferCount, 1);
     if (mixer.audible) {
         // The chunk keeps its own decoded copy, so the file's bytes may go.
-        SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-        sound.chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+        sound.chunk = sdlbackend::DecodeSoundChunk(bytes);
         if (!sound.chunk) {
             sdlbackend::ReportLoadFailure(path, "not a readable WAV sound");
             return -1;
@@ -218,8 +218,7 @@ int PlayMusicFile(const char* path, int playType) {
     }
     if (!mixer.audible) return 0;
     mixer.musicBytes = std::move(bytes);
-    SDL_RWops* source = SDL_RWFromConstMem(mixer.musicBytes.data(), int(mixer.musicBytes.size()));
-    mixer.music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    mixer.music = sdlbackend::OpenMusicStream(mixer.musicBytes);
     if (!mixer.music) {
         mixer.musicBytes.clear();
         sdlbackend::ReportLoadFailure(path, "not playable Ogg Vorbis music");

@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/render_canvas.h"
@@ -15,6 +16,11 @@ namespace {
 // The largest picture we accept; the game's biggest is a full screen. A header claiming more
 // is a broken or hostile file, and refusing it keeps us from a giant allocation.
 constexpr png_uint_32 kMaxSide = 8192;
+// libpng sets aside room for a whole chunk before reading it, trusting the length in the file
+// (up to 2 GiB), and only warns when that is over its limit. Its own blocks (rows, the inflate
+// window, text and colour-profile chunks) are far smaller for any picture we accept, so a
+// larger request is refused: the chunk is skipped, or the picture fails, at no cost.
+constexpr png_alloc_size_t kMaxLibpngBlock = 4 << 20;
 
 struct MemoryReader {
     const uint8_t* data;
@@ -34,6 +40,14 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
+
+png_voidp AllocateLimited(png_structp, png_alloc_size_t size) {
+    return size > kMaxLibpngBlock ? nullptr : std::malloc(size);
+}
+
+void Release(png_structp, png_voidp block) {
+    std::free(block);
+}
 
 // Everything libpng may hand us becomes 8-bit RGBA.
 void RequestRgba(png_structp png, png_infop info) {
@@ -85,8 +99,8 @@ bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t r
                uint8_t blue, DecodedImage& out) {
     out = DecodedImage{};
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly,
+                                               IgnoreWarning, nullptr, AllocateLimited, Release);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {

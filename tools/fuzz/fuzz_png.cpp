@@ -1,0 +1,19 @@
+// libFuzzer target over the picture decoder: every picture the game shows goes through it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl/render_canvas.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes(data, data + size);
+    sdlrender::DecodedImage image;
+    // The game's transparent colour, as every picture is loaded with it.
+    if (!sdlrender::DecodePng(bytes, true, 250, 150, 50, image)) return 0;
+    // A picture that decodes must be whole: its pixels are read row by row by the canvas.
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,232 @@
+// Writes the starting inputs of the loader fuzz targets, one folder per target: small pictures
+// in every PNG colour type the decoder converts, short WAV and Ogg Vorbis sounds, settings
+// lines, story text and simulator scenarios.
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return bool(out);
+}
+
+// --- pictures ----------------------------------------------------------------------------
+
+struct PngShape {
+    const char* name;
+    int width, height;
+    int colorType, bitDepth;
+    bool interlaced;
+    bool transparency;  // a tRNS chunk
+};
+
+const PngShape kPngShapes[] = {
+    {"rgba8.png", 5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+    {"rgb8-interlaced.png", 9, 9, PNG_COLOR_TYPE_RGB, 8, true, false},
+    {"palette4-trns.png", 6, 4, PNG_COLOR_TYPE_PALETTE, 4, false, true},
+    {"gray1.png", 17, 2, PNG_COLOR_TYPE_GRAY, 1, false, false},
+    {"gray-alpha16.png", 3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, false},
+    {"rgb16-trns.png", 4, 2, PNG_COLOR_TYPE_RGB, 16, false, true},
+};
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+int Channels(int colorType) {
+    switch (colorType) {
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+// Pixels with a pattern that includes the game's transparent colour at 8 bits.
+std::vector<png_byte> PatternRows(const PngShape& shape) {
+    const size_t rowBytes =
+        (size_t(shape.width) * Channels(shape.colorType) * shape.bitDepth + 7) / 8;
+    std::vector<png_byte> pixels(rowBytes * size_t(shape.height));
+    const png_byte transparentColour[3] = {250, 150, 50};
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = png_byte(i * 37 + 11);
+    if (shape.bitDepth == 8 && shape.colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
+        for (int c = 0; c < 3; ++c) pixels[c] = transparentColour[c];
+    }
+    return pixels;
+}
+
+bool WritePngSeed(const fs::path& folder, const PngShape& shape) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) return false;
+    std::string bytes;
+    std::vector<png_byte> pixels = PatternRows(shape);
+    const size_t rowBytes = pixels.size() / size_t(shape.height);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < shape.height; ++y) rows.push_back(pixels.data() + size_t(y) * rowBytes);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, AppendToString, FlushNothing);
+    png_set_IHDR(png, info, png_uint_32(shape.width), png_uint_32(shape.height), shape.bitDepth,
+                 shape.colorType, shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    png_byte alphas[16];
+    for (int i = 0; i < 16; ++i) {
+        palette[i] = png_color{png_byte(i * 16), png_byte(250 - i), png_byte(i * 3)};
+        alphas[i] = png_byte(255 - i * 17);
+    }
+    palette[1] = png_color{250, 150, 50};
+    if (shape.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 16);
+    png_color_16 transparent{};
+    transparent.red = 250;
+    transparent.green = 150;
+    transparent.blue = 50;
+    if (shape.transparency) {
+        png_set_tRNS(png, info, alphas, shape.colorType == PNG_COLOR_TYPE_PALETTE ? 16 : 0,
+                     &transparent);
+    }
+    png_text comment{};
+    comment.compression = PNG_TEXT_COMPRESSION_NONE;
+    comment.key = const_cast<char*>("Comment");
+    comment.text = const_cast<char*>("a seed picture");
+    png_set_text(png, info, &comment, 1);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return WriteBytes(folder / shape.name, bytes);
+}
+
+// --- sounds and music --------------------------------------------------------------------
+
+std::vector<float> Tone(size_t count, int channels) {
+    std::vector<float> samples(count * size_t(channels));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.5f * float(std::sin(double(i / size_t(channels)) * 0.07));
+    }
+    return samples;
+}
+
+void Put(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+}
+
+// An 8-bit stereo WAV at 22050 Hz with an extra chunk before the samples: another layout than
+// the game's own 16-bit mono files, for the fuzzer to start from.
+std::string EightBitStereoWav() {
+    std::string data;
+    for (int i = 0; i < 64; ++i) data += char(128 + int(60 * std::sin(i * 0.3)));
+    std::string list = "INFOISFT";
+    Put(list, 6, 4);
+    list += std::string("seed\0\0", 6);
+    std::string wav = "RIFF";
+    Put(wav, uint32_t(4 + 8 + 16 + 8 + list.size() + 8 + data.size()), 4);
+    wav += "WAVEfmt ";
+    Put(wav, 16, 4);
+    Put(wav, 1, 2);      // PCM
+    Put(wav, 2, 2);      // stereo
+    Put(wav, 22050, 4);  // samples a second
+    Put(wav, 44100, 4);  // bytes a second
+    Put(wav, 2, 2);      // bytes a frame
+    Put(wav, 8, 2);      // bits a sample
+    wav += "LIST";
+    Put(wav, uint32_t(list.size()), 4);
+    wav += list;
+    wav += "data";
+    Put(wav, uint32_t(data.size()), 4);
+    return wav + data;
+}
+
+bool WriteSoundSeeds(const fs::path& sound, const fs::path& music) {
+    bool ok = WriteWav((sound / "mono16.wav").string(), Tone(120, 1));
+    ok = WriteBytes(sound / "stereo8.wav", EightBitStereoWav()) && ok;
+    // Music is Ogg Vorbis; a twentieth of a second keeps the seed a few kilobytes.
+    ok = WriteOggVorbis((music / "short.ogg").string(), Tone(2205, 2), 0.0f) && ok;
+    ok = WriteOggVorbis((sound / "short.ogg").string(), Tone(441, 2), 0.0f) && ok;
+    return ok;
+}
+
+// --- text files --------------------------------------------------------------------------
+
+bool WriteTextSeeds(const fs::path& folder, const std::vector<std::string>& texts) {
+    bool ok = true;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ok = WriteBytes(folder / ("seed-" + std::to_string(i) + ".txt"), texts[i]) && ok;
+    }
+    return ok;
+}
+
+const std::vector<std::string> kSettingsSeeds = {
+    "0,0\nThe rest of the guide.\n", "1,1\r\n", " +5, 1", "0;1", "2147483647,-2147483648\n",
+};
+
+const std::vector<std::string> kScenarioTextSeeds = {
+    "\xEF\xBB\xBF# the story\n[toshiro]\n8.1 Hey, wake up!\n8.1' Hey\n8.1'' Hey, wake\n"
+    "[credits]\ntitle\tSkyduel \xE6\x9C\x80\n",
+    "[boss]\r\n0.1 \xE2\x80\xA6\r\n[]\n[a]b\n9 \n",
+};
+
+const std::vector<std::string> kSimScenarioSeeds = {
+    "seed 42\nrandom 7 0 100 33\nsettings 0,0\njoypads 1\nframes 4000\nkey 12-14 Down\n"
+    "pad 1 30-40 6,7\ntrace screens\nscreenshot 250 shot.png\n",
+    "battle field=3 difficulty=2 p0=1 p1=4 cpu=1 hp0=50   # one battle\ntrace battle\n",
+    "story char=1 difficulty=2 step=100 hp1=5\nkey 1-40000 LShift\r\nframes 40000\n",
+};
+
+bool CopyFile(const std::string& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return WriteBytes(to, text.str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: fuzz_seeds FOLDER SCENARIO_TEXT\n", stderr);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    for (const char* name :
+         {"png", "sound", "music", "settings", "scenario_text", "sim_scenario"}) {
+        fs::create_directories(root / name);
+    }
+    bool ok = true;
+    for (const PngShape& shape : kPngShapes) ok = WritePngSeed(root / "png", shape) && ok;
+    ok = WriteSoundSeeds(root / "sound", root / "music") && ok;
+    ok = WriteTextSeeds(root / "settings", kSettingsSeeds) && ok;
+    ok = WriteTextSeeds(root / "scenario_text", kScenarioTextSeeds) && ok;
+    // The game's own story text, whole.
+    ok = CopyFile(argv[2], root / "scenario_text" / "scenario.txt") && ok;
+    ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
+    if (!ok) {
+        std::fputs("fuzz_seeds: could not write every seed\n", stderr);
+        return 1;
+    }
+    return 0;
+}
