@@ -169,14 +169,21 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
     std::istringstream in(text);
     std::string line;
     int number = 0;
+    bool anyDirective = false;
     while (std::getline(in, line)) {
         ++number;
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.resize(hash);
         std::vector<std::string> words = Words(line);
         if (words.empty()) continue;
+        anyDirective = true;
         std::string error;
         if (!ParseLine(words, out, error)) return ParseError{number, error};
+    }
+    // Without a single directive the title would wait for keys that never come, for ever: an
+    // empty file (or a wrong one cut to nothing) is an error rather than a run that never ends.
+    if (!anyDirective) {
+        return ParseError{1, "the scenario is empty: give it frames, keys, a battle or a story"};
     }
     if (out.battle && out.story) {
         return ParseError{number, "a scenario has a battle or a story, not both"};

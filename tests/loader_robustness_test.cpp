@@ -1,0 +1,153 @@
+// Broken files through the game's own loading paths: a damaged title picture still leaves a
+// playable title, and skyduel-sim turns an unreadable scenario into exit status 2 with the line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/sdl/render_canvas.h"
+#include "shell/globals.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class BrokenTitlePicture : public GameTest {
+  protected:
+    // A whole-screen title picture of one colour, as our writer makes it.
+    std::string SolidTitle() {
+        sdlrender::DecodedImage image;
+        image.width = 800;
+        image.height = 600;
+        image.rgba.resize(800 * 600 * 4);
+        for (size_t i = 0; i < image.rgba.size(); i += 4) {
+            image.rgba[i + 1] = 200;  // green
+            image.rgba[i + 3] = 255;
+        }
+        const auto path = folder.Path() / "solid.png";
+        EXPECT_TRUE(sdlrender::WritePng(path.string(), image));
+        return ReadAll(path);
+    }
+
+    // The colour of the top-left corner of a screenshot, where only the title picture draws.
+    std::vector<uint8_t> CornerOf(const std::filesystem::path& shot) {
+        const std::string text = ReadAll(shot);
+        sdlrender::DecodedImage pixels;
+        if (!sdlrender::DecodePng(std::vector<uint8_t>(text.begin(), text.end()), false, 0, 0, 0,
+                                  pixels)) {
+            return {};
+        }
+        const size_t at = (size_t(5) * 800 + 5) * 4;
+        return {pixels.rgba[at], pixels.rgba[at + 1], pixels.rgba[at + 2]};
+    }
+};
+
+TEST_F(BrokenTitlePicture, TitleStillShowsItsMenusAndLeadsToTheVersusSelection) {
+    const std::string good = SolidTitle();
+    ASSERT_GT(good.size(), 100u);
+    std::string garbage(good.size(), '\0');
+    uint32_t seed = 7;
+    for (char& c : garbage) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool shows;  // the picture is still drawn
+    };
+    const std::vector<uint8_t> green = {0, 200, 0};
+    const std::vector<uint8_t> black = {0, 0, 0};
+    const Case cases[] = {
+        {"intact", good, true},
+        {"empty", "", false},
+        {"cut after the header", good.substr(0, 33), false},
+        {"cut in the middle", good.substr(0, good.size() / 2), false},
+        // Only the end marker's checksum is short: every pixel is there.
+        {"last byte cut", good.substr(0, good.size() - 1), true},
+        {"garbage", garbage, false},
+        {"garbage behind a PNG signature", good.substr(0, 8) + garbage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        folder.Add("DATA/title.png", c.bytes);
+        headless::SetJoypadCount(1);
+        const auto shot = folder.Path() / (std::string("shot-") + c.name + ".png");
+        headless::RequestScreenshot(2, shot.string());
+        // Z on frames 5..7 opens the versus menu, Z on 10..12 decides its first item.
+        headless::HoldKey(headless::Key::Z, 5, 7);
+        headless::HoldKey(headless::Key::Z, 10, 12);
+        int16_t reached = kStateTitle;
+        headless::SetFrameHook([&](int) {
+            if (reached == kStateTitle) reached = gameState;
+        });
+        headless::SetFrameLimit(20);
+        RunProgram();
+        headless::SetFrameHook(nullptr);
+        EXPECT_EQ(reached, kStateVersus);
+        EXPECT_TRUE(headless::ScreenshotsOk());
+        EXPECT_EQ(CornerOf(shot), c.shows ? green : black);
+        TearDown();
+    }
+}
+
+// Runs skyduel-sim on a scenario file; its exit status and what it wrote to stderr.
+std::pair<int, std::string> RunSim(const std::filesystem::path& scenario) {
+    const std::filesystem::path err = scenario.string() + ".err";
+    // A scenario the simulator wrongly accepts may run for ever: it gets a minute.
+    const std::string command = std::string("timeout 60 '") + SKYDUEL_BUILD_DIR +
+                                "/skyduel-sim' '" + scenario.string() + "' >/dev/null 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(err)};
+}
+
+TEST(SimScenarioFiles, UnreadableScenariosExitWithStatus2AndTheLine) {
+    GameFolder folder;
+    // A picture's bytes where a scenario should be: a binary first line, then anything.
+    std::string garbage = "\x89PNG\r\n\x1a\n";
+    uint32_t seed = 99;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        garbage += char(seed >> 16);
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"empty", "", 1},
+        {"comments only", "# nothing here\n\n", 1},
+        {"cut inside a line", "frames 100\nbattle field=3 diffi", 2},
+        {"garbage", garbage, 1},
+        {"huge frame count", "trace screens\nframes 99999999999\n", 2},
+        {"huge frame range", "frames 10\nkey 1-99999999999999999999 Z\n", 2},
+        {"huge seed", "seed 4294967296\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.Path() / "scenario.txt";
+        std::ofstream(path, std::ios::binary) << c.text;
+        auto [status, message] = RunSim(path);
+        EXPECT_EQ(status, 2);
+        const std::string prefix = path.string() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+        // One line, saying what is wrong.
+        EXPECT_GT(message.size(), prefix.size() + 5) << message;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    }
+}
+
+}  // namespace
