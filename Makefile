@@ -36,8 +36,9 @@ test-sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# The performance figures as one table (a private Xvfb when there is no display).
 bench: build
-	$(BUILD)/skyduel-bench
+	bash scripts/perf-figures.sh $(BUILD)
 
 # Installs the game under PREFIX (binary, DATA, readme.txt, desktop entry, icon).
 PREFIX ?= /usr/local

@@ -82,7 +82,8 @@ const char* Met(bool met) {
 
 struct TitleFigures {
     double startupMs = 0;
-    double idleShare = 0;  // processor time / wall time
+    double startupProcessorMs = 0;  // all the process's threads, up to the first frame
+    double idleShare = 0;           // processor time / wall time
 };
 
 TitleFigures MeasureTitle(int64_t processStartNs) {
@@ -95,6 +96,7 @@ TitleFigures MeasureTitle(int64_t processStartNs) {
         const int64_t now = NowNs();
         if (++frames == 1) {
             figures.startupMs = Ms(now - processStartNs);
+            figures.startupProcessorMs = Ms(ProcessorNs());
             idleStart = now + kSettleNs;
         } else if (processorStart == 0 && now >= idleStart) {
             idleStart = now;
@@ -142,8 +144,9 @@ FrameStats Summarise(std::vector<double> frameMs) {
 struct SceneFigures {
     std::string name;
     double setupMs = 0;
-    FrameStats processor;  // main-thread processor time per frame
-    FrameStats wall;       // wall time per frame less the pacing's waits
+    double setupProcessorMs = 0;  // main thread
+    FrameStats processor;         // main-thread processor time per frame
+    FrameStats wall;              // wall time per frame less the pacing's waits
     double busySlots = 0;
 };
 
@@ -188,11 +191,13 @@ SceneFigures MeasureBattle(const perf::BattleScene& scene) {
     InitPlatform();
     perf::PrepareBattle(scene);
     const int64_t start = NowNs();
+    const int64_t startProcessor = ThreadProcessorNs();
     sleptNs = 0;
     onPresent = [&] {
         perf::KeepMovesFiring();
         if (++frames == 1) {
             figures.setupMs = Ms(NowNs() - start - sleptNs);
+            figures.setupProcessorMs = Ms(ThreadProcessorNs() - startProcessor);
             timer.Start();
             return;
         }
@@ -244,10 +249,12 @@ std::vector<perf::BattleScene> Scenes() {
 
 void PrintScene(const SceneFigures& s) {
     std::fprintf(stderr,
-                 "  %-23s set-up %6.1f ms | processor %5.2f mean %5.2f p99 %5.2f max | wall "
+                 "  %-23s set-up %6.1f ms (%5.1f ms processor) | frame processor %5.2f mean %5.2f "
+                 "p99 %5.2f max | wall "
                  "%5.2f mean %5.2f p99 %5.2f max (ms) | %4.1f shot slots busy\n",
-                 s.name.c_str(), s.setupMs, s.processor.meanMs, s.processor.p99Ms,
-                 s.processor.maxMs, s.wall.meanMs, s.wall.p99Ms, s.wall.maxMs, s.busySlots);
+                 s.name.c_str(), s.setupMs, s.setupProcessorMs, s.processor.meanMs,
+                 s.processor.p99Ms, s.processor.maxMs, s.wall.meanMs, s.wall.p99Ms, s.wall.maxMs,
+                 s.busySlots);
 }
 
 int RunFigures(int64_t processStartNs) {
@@ -267,7 +274,7 @@ int RunFigures(int64_t processStartNs) {
         return a.processor.p99Ms < b.processor.p99Ms;
     };
     auto bySetup = [](const SceneFigures& a, const SceneFigures& b) {
-        return a.setupMs < b.setupMs;
+        return a.setupProcessorMs < b.setupProcessorMs;
     };
     const SceneFigures& busiest = *std::max_element(scenes.begin(), scenes.end(), byP99);
     const SceneFigures& slowestSetup = *std::max_element(scenes.begin(), scenes.end(), bySetup);
@@ -282,12 +289,15 @@ int RunFigures(int64_t processStartNs) {
         "| Bare clear-and-present frame, same renderer | %.2f ms mean, %.2f ms 99th "
         "percentile | - | - |\n",
         bare.processor.meanMs, bare.processor.p99Ms);
-    std::printf("| Start-up, process start to the first title frame | %.0f ms | < 300 ms | %s |\n",
-                title.startupMs, Met(title.startupMs < 300));
     std::printf(
-        "| Battle set-up, start of the battle to its first frame (slowest: %s) | %.0f ms "
-        "| - | - |\n",
-        slowestSetup.name.c_str(), slowestSetup.setupMs);
+        "| Start-up, process start to the first title frame (wall; processor time of all "
+        "threads) | %.0f ms (%.0f ms processor) | < 300 ms | %s |\n",
+        title.startupMs, title.startupProcessorMs, Met(title.startupMs < 300));
+    std::printf(
+        "| Battle set-up, start of the battle to its first frame (slowest of %zu: %s) | %.0f "
+        "ms (%.0f ms processor) | - | - |\n",
+        scenes.size(), slowestSetup.name.c_str(), slowestSetup.setupMs,
+        slowestSetup.setupProcessorMs);
     std::printf(
         "| Peak memory (max RSS), title then a battle / then all %zu battles | %.1f MB / "
         "%.1f MB | < 100 MB | %s |\n",

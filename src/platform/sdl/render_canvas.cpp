@@ -20,6 +20,9 @@ struct Image {
     int height = 0;
     std::vector<uint8_t> pixels;  // as decoded, see-through pixels keeping their colour
     bool used = false;
+    // Some pixel is not fully opaque. A picture without one is copied, not blended, when its
+    // see-through pixels are asked for: the same picture for a fraction of the work.
+    bool seeThrough = false;
 };
 
 struct CachedText {
@@ -34,11 +37,21 @@ struct CachedText {
     uint64_t lastUse = 0;
 };
 
+// Pictures are kept in the 800x600 picture's own pixel layout: SDL's software renderer then
+// draws them with its fast same-layout blitters instead of converting every pixel every frame.
+constexpr Uint32 kPictureFormat = SDL_PIXELFORMAT_ARGB8888;
+
 SDL_Texture* UploadRgba(SDL_Renderer* renderer, int width, int height, const uint8_t* rgba) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
-    SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    std::vector<uint8_t> converted(size_t(width) * height * 4);
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kPictureFormat,
+                          converted.data(), width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
     // Stretched and rotated pictures are scaled smoothly.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
@@ -72,6 +85,13 @@ std::vector<uint8_t> BleedIntoSeeThrough(const DecodedImage& image) {
         }
     }
     return out;
+}
+
+bool HasSeeThrough(const DecodedImage& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4) {
+        if (image.rgba[i] != 255) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -140,8 +160,8 @@ SDL_Texture* Canvas::Impl::Prepare(Image& image, bool transparent) {
         texture = image.opaque;
     }
     if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(
-        texture, blendMode == 1 || transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const bool blend = Opacity() < 255 || (transparent && image.seeThrough);
+    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, Opacity());
     return texture;
 }
@@ -210,7 +230,8 @@ int Canvas::CreateImage(const DecodedImage& decoded) {
     std::vector<uint8_t> bled = BleedIntoSeeThrough(decoded);
     SDL_Texture* texture = UploadRgba(impl_->renderer, decoded.width, decoded.height, bled.data());
     if (!texture) return -1;
-    Image image{texture, nullptr, decoded.width, decoded.height, decoded.rgba, true};
+    Image image{texture,      nullptr, decoded.width,         decoded.height,
+                decoded.rgba, true,    HasSeeThrough(decoded)};
     auto& images = impl_->images;
     auto freeSlot = std::find_if(images.begin(), images.end(),
                                  [](const Image& candidate) { return !candidate.used; });
@@ -243,8 +264,12 @@ void Canvas::DrawImage(int x, int y, int handle, bool transparent, bool mirrored
     SDL_Texture* texture = impl_->Prepare(*image, transparent);
     if (!texture) return;
     SDL_Rect place{x, y, image->width, image->height};
-    SDL_RenderCopyEx(impl_->renderer, texture, nullptr, &place, 0.0, nullptr,
-                     mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    if (!mirrored) {
+        // The plain copy: the software renderer's turning and mirroring path costs more.
+        SDL_RenderCopy(impl_->renderer, texture, nullptr, &place);
+        return;
+    }
+    SDL_RenderCopyEx(impl_->renderer, texture, nullptr, &place, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
 }
 
 void Canvas::DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
