@@ -1,5 +1,6 @@
 // Broken files through the game's own loading paths: a damaged title picture still leaves a
-// playable title, and skyduel-sim turns an unreadable scenario into exit status 2 with the line.
+// playable title, sound effects and music decode what their files hold or nothing, and
+// skyduel-sim turns an unreadable scenario into exit status 2 with the line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/sdl/backend_sound_decode.h"
 #include "platform/sdl/render_canvas.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"
@@ -147,6 +149,119 @@ TEST(SimScenarioFiles, UnreadableScenariosExitWithStatus2AndTheLine) {
         // One line, saying what is wrong.
         EXPECT_GT(message.size(), prefix.size() + 5) << message;
         EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Sound files through the window backend's decoding, on SDL's dummy audio driver.
+class SoundFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+        ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0);
+        int frequency = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+        // Decoded sound is stored in the device's format: 4 bytes a sample frame.
+        ASSERT_EQ(frequency, 44100);
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        ASSERT_EQ(channels, 2);
+    }
+    void TearDown() override {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    static void Put32(std::string& out, uint32_t value) {
+        for (int i = 0; i < 4; ++i) out += char(value >> (8 * i));
+    }
+    static void Put16(std::string& out, uint16_t value) {
+        out += char(value);
+        out += char(value >> 8);
+    }
+    // A 16-bit mono WAV at 44100 Hz of `samples` samples, with the lengths its header claims.
+    static std::string Wave(int samples, uint32_t riffLength, uint32_t dataLength) {
+        std::string wav = "RIFF";
+        Put32(wav, riffLength);
+        wav += "WAVEfmt ";
+        Put32(wav, 16);
+        Put16(wav, 1);  // PCM
+        Put16(wav, 1);  // mono
+        Put32(wav, 44100);
+        Put32(wav, 88200);
+        Put16(wav, 2);
+        Put16(wav, 16);
+        wav += "data";
+        Put32(wav, dataLength);
+        for (int i = 0; i < samples; ++i) Put16(wav, uint16_t(i * 300));
+        return wav;
+    }
+    static std::vector<uint8_t> Bytes(const std::string& text) {
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+};
+
+TEST_F(SoundFiles, SoundEffectsDecodeWhatTheFileHoldsOrNothing) {
+    const std::string whole = Wave(100, 36 + 200, 200);  // 44 bytes of header, 200 of samples
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int frames;  // sample frames decoded; -1: refused
+    };
+    const Case cases[] = {
+        {"whole", whole, 100},
+        {"last byte cut", whole.substr(0, whole.size() - 1), 99},
+        {"cut in the middle of a sample", whole.substr(0, 44 + 101), 50},
+        {"lengths claiming 4 GiB", Wave(100, 0xFFFFFFF0u, 0xFFFFFFF0u), 100},
+        {"cut inside the format", whole.substr(0, 30), -1},
+        {"cut after the file header", whole.substr(0, 12), -1},
+        {"empty", "", -1},
+        {"garbage", std::string(300, '\x5A'), -1},
+        // A MIDI file: the mixer could read it, but only after seconds of loading instruments.
+        {"music of another kind", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mix_Chunk* chunk = sdlbackend::DecodeSoundChunk(Bytes(c.bytes));
+        if (c.frames < 0) {
+            EXPECT_EQ(chunk, nullptr);
+            continue;
+        }
+        ASSERT_NE(chunk, nullptr);
+        EXPECT_EQ(chunk->alen, Uint32(c.frames) * 4);
+        Mix_FreeChunk(chunk);
+    }
+}
+
+TEST_F(SoundFiles, MusicOpensOnlyFromOggVorbisWithItsHeaders) {
+    const std::string ogg = ReadAll(std::string(SKYDUEL_BUILD_DIR) + "/DATA/title.ogg");
+    ASSERT_GT(ogg.size(), 20000u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"whole", ogg, true},
+        // The headers are in the first pages: a download cut short plays what arrived.
+        {"first half", ogg.substr(0, ogg.size() / 2), true},
+        {"cut inside the headers", ogg.substr(0, 100), false},
+        {"empty", "", false},
+        {"garbage", std::string(5000, '\x5A'), false},
+        {"a WAV file", Wave(100, 36 + 200, 200), false},
+        {"a MIDI file", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = Bytes(c.bytes);  // alive while the music is
+        Mix_Music* music = sdlbackend::OpenMusicStream(bytes);
+        EXPECT_EQ(music != nullptr, c.opens);
+        if (music) Mix_FreeMusic(music);
     }
 }
 

@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Opening reads the headers; asking for the length walks the stream's pages.
         Mix_MusicDuration(music);
         Mix_FreeMusic(music);
-        // The mixer thread decodes the rest as the music plays, at the device's pace; decoding
-        // the same bytes whole runs that same decoder here, deterministically.
-        if (Mix_Chunk* whole = sdlbackend::DecodeSoundChunk(bytes)) Mix_FreeChunk(whole);
+        // The mixer thread decodes the rest as the music plays, at the device's pace. The mixer
+        // decoding the same bytes whole into a chunk runs that same Ogg decoder here, at once.
+        SDL_RWops* source = SDL_RWFromConstMem(data, int(size));
+        if (Mix_Chunk* whole = Mix_LoadWAV_RW(source, 1)) Mix_FreeChunk(whole);
     }
 #else
     if (Mix_Chunk* chunk = sdlbackend::DecodeSoundChunk(bytes)) Mix_FreeChunk(chunk);

@@ -20,9 +20,15 @@ void Write32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
 }
 
-bool IsWave(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-           std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+// Where the chunks of a WAV file start: after "RIFF", its length and "WAVE", or after a bare
+// "WAVE" (an old layout SDL reads too); 0 when the bytes are no WAV file.
+size_t WaveChunksStart(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+        std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
+        return 12;
+    }
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "WAVE", 4) == 0) return 4;
+    return 0;
 }
 
 // SDL sets aside as much memory as a WAV chunk's header claims before reading the chunk, so a
@@ -30,15 +36,15 @@ bool IsWave(const std::vector<uint8_t>& bytes) {
 // that runs past the end of the file is cut to what the file holds: a truncated sound still
 // plays what it has, without the giant allocation. False when nothing needed cutting.
 bool CutWaveLengthsToFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& cut) {
-    if (!IsWave(bytes) || bytes.size() > size_t(UINT32_MAX)) return false;
+    size_t at = WaveChunksStart(bytes);
+    if (at == 0 || bytes.size() > size_t(UINT32_MAX)) return false;
     const size_t size = bytes.size();
     cut = bytes;
     bool changed = false;
-    if (Read32(&cut[4]) > size - 8) {
+    if (at == 12 && Read32(&cut[4]) > size - 8) {
         Write32(&cut[4], uint32_t(size - 8));
         changed = true;
     }
-    size_t at = 12;
     while (at + 8 <= size) {
         const uint32_t length = Read32(&cut[at + 4]);
         const size_t room = size - (at + 8);
@@ -55,6 +61,10 @@ bool CutWaveLengthsToFile(const std::vector<uint8_t>& bytes, std::vector<uint8_t
 }  // namespace
 
 Mix_Chunk* DecodeSoundChunk(const std::vector<uint8_t>& bytes) {
+    // Sound effects are WAV files. The mixer would also take any music format here, down to
+    // MIDI, whose synthesizer spends seconds loading its instruments and writes to the terminal:
+    // a damaged or wrong file must cost neither.
+    if (WaveChunksStart(bytes) == 0) return nullptr;
     std::vector<uint8_t> cut;
     const std::vector<uint8_t>& wave = CutWaveLengthsToFile(bytes, cut) ? cut : bytes;
     SDL_RWops* source = ReadFromMemory(wave);
@@ -68,7 +78,8 @@ Mix_Chunk* DecodeSoundChunk(const std::vector<uint8_t>& bytes) {
 
 Mix_Music* OpenMusicStream(const std::vector<uint8_t>& bytes) {
     SDL_RWops* source = ReadFromMemory(bytes);
-    return source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    // Music is Ogg Vorbis: only that decoder is asked, for the same reason as above.
+    return source ? Mix_LoadMUSType_RW(source, MUS_OGG, 1) : nullptr;
 }
 
 }  // namespace sdlbackend

@@ -9,12 +9,13 @@
 
 namespace sdlbackend {
 
-// A sound effect decoded whole from the bytes of its file; the chunk keeps its own copy, so the
-// bytes may go. Null when the bytes are not a readable sound. Needs the audio device open.
+// A sound effect decoded whole from the bytes of its WAV file; the chunk keeps its own copy, so
+// the bytes may go. Null when the bytes are not a readable WAV sound. Needs the audio device
+// open.
 Mix_Chunk* DecodeSoundChunk(const std::vector<uint8_t>& bytes);
 
-// Music streaming from `bytes`, which must stay alive and unchanged until the music is freed.
-// Null when the bytes are not playable music. Needs the audio device open.
+// Ogg Vorbis music streaming from `bytes`, which must stay alive and unchanged until the music
+// is freed. Null when the bytes are not playable Ogg Vorbis. Needs the audio device open.
 Mix_Music* OpenMusicStream(const std::vector<uint8_t>& bytes);
 
 }  // namespace sdlbackend
