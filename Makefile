@@ -45,6 +45,15 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Long fuzzing hunts over every loader and the archive, FUZZ_SECONDS each (default 600); what a
+# hunt finds is kept in $(BUILD)/tools/fuzz/<name>_fuzz_found/ (needs clang).
+FUZZ_SECONDS ?= 600
+.PHONY: fuzz
+fuzz: build
+	cmake -S . -B $(BUILD) -DSKYDUEL_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	for target in png sound music settings scenario_text sim_scenario archive; do \
+		cmake --build $(BUILD) --target fuzz_$$target || exit 1; done
+
 # CPU-against-CPU battles over every pair, field and level, and the story battles with the boss.
 soak: build
 	$(BUILD)/skyduel-soak

@@ -26,8 +26,11 @@ TEST_F(SettingsTest, FirstLineOfReadmeSetsWindowAndTimeLimit) {
         {nullptr, true, 0},
         {"", true, 0},
         {"garbage\n1,1\n", true, 0},  // only the first line counts
-        {"1\n", true, 0},              // one number is not a settings line
+        {"1\n", true, 0},             // one number is not a settings line
         {"\x89PNG\r\n\x1a\n\xff\xfe", true, 0},
+        {"+1,+1\n", false, 15000},             // signs as C reads them
+        {"1,\n", true, 0},                     // cut after the comma
+        {"4294967297,4294967297\n", true, 0},  // too large for a number: not one
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.fileText ? c.fileText : "(no file)");
