@@ -18,7 +18,7 @@ struct Image {
     SDL_Texture* opaque = nullptr;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // as decoded, see-through pixels keeping their colour
+    std::vector<uint8_t> pixels;  // as decoded, see-through pixels keeping their colour (if any)
     bool used = false;
     // Some pixel is not fully opaque. A picture without one is copied, not blended, when its
     // see-through pixels are asked for: the same picture for a fraction of the work.
@@ -151,7 +151,8 @@ struct Canvas::Impl {
 SDL_Texture* Canvas::Impl::Prepare(Image& image, bool transparent) {
     if (Opacity() == 0) return nullptr;
     SDL_Texture* texture = image.texture;
-    if (!transparent) {
+    // Without see-through pixels the picture is its own opaque version.
+    if (!transparent && image.seeThrough) {
         if (!image.opaque) {
             std::vector<uint8_t> solid = image.pixels;
             for (size_t i = 3; i < solid.size(); i += 4) solid[i] = 255;
@@ -227,11 +228,17 @@ int Canvas::CreateImage(const DecodedImage& decoded) {
         decoded.rgba.size() != size_t(decoded.width) * decoded.height * 4) {
         return -1;
     }
-    std::vector<uint8_t> bled = BleedIntoSeeThrough(decoded);
-    SDL_Texture* texture = UploadRgba(impl_->renderer, decoded.width, decoded.height, bled.data());
+    // A picture with nothing see-through (a full-screen background) needs no edge work.
+    const bool seeThrough = HasSeeThrough(decoded);
+    std::vector<uint8_t> bled;
+    if (seeThrough) bled = BleedIntoSeeThrough(decoded);
+    SDL_Texture* texture = UploadRgba(impl_->renderer, decoded.width, decoded.height,
+                                      seeThrough ? bled.data() : decoded.rgba.data());
     if (!texture) return -1;
-    Image image{texture,      nullptr, decoded.width,         decoded.height,
-                decoded.rgba, true,    HasSeeThrough(decoded)};
+    Image image{texture, nullptr, decoded.width, decoded.height, {}, true, seeThrough};
+    // Kept only for the opaque version, made when the picture is first drawn without its
+    // see-through pixels.
+    if (seeThrough) image.pixels = decoded.rgba;
     auto& images = impl_->images;
     auto freeSlot = std::find_if(images.begin(), images.end(),
                                  [](const Image& candidate) { return !candidate.used; });
