@@ -396,6 +396,36 @@ TEST_F(BattleStepTest, ClockedMovesPlayTheirSoundAtEveryLaunch) {
     }
 }
 
+// A character-4 boost turns the whole move round while it lasts, drops launched meanwhile too,
+// and turns it back at its end: every drop then falls out below the screen and the move ends.
+TEST_F(BattleStepTest, DropsLaunchedWhileTurnedRoundFallAgainWhenTheBoostEnds) {
+    Fighter& f = Stand(0, 5, 300, true);
+    f.y = 100;  // drops start at y 134
+    f.special = 1;
+    // What side 1's boost does to this side's shots at its start and at its end.
+    auto turnRound = [&f](bool boostStarts) {
+        for (int s = 0; s < kShotSlots; ++s) {
+            f.shotDirX[s] = static_cast<uint8_t>(1 - f.shotDirX[s]);
+            f.shotDirY[s] = static_cast<uint8_t>(1 - f.shotDirY[s]);
+        }
+        reflectPending[1] = boostStarts ? 1 : 0;
+    };
+    for (int frame = 1; frame <= 102; ++frame) {
+        RunShotRoutine();
+        if (frame == 5) turnRound(true);
+        if (frame == 35) turnRound(false);
+        // Slot 2 drops at frame 20 from y 134 and rises 11 a frame until the boost ends.
+        if (frame == 21) {
+            EXPECT_EQ(f.shotY[2], 123);
+        }
+    }
+    // The longest way down: slots 0 and 1 rose to y -141 by frame 35, then fall 11 a frame and
+    // pass y 600 on the 68th frame after.
+    EXPECT_EQ(f.special, 1);
+    RunShotRoutine();
+    EXPECT_EQ(f.special, 0);
+}
+
 // The gatling fires each later shot the way the fighter faces at that moment, from where it is.
 TEST_F(BattleStepTest, GatlingAimsEachShotFromWhereTheFighterIsNow) {
     Fighter& f = Stand(0, 3, 300, true);

@@ -22,12 +22,18 @@ constexpr int kBurstRadius = 34;
 constexpr int kBurstSize = 68;
 constexpr int kSecondBurstAt = 20;
 
-// A clocked launch: slot `clock / every` drops from under the fighter where it is now.
+// A clocked launch: slot `clock / every` drops from under the fighter where it is now. While a
+// character-4 boost holds this side's shots turned round, the drop starts turned round too, so
+// the boost's end turns it back down with the others. Launched falling there, it would be
+// turned upward at the boost's end, and a drop is only freed below the screen: the move would
+// last until its position ran out of range, some 3000 frames, with no special for its fighter
+// meanwhile.
 void LaunchOnBeat(int p, int every, int last, int sound, int dx, int damage, int radius) {
     const int clock = burstClock[p];
     if (clock % every != 0 || clock > last) return;
     const Fighter& f = fighters[p];
-    setShot(p, clock / every, f.x + dx, f.y + 34, damage, 0, 0, radius);
+    const int turned = reflectPending[1 - p];
+    setShot(p, clock / every, f.x + dx, f.y + 34, damage, turned, turned, radius);
     PlaySoundSlot(sound + p);
 }
 
