@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,9 +25,17 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Processor time of this thread: the rate a free core gives, whatever else the machine runs.
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct BattleRate {
     std::string scene;
-    double framesPerSecond = 0;
+    double framesPerSecond = 0;  // per second of processor time
+    double wallFramesPerSecond = 0;
     double busySlots = 0;  // average shot slots in use per frame
     int mostBusySlots = 0;
 };
@@ -46,15 +55,17 @@ BattleRate RunBusyBattle(const perf::BattleScene& scene, int frames) {
     InitPlatform();
     perf::PrepareBattle(scene);
     const Clock::time_point start = Clock::now();
+    const double startProcessor = ProcessorSeconds();
     RunBattleSession();
+    const double processor = ProcessorSeconds() - startProcessor;
     const double seconds = SecondsSince(start);
     ShutdownPlatform();
     headless::SetFrameHook(nullptr);
     const int presented = headless::PresentedFrames();
-    return {scene.name, presented / seconds, double(busy) / presented, most};
+    return {scene.name, presented / processor, presented / seconds, double(busy) / presented, most};
 }
 
-double TitleFramesPerSecond() {
+double TitleFramesPerSecond(double& wallFramesPerSecond) {
     sim::Scenario title;
     title.frames = 200000;
     // Walk the menus now and then so the loop does real work, not just idle frames.
@@ -63,8 +74,10 @@ double TitleFramesPerSecond() {
     }
     std::ostringstream sink;
     const Clock::time_point start = Clock::now();
+    const double startProcessor = ProcessorSeconds();
     sim::RunScenario(title, sink);
-    return headless::PresentedFrames() / SecondsSince(start);
+    wallFramesPerSecond = headless::PresentedFrames() / SecondsSince(start);
+    return headless::PresentedFrames() / (ProcessorSeconds() - startProcessor);
 }
 
 // A real frame lasts 16 ms.
@@ -90,23 +103,27 @@ int main(int argc, char** argv) {
     for (const perf::BattleScene& scene : scenes) {
         BattleRate rate = RunBusyBattle(scene, kBattleFrames);
         if (verbose) {
-            std::printf("%-8s %9.0f frames/s, shot slots busy: %.1f on average, %d at most\n",
-                        rate.scene.c_str(), rate.framesPerSecond, rate.busySlots,
-                        rate.mostBusySlots);
+            std::printf(
+                "%-8s %9.0f frames/s (%.0f by the wall clock), shot slots busy: %.1f on average, "
+                "%d at most\n",
+                rate.scene.c_str(), rate.framesPerSecond, rate.wallFramesPerSecond, rate.busySlots,
+                rate.mostBusySlots);
         }
         if (rate.framesPerSecond < slowest.framesPerSecond) slowest = rate;
     }
     std::printf(
-        "| Battle, headless, CPU against CPU, fourth specials back to back (slowest: %s; "
-        "%.1f of 32 shot slots busy on average, %d at most) | %.0f frames/s (%.0fx real "
-        "time) | >= 50,000 frames/s | %s |\n",
-        slowest.scene.c_str(), slowest.busySlots, slowest.mostBusySlots, slowest.framesPerSecond,
-        TimesRealTime(slowest.framesPerSecond),
-        slowest.framesPerSecond >= 50000 ? "yes" : "**no**");
-    const double title = TitleFramesPerSecond();
+        "| Battle frames per second, headless, CPU against CPU, fourth specials back to "
+        "back (slowest of %zu battles: %s; %.1f of 32 shot slots busy on average, %d at "
+        "most) | %.0f per processor second, %.0fx real time (%.0f by the wall clock) | "
+        ">= 50,000 | %s |\n",
+        scenes.size(), slowest.scene.c_str(), slowest.busySlots, slowest.mostBusySlots,
+        slowest.framesPerSecond, TimesRealTime(slowest.framesPerSecond),
+        slowest.wallFramesPerSecond, slowest.framesPerSecond >= 50000 ? "yes" : "**no**");
+    double titleWall = 0;
+    const double title = TitleFramesPerSecond(titleWall);
     std::printf(
-        "| Title loop, headless, menus walked now and then | %.0f frames/s (%.0fx real "
-        "time) | - | - |\n",
-        title, TimesRealTime(title));
+        "| Title loop frames per second, headless, menus walked now and then | %.0f per "
+        "processor second (%.0f by the wall clock) | - | - |\n",
+        title, titleWall);
     return 0;
 }
