@@ -165,7 +165,6 @@ bool WriteSoundSeeds(const fs::path& sound, const fs::path& music) {
     ok = WriteBytes(sound / "stereo8.wav", EightBitStereoWav()) && ok;
     // Music is Ogg Vorbis; a twentieth of a second keeps the seed a few kilobytes.
     ok = WriteOggVorbis((music / "short.ogg").string(), Tone(2205, 2), 0.0f) && ok;
-    ok = WriteOggVorbis((sound / "short.ogg").string(), Tone(441, 2), 0.0f) && ok;
     return ok;
 }
 
@@ -214,6 +213,7 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     for (const char* name :
          {"png", "sound", "music", "settings", "scenario_text", "sim_scenario"}) {
+        fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
     bool ok = true;
