@@ -8,8 +8,9 @@
 // SDL_Delay calls through the two functions at the end of this file, which time the frames and
 // end each run by posting the window-close event a player's click would post.
 //
-// Run without arguments it starts itself again as a child, so the start-up time includes
-// loading the program and its libraries.
+// Run without arguments it starts itself again as children (a few that stop at the first
+// frame, then one that measures everything), so the start-up time includes loading the
+// program and its libraries.
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -111,6 +112,24 @@ TitleFigures MeasureTitle(int64_t processStartNs) {
     onPresent = nullptr;
     return figures;
 }
+
+// A start that ends at its first frame: only the start-up time, written to descriptor 3 as
+// "wall-ms processor-ms".
+int MeasureStartOnly(int64_t processStartNs) {
+    onPresent = [&] {
+        const int64_t now = NowNs();
+        dprintf(3, "%.3f %.3f\n", Ms(now - processStartNs), Ms(ProcessorNs()));
+        onPresent = nullptr;
+        EndRun();
+    };
+    RunProgram();
+    return 0;
+}
+
+struct StartSample {
+    double wallMs = 0;
+    double processorMs = 0;
+};
 
 // --- battles: set-up time and the time each frame takes -----------------------------------
 
@@ -257,8 +276,12 @@ void PrintScene(const SceneFigures& s) {
                  s.busySlots);
 }
 
-int RunFigures(int64_t processStartNs) {
+int RunFigures(int64_t processStartNs, std::vector<StartSample> starts) {
     const TitleFigures title = MeasureTitle(processStartNs);
+    starts.push_back({title.startupMs, title.startupProcessorMs});
+    auto byWall = [](const StartSample& a, const StartSample& b) { return a.wallMs < b.wallMs; };
+    std::sort(starts.begin(), starts.end(), byWall);
+    const StartSample& medianStart = starts[starts.size() / 2];
     std::vector<SceneFigures> scenes;
     long peakAfterFirstBattle = 0;
     for (const perf::BattleScene& scene : Scenes()) {
@@ -290,9 +313,11 @@ int RunFigures(int64_t processStartNs) {
         "percentile | - | - |\n",
         bare.processor.meanMs, bare.processor.p99Ms);
     std::printf(
-        "| Start-up, process start to the first title frame (wall; processor time of all "
-        "threads) | %.0f ms (%.0f ms processor) | < 300 ms | %s |\n",
-        title.startupMs, title.startupProcessorMs, Met(title.startupMs < 300));
+        "| Start-up, process start to the first title frame, %zu starts (wall; processor time "
+        "of all threads) | median %.0f ms (%.0f ms processor), fastest %.0f ms | < 300 ms | %s "
+        "|\n",
+        starts.size(), medianStart.wallMs, medianStart.processorMs, starts.front().wallMs,
+        Met(medianStart.wallMs < 300));
     std::printf(
         "| Battle set-up, start of the battle to its first frame (slowest of %zu: %s) | %.0f "
         "ms (%.0f ms processor) | - | - |\n",
@@ -309,20 +334,49 @@ int RunFigures(int64_t processStartNs) {
     return 0;
 }
 
-// Starts this program again as the child that measures, with the time it was started.
-int RunChild(const char* self) {
+// Starts this program again with `flag` and the time it was started; the child's descriptor 3
+// goes to `reportFd` (or stays closed). Returns the child's exit status.
+int Spawn(const char* self, const char* flag, const std::vector<std::string>& extra, int reportFd) {
     const std::string start = std::to_string(NowNs());
-    char childFlag[] = "--child";
-    std::vector<char*> args{const_cast<char*>(self), childFlag, const_cast<char*>(start.c_str()),
-                            nullptr};
+    std::vector<std::string> words{self, flag, start};
+    words.insert(words.end(), extra.begin(), extra.end());
+    std::vector<char*> args;
+    for (std::string& word : words) args.push_back(word.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (reportFd >= 0) posix_spawn_file_actions_adddup2(&actions, reportFd, 3);
     pid_t child = 0;
-    if (posix_spawn(&child, self, nullptr, nullptr, args.data(), environ) != 0) {
+    const int failed = posix_spawn(&child, self, &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
         std::perror("skyduel-perf-window");
         return 1;
     }
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// A few starts that end at the first frame, then the child that measures everything; the
+// start-up figure is the median of all starts.
+int RunChildren(const char* self) {
+    constexpr int kExtraStarts = 4;
+    std::vector<std::string> samples;
+    for (int i = 0; i < kExtraStarts; ++i) {
+        int report[2];
+        if (pipe(report) != 0) return 1;
+        Spawn(self, "--start-only", {}, report[1]);
+        close(report[1]);
+        char text[64] = {};
+        const ssize_t got = read(report[0], text, sizeof text - 1);
+        close(report[0]);
+        double wall = 0, processor = 0;
+        if (got > 0 && std::sscanf(text, "%lf %lf", &wall, &processor) == 2) {
+            samples.push_back(std::to_string(wall) + ":" + std::to_string(processor));
+        }
+    }
+    return Spawn(self, "--child", samples, -1);
 }
 
 }  // namespace
@@ -346,11 +400,21 @@ void __wrap_SDL_Delay(Uint32 ms) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
-        return RunFigures(std::atoll(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--start-only") == 0) {
+        return MeasureStartOnly(std::atoll(argv[2]));
     }
-    // The child gets the program's real path, so it finds its data as the game would.
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        std::vector<StartSample> starts;
+        for (int i = 3; i < argc; ++i) {
+            StartSample sample;
+            if (std::sscanf(argv[i], "%lf:%lf", &sample.wallMs, &sample.processorMs) == 2) {
+                starts.push_back(sample);
+            }
+        }
+        return RunFigures(std::atoll(argv[2]), starts);
+    }
+    // The children get the program's real path, so they find their data as the game would.
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-    return RunChild(self);
+    return RunChildren(self);
 }
