@@ -6,8 +6,11 @@
 #include "archive/data_folders.h"
 #include "archive/files.h"
 #include "platform/display_options.h"
+#include "platform/sdl/record.h"
+#include "shell/checkpoint.h"
 #include "shell/command_line.h"
 #include "shell/entry.h"
+#include "shell/settings.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -45,6 +48,39 @@ void UseGameFolder(const ProgramOptions& options) {
     gamefiles::SetBaseFolder(options.dataFolder.empty() ? "." : options.dataFolder);
 }
 
+// `--record FILE`: the input goes to FILE as the game is played, with a checkpoint of the
+// game's state at every screen change, every second, and after the last frame.
+class GameRecording {
+  public:
+    bool Start(const std::string& path) {
+        const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
+        const std::string line =
+            std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
+        if (!sdlrecord::StartRecording(path, line)) return false;
+        sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
+        return true;
+    }
+
+    void Finish() {
+        if (lastFrame_ > 0 && !lastWritten_) sdlrecord::RecordCheckpoint(lastFrame_, lastFields_);
+        sdlrecord::SetPresentHook(nullptr);
+        sdlrecord::FinishRecording();
+    }
+
+  private:
+    void FramePresented(int frame) {
+        lastFrame_ = frame;
+        lastFields_ = CheckpointFields(sdlrecord::RandomDrawCount());
+        lastWritten_ = schedule_.Due(frame);
+        if (lastWritten_) sdlrecord::RecordCheckpoint(frame, lastFields_);
+    }
+
+    CheckpointSchedule schedule_;
+    int lastFrame_ = 0;
+    std::string lastFields_;
+    bool lastWritten_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,5 +96,12 @@ int main(int argc, char** argv) {
     }
     SetDisplayOptions({.integerScale = options.integerScale, .vsync = options.vsync});
     UseGameFolder(options);
-    return RunProgram();
+    // The same start values as the simulator's runs, so that a recorded game replays from the
+    // state it was played from.
+    ResetGameState();
+    GameRecording recording;
+    if (!options.recordFile.empty() && !recording.Start(options.recordFile)) return 2;
+    const int result = RunProgram();
+    if (!options.recordFile.empty()) recording.Finish();
+    return result;
 }

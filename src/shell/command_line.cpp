@@ -20,6 +20,8 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string&) { o.vsync = false; }},
     {"--data", "FOLDER", "play with the DATA and readme.txt of FOLDER, look nowhere else",
      [](ProgramOptions& o, const std::string& value) { o.dataFolder = value; }},
+    {"--record", "FILE", "write the input of this game to FILE; skyduel-sim FILE replays it",
+     [](ProgramOptions& o, const std::string& value) { o.recordFile = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
 };

@@ -10,6 +10,7 @@ struct ProgramOptions {
     bool integerScale = false;  // whole multiples of 800x600 only, sharp pixels
     bool vsync = true;          // wait for the display's refresh before showing a frame
     std::string dataFolder;     // "" = look for the data in the usual places
+    std::string recordFile;     // "" = no recording (the default)
 };
 
 struct ParsedCommandLine {

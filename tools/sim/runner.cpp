@@ -1,20 +1,23 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "battle/frame_loop.h"
 #include "battle/selection.h"
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "shell/checkpoint.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
-#include "story/scenes.h"
 #include "story/driver.h"
+#include "story/scenes.h"
 
 namespace sim {
 namespace {
@@ -41,11 +44,111 @@ struct ScreenTrace {
     }
 };
 
+// A recorded game's checkpoints, met in frame order. At the first that differs the window is
+// closed, so the game winds down as it does when a player closes it.
+class ReplayChecks {
+  public:
+    explicit ReplayChecks(std::vector<Checkpoint> checks) : checks_(std::move(checks)) {
+        std::stable_sort(
+            checks_.begin(), checks_.end(),
+            [](const Checkpoint& a, const Checkpoint& b) { return a.frame < b.frame; });
+    }
+
+    void Check(int frame) {
+        while (!diverged_ && next_ < checks_.size() && checks_[next_].frame <= frame) {
+            const Checkpoint& check = checks_[next_];
+            const std::string now = CheckpointFields(headless::RandomDrawCount());
+            if (check.frame != frame || now != check.fields) {
+                diverged_ = true;
+                replayed_ = check.frame == frame ? now : "(frame skipped)";
+                headless::CloseWindow();
+                return;
+            }
+            ++next_;
+        }
+    }
+
+    int Passed() const { return int(next_); }
+
+    // The exit status part of the checks; what went wrong goes to stderr.
+    int Finish(int frames) const {
+        if (next_ == checks_.size()) return 0;
+        const Checkpoint& check = checks_[next_];
+        if (diverged_) {
+            std::cerr << "skyduel-sim: the replay differs from the recording at frame "
+                      << check.frame << "\n  recorded: " << check.fields
+                      << "\n  replayed: " << replayed_ << "\n";
+        } else {
+            std::cerr << "skyduel-sim: the replay ended after " << frames
+                      << " frames, before the checkpoint of frame " << check.frame << "\n";
+        }
+        return kReplayDiverged;
+    }
+
+  private:
+    std::vector<Checkpoint> checks_;
+    size_t next_ = 0;
+    bool diverged_ = false;
+    std::string replayed_;
+};
+
+// Collects the run's battles and screens for RunSummary.
+class SummaryTrace {
+  public:
+    explicit SummaryTrace(RunSummary* summary) : summary_(summary) {}
+
+    void Frame(int frame) {
+        if (!summary_) return;
+        summary_->frames = frame;
+        NoteScreen(frame);
+        if (currentScreen != kScreenBattle) {
+            inBattle_ = false;
+            return;
+        }
+        if (!inBattle_) {
+            summary_->battles.push_back({});
+            summary_->battles.back().firstFrame = frame;
+            for (int side = 0; side < 2; ++side) {
+                summary_->battles.back().startHp[side] = fighters[side].hp;
+            }
+            inBattle_ = true;
+        }
+        BattleOutcome& battle = summary_->battles.back();
+        battle.lastFrame = frame;
+        if (battle.endedFrame == 0 && fightBegun && BattleHasEnded()) battle.endedFrame = frame;
+        battle.field = fieldType;
+        for (int side = 0; side < 2; ++side) {
+            battle.character[side] = fighters[side].character;
+            battle.hp[side] = fighters[side].hp;
+        }
+    }
+
+  private:
+    void NoteScreen(int frame) {
+        const int step = currentScreen == kScreenStory ? storyStep : -1;
+        if (!summary_->screens.empty()) {
+            const ScreenChange& last = summary_->screens.back();
+            if (last.gameState == gameState && last.screen == ScreenName(currentScreen) &&
+                last.storyStep == step) {
+                return;
+            }
+        }
+        summary_->screens.push_back({frame, gameState, ScreenName(currentScreen), step});
+    }
+
+    RunSummary* summary_;
+    bool inBattle_ = false;
+};
+
 void ApplyScript(const Scenario& scenario) {
     headless::Reset();
     headless::SeedRandom(scenario.seed);
+    if (scenario.windowSeed) headless::SeedWindowRandom(*scenario.windowSeed);
     if (!scenario.randomValues.empty()) headless::CycleRandom(scenario.randomValues);
     headless::SetJoypadCount(scenario.joypads);
+    for (const JoypadChange& change : scenario.joypadChanges) {
+        headless::SetJoypadCountFrom(change.frame, change.count);
+    }
     headless::SetFrameLimit(scenario.frames);
     for (const KeyHoldLine& hold : scenario.keys) {
         headless::Key key;
@@ -149,12 +252,16 @@ const char* ScreenName(int screen) {
     return "none";
 }
 
-int RunScenario(const Scenario& scenario, std::ostream& out) {
+int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary) {
     ResetGameState();
     ApplyScript(scenario);
     ScreenTrace screens;
+    ReplayChecks checks(scenario.checks);
+    SummaryTrace summaryTrace(summary);
     std::string line;
     headless::SetFrameHook([&](int frame) {
+        checks.Check(frame);
+        summaryTrace.Frame(frame);
         if (scenario.traceScreens) screens.Check(frame, out);
         if (scenario.traceBattle && currentScreen == kScreenBattle) {
             line.clear();
@@ -173,6 +280,8 @@ int RunScenario(const Scenario& scenario, std::ostream& out) {
     headless::SetFrameHook(nullptr);
     OverrideSettingsLine(std::nullopt);
     out.flush();
+    if (summary) summary->checksPassed = checks.Passed();
+    if (int status = checks.Finish(headless::PresentedFrames())) return status;
     return headless::ScreenshotsOk() ? 0 : 1;
 }
 

@@ -110,10 +110,30 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
     } else if (directive == "settings") {
         if (count != 2) return error = "settings takes the settings line, e.g. 0,0", false;
         out.settings = words[1];
+    } else if (directive == "windowseed") {
+        uint64_t seed = 0;
+        const std::string& text = words.size() == 2 ? words[1] : directive;
+        auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
+        if (count != 2 || result.ec != std::errc() || result.ptr != text.data() + text.size())
+            return error = "windowseed takes one non-negative number", false;
+        out.windowSeed = seed;
     } else if (directive == "joypads") {
-        if (count != 2 || !ParseInt(words[1], number) || number < 0 || number > 1000)
-            return error = "joypads takes a number of joypads", false;
-        out.joypads = number;
+        int from = 0;
+        const bool later = count == 4 && words[2] == "from";
+        if ((count != 2 && !later) || !ParseInt(words[1], number) || number < 0 ||
+            number > 1000 || (later && (!ParseInt(words[3], from) || from < 1)))
+            return error = "joypads takes a number of joypads, optionally 'from FRAME'", false;
+        if (later) {
+            out.joypadChanges.push_back({from, number});
+        } else {
+            out.joypads = number;
+        }
+    } else if (directive == "check") {
+        if (count < 3 || !ParseInt(words[1], number) || number < 1)
+            return error = "check takes a frame number and the fields the game wrote", false;
+        std::string fields;
+        for (size_t i = 2; i < count; ++i) fields += (i > 2 ? " " : "") + words[i];
+        out.checks.push_back({number, fields});
     } else if (directive == "frames") {
         if (count != 2 || !ParseInt(words[1], number) || number < 1)
             return error = "frames takes a positive number", false;

@@ -35,6 +35,17 @@ struct StoryLine {
     std::optional<int> hp[2];
 };
 
+struct JoypadChange {
+    int frame;
+    int count;
+};
+
+// A recorded game's checkpoint: the fields the game wrote after presenting `frame`.
+struct Checkpoint {
+    int frame;
+    std::string fields;
+};
+
 struct Screenshot {
     int frame;
     std::string path;
@@ -42,9 +53,11 @@ struct Screenshot {
 
 struct Scenario {
     uint32_t seed = 1;
+    std::optional<uint64_t> windowSeed;  // a recorded game's seed, drawn as the window draws
     std::vector<int> randomValues;
     std::string settings = "0,0";
     int joypads = 0;
+    std::vector<JoypadChange> joypadChanges;
     int frames = 0;  // 0: until the program ends by itself
     std::vector<KeyHoldLine> keys;
     std::vector<PadHoldLine> pads;
@@ -53,6 +66,7 @@ struct Scenario {
     bool traceBattle = false;
     bool traceScreens = false;
     std::vector<Screenshot> screenshots;
+    std::vector<Checkpoint> checks;
 };
 
 struct ParseError {

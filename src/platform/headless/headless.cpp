@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "archive/files.h"
 #include "platform/platform.h"
+#include "platform/sdl/random_draws.h"
 #include "platform/sdl/render_canvas.h"
 
 namespace headless {
@@ -74,8 +76,12 @@ struct State {
     std::vector<KeyHold> keyHolds;
     std::vector<PadHold> padHolds;
     int joypads = 0;
+    // Later changes of the count (pads plugged in or out): from this frame on, this count.
+    std::vector<std::pair<int, int>> joypadChanges;
 
     Random random;
+    // A recorded game's draws: the window backend's generator with the seed it wrote down.
+    std::optional<sdlrandom::RandomDraws> windowRandom;
     std::vector<int> queued;
     size_t queuedNext = 0;
     std::vector<int> cycle;
@@ -242,6 +248,18 @@ uint32_t KeyBits(Key key) {
     return 0;
 }
 
+int JoypadsNow() {
+    int count = S().joypads;
+    int latest = 0;
+    for (const auto& [from, changed] : S().joypadChanges) {
+        if (from <= CurrentFrame() && from >= latest) {
+            latest = from;
+            count = changed;
+        }
+    }
+    return count;
+}
+
 bool KeyHeld(Key key) {
     int frame = CurrentFrame();
     for (const KeyHold& hold : S().keyHolds) {
@@ -297,7 +315,11 @@ void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame) {
 
 void SetJoypadCount(int count) { S().joypads = count; }
 
+void SetJoypadCountFrom(int frame, int count) { S().joypadChanges.emplace_back(frame, count); }
+
 void SeedRandom(uint32_t seed) { S().random.state = seed; }
+
+void SeedWindowRandom(uint64_t seed) { S().windowRandom.emplace(seed); }
 
 void QueueRandom(const std::vector<int>& values) {
     State& s = S();
@@ -576,7 +598,7 @@ uint32_t ReadPadState(int source) {
         }
         return bits;
     }
-    if (source < 1 || source > s.joypads) return 0;
+    if (source < 1 || source > headless::JoypadsNow()) return 0;
     for (const headless::PadHold& hold : s.padHolds) {
         if (hold.joypad == source && hold.first <= frame && frame <= hold.last) bits |= hold.bits;
     }
@@ -594,7 +616,7 @@ int IsKeyDown(int scanCode) {
     return 0;
 }
 
-int CountJoypads() { return S().joypads; }
+int CountJoypads() { return headless::JoypadsNow(); }
 
 int RandomUpTo(int n) {
     auto& s = S();
@@ -609,5 +631,6 @@ int RandomUpTo(int n) {
         s.cycleNext = (s.cycleNext + 1) % s.cycle.size();
         return ((value % range) + range) % range;
     }
+    if (s.windowRandom) return s.windowRandom->UpTo(n);
     return s.random.UpTo(n);
 }

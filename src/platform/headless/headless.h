@@ -44,10 +44,14 @@ void HoldKey(Key key, int firstFrame, int lastFrame);
 // Holds pad-state bits of joypad 1 or 2 on frames first..last.
 void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame);
 void SetJoypadCount(int count);
+// From frame `frame` on, `count` joypads are attached (a pad plugged in or out while playing).
+void SetJoypadCountFrom(int frame, int count);
 
 // --- random numbers ------------------------------------------------------------------------
 
 void SeedRandom(uint32_t seed);
+// Draws as the window backend makes them from this seed (a recorded game names its seed).
+void SeedWindowRandom(uint64_t seed);
 // The next draws return these values (each taken modulo n + 1), then the seeded generator
 // takes over again.
 void QueueRandom(const std::vector<int>& values);

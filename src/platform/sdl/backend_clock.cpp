@@ -7,18 +7,32 @@
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/random_draws.h"
 
+namespace sdlbackend {
 namespace {
 
+uint64_t drawCount = 0;
+
 sdlrandom::RandomDraws& Draws() {
-    // A fresh seed each run: the computer opponents and the fields must not repeat themselves
-    // from one evening to the next.
-    static sdlrandom::RandomDraws draws(
-        (uint64_t(std::random_device{}()) << 32) ^
-        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static sdlrandom::RandomDraws draws(RandomSeed());
     return draws;
 }
 
 }  // namespace
+
+uint64_t RandomSeed() {
+    // A fresh seed each run: the computer opponents and the fields must not repeat themselves
+    // from one evening to the next. A recording writes it down, so a replay draws the same.
+    static const uint64_t seed =
+        (uint64_t(std::random_device{}()) << 32) ^
+        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    return seed;
+}
+
+uint64_t RandomDraws() {
+    return drawCount;
+}
+
+}  // namespace sdlbackend
 
 int64_t NowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -34,5 +48,6 @@ void WaitMilliseconds(int ms) {
 }
 
 int RandomUpTo(int n) {
-    return Draws().UpTo(n);
+    ++sdlbackend::drawCount;
+    return sdlbackend::Draws().UpTo(n);
 }

@@ -28,11 +28,17 @@ std::vector<Joypad> joypads;
 uint64_t inputFrame = 1;
 uint64_t tappedIn[SDL_NUM_SCANCODES] = {};
 
-bool TakeTap(SDL_Scancode key) {
-    bool fresh = tappedIn[key] != 0 && inputFrame - tappedIn[key] <= 1;
-    tappedIn[key] = 0;
-    return fresh;
-}
+// The keyboard and joypads as the game sees them for the whole frame: sampled at its first
+// read after a present and kept until the next present. Every read within a frame agrees with
+// the others (a tap counts for all of them, not only the first), and a recording can write
+// down exactly what the game read.
+struct FrameInput {
+    bool sampled = false;
+    Uint8 held[SDL_NUM_SCANCODES] = {};
+    uint32_t pads[2] = {};
+    int joypadCount = 0;
+};
+FrameInput frameInput;
 
 void Attach(int deviceIndex) {
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
@@ -102,6 +108,33 @@ uint32_t JoystickState(SDL_Joystick* pad) {
     return state;
 }
 
+uint32_t PadState(const Joypad& pad) {
+    return pad.controller ? ControllerState(pad.controller) : JoystickState(pad.joystick);
+}
+
+uint32_t RecordedKeys(const Uint8* held) {
+    uint32_t keys = sdlpad::KeyboardPadState(held, SDL_NUM_SCANCODES);
+    if (held[SDL_SCANCODE_LSHIFT]) keys |= 1u << kRecordedShiftBit;
+    return keys;
+}
+
+const FrameInput& SampleFrameInput() {
+    FrameInput& in = frameInput;
+    if (in.sampled) return in;
+    in.sampled = true;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
+        const bool tap = tappedIn[key] != 0 && inputFrame - tappedIn[key] <= 1;
+        in.held[key] = ((key < count && keys[key]) || tap) ? 1 : 0;
+        tappedIn[key] = 0;
+    }
+    for (size_t i = 0; i < 2; ++i) in.pads[i] = i < joypads.size() ? PadState(joypads[i]) : 0;
+    in.joypadCount = int(joypads.size());
+    NoteFrameInput(int(inputFrame), RecordedKeys(in.held), in.pads, in.joypadCount);
+    return in;
+}
+
 }  // namespace
 
 void StartJoypads() {
@@ -124,6 +157,7 @@ void NoteKeyPress(const SDL_KeyboardEvent& key) {
 
 void NextInputFrame() {
     ++inputFrame;
+    frameInput.sampled = false;
 }
 
 void HandleJoypadEvent(const SDL_Event& event) {
@@ -135,33 +169,26 @@ void HandleJoypadEvent(const SDL_Event& event) {
 
 uint32_t ReadPadState(int source) {
     if (!sdlbackend::Window().running) return 0;
-    if (source == kPadKeyboard) {
-        int count = 0;
-        const Uint8* keys = SDL_GetKeyboardState(&count);
-        uint32_t state = sdlpad::KeyboardPadState(keys, count);
-        for (const sdlpad::KeyBit& entry : sdlpad::kKeyboardBits) {
-            if (sdlbackend::TakeTap(entry.key)) state |= 1u << entry.bit;
-        }
-        return state;
-    }
+    const sdlbackend::FrameInput& in = sdlbackend::SampleFrameInput();
+    if (source == kPadKeyboard) return sdlpad::KeyboardPadState(in.held, SDL_NUM_SCANCODES);
+    if (source == kPadJoypad1 || source == kPadJoypad2) return in.pads[source - 1];
+    // The game reads only the first two joypads; any others are read as they are now.
     if (source < 1 || size_t(source) > sdlbackend::joypads.size()) return 0;
-    const sdlbackend::Joypad& pad = sdlbackend::joypads[size_t(source - 1)];
-    return pad.controller ? sdlbackend::ControllerState(pad.controller)
-                          : sdlbackend::JoystickState(pad.joystick);
+    return sdlbackend::PadState(sdlbackend::joypads[size_t(source - 1)]);
 }
 
 int IsKeyDown(int scanCode) {
     if (!sdlbackend::Window().running) return 0;
     SDL_Scancode key = sdlpad::ScanCodeKey(scanCode);
-    int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
     if (key == SDL_SCANCODE_UNKNOWN) return 0;
-    bool tap = sdlbackend::TakeTap(key);
-    return (key < count && keys[key]) || tap ? 1 : 0;
+    return sdlbackend::SampleFrameInput().held[key];
 }
 
 int CountJoypads() {
     // The title counts the pads right after start-up, before its first frame pumps messages.
     sdlbackend::PumpEvents();
-    return int(sdlbackend::joypads.size());
+    if (!sdlbackend::Window().running) return int(sdlbackend::joypads.size());
+    // A pad plugged in after this frame's sample is counted from the next frame on, as its
+    // buttons are: the count and the pad states the game reads always agree.
+    return sdlbackend::SampleFrameInput().joypadCount;
 }

@@ -13,6 +13,9 @@ namespace sdlbackend {
 struct WindowState {
     bool running = false;
     bool closed = false;  // the player closed the window: ProcessMessage answers -1 from now on
+    // ProcessMessage's answer, settled once per frame (the frame it was settled for).
+    bool closeAnswered = false;
+    int closeAnswerFrame = -1;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<sdlrender::Canvas> canvas;
@@ -39,6 +42,21 @@ void HandleJoypadEvent(const SDL_Event& event);
 void NoteKeyPress(const SDL_KeyboardEvent& key);
 // Called once a frame has been presented.
 void NextInputFrame();
+
+// The recording (backend_record.cpp). Frames presented so far; the present hook's turn.
+int PresentedFrames();
+void FramePresented();
+// Keyboard bits recorded per frame: the pad-state bits 0 to 13, then left Shift as bit 14.
+constexpr int kRecordedKeyCount = 15;
+constexpr int kRecordedShiftBit = 14;
+// What the game read while building `frame`: keyboard bits, joypads 1 and 2, joypads attached.
+void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joypads);
+// The game was first told that the window is closed after `presented` frames.
+void NoteWindowClosed(int presented);
+
+// The seed of this run's random draws, and how many draws the game has made.
+uint64_t RandomSeed();
+uint64_t RandomDraws();
 
 // The game's icon, drawn here rather than read from a file, size x size pixels in RGBA. The
 // window uses 64; the build writes the installed icons with the same drawing. The caller frees

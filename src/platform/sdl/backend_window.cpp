@@ -214,6 +214,8 @@ int InitPlatform() {
     sdlrender::TextFonts::FindDefaultFaceSoon();
     state.running = true;
     state.closed = false;
+    state.closeAnswered = false;
+    state.closeAnswerFrame = -1;
     sdlbackend::ShowPointerInWindow(sdlbackend::settings.windowed);
     sdlbackend::ApplyIcon();
     sdlbackend::StartJoypads();
@@ -265,7 +267,17 @@ void SetLogOutput(bool on) {
 
 int ProcessMessage() {
     sdlbackend::PumpEvents();
-    return Window().closed ? -1 : 0;
+    // The answer is settled by the frame's first call and holds until the next present: a
+    // close that arrives halfway through a frame is told from the next frame on, so the game
+    // learns it at a frame boundary that a recording can name.
+    sdlbackend::WindowState& state = Window();
+    const int frame = sdlbackend::PresentedFrames();
+    if (!state.closeAnswered && state.closeAnswerFrame != frame) {
+        state.closeAnswerFrame = frame;
+        state.closeAnswered = state.closed;
+        if (state.closed) sdlbackend::NoteWindowClosed(frame);
+    }
+    return state.closeAnswered ? -1 : 0;
 }
 
 // The window backend keeps no debug text on screen.
@@ -291,4 +303,5 @@ void PresentFrame() {
     sdlbackend::ShowPicture(state.renderer, state.canvas->Target(), width, height);
     SDL_RenderPresent(state.renderer);
     sdlbackend::NextInputFrame();
+    sdlbackend::FramePresented();
 }

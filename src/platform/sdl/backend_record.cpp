@@ -1,0 +1,167 @@
+// Writes a recording as a skyduel-sim scenario. The keyboard and joypads are sampled once per
+// frame (see backend_input.cpp), so what is written for frame N is exactly what the game read
+// while it built presented frame N. Held keys and pad bits are written as runs of frames, one
+// line per run, as soon as the run ends; checkpoints flush the file, so a game that crashes
+// still leaves a recording that replays up to the crash.
+#include <cstdio>
+#include <string>
+
+#include "platform/sdl/backend_state.h"
+#include "platform/sdl/record.h"
+
+namespace sdlbackend {
+namespace {
+
+// The names the scenario language gives to the recorded keyboard bits: the pad-state bits 0 to
+// 13, then left Shift, which the game reads only as a key of its own.
+constexpr const char* kKeyNames[kRecordedKeyCount] = {
+    "Down", "Left", "Right", "Up", "Z",      "X",     "C",      "A",
+    "S",    "D",    "Q",     "W",  "Escape", "Space", "LShift",
+};
+
+struct Recorder {
+    std::FILE* file = nullptr;
+    int presented = 0;
+    int lastSampled = 0;
+    int keyRunStart[kRecordedKeyCount] = {};  // 0: the key is not held
+    uint32_t padBits[2] = {};
+    int padRunStart[2] = {};
+    int joypads = -1;  // -1 until the first sample
+    int closedAt = -1;
+    std::function<void(int)> presentHook;
+};
+
+Recorder& R() {
+    static Recorder recorder;
+    return recorder;
+}
+
+void WriteKeyRun(int key, int first, int last) {
+    std::fprintf(R().file, "key %d-%d %s\n", first, last, kKeyNames[key]);
+}
+
+void WritePadRun(int joypad, uint32_t bits, int first, int last) {
+    std::string list;
+    for (int bit = 0; bit < 32; ++bit) {
+        if (!(bits & (1u << bit))) continue;
+        if (!list.empty()) list += ',';
+        list += std::to_string(bit);
+    }
+    std::fprintf(R().file, "pad %d %d-%d %s\n", joypad, first, last, list.c_str());
+}
+
+void NoteKeys(int frame, uint32_t keys) {
+    Recorder& r = R();
+    for (int key = 0; key < kRecordedKeyCount; ++key) {
+        const bool held = (keys >> key) & 1u;
+        int& start = r.keyRunStart[key];
+        if (held && start == 0) start = frame;
+        if (!held && start != 0) {
+            WriteKeyRun(key, start, frame - 1);
+            start = 0;
+        }
+    }
+}
+
+void NotePads(int frame, const uint32_t (&pads)[2]) {
+    Recorder& r = R();
+    for (int i = 0; i < 2; ++i) {
+        if (pads[i] == r.padBits[i]) continue;
+        if (r.padBits[i] != 0) WritePadRun(i + 1, r.padBits[i], r.padRunStart[i], frame - 1);
+        r.padBits[i] = pads[i];
+        r.padRunStart[i] = frame;
+    }
+}
+
+void NoteJoypadCount(int frame, int count) {
+    Recorder& r = R();
+    if (count == r.joypads) return;
+    if (r.joypads < 0) {
+        std::fprintf(r.file, "joypads %d\n", count);
+    } else {
+        std::fprintf(r.file, "joypads %d from %d\n", count, frame);
+    }
+    r.joypads = count;
+}
+
+}  // namespace
+
+int PresentedFrames() {
+    return R().presented;
+}
+
+void FramePresented() {
+    Recorder& r = R();
+    ++r.presented;
+    if (r.presentHook) r.presentHook(r.presented);
+}
+
+void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joypads) {
+    Recorder& r = R();
+    if (!r.file) return;
+    r.lastSampled = frame;
+    NoteJoypadCount(frame, joypads);
+    NoteKeys(frame, keys);
+    NotePads(frame, pads);
+}
+
+void NoteWindowClosed(int presented) {
+    if (R().closedAt < 0) R().closedAt = presented;
+}
+
+}  // namespace sdlbackend
+
+namespace sdlrecord {
+
+bool StartRecording(const std::string& path, const std::string& settingsLine) {
+    sdlbackend::Recorder& r = sdlbackend::R();
+    r.file = std::fopen(path.c_str(), "w");
+    if (!r.file) {
+        std::fprintf(stderr, "skyduel: cannot write the recording %s\n", path.c_str());
+        return false;
+    }
+    std::fprintf(r.file,
+                 "# A game of Skyduel as it was played: skyduel-sim replays it.\n"
+                 "windowseed %llu\n"
+                 "settings %s\n",
+                 (unsigned long long)sdlbackend::RandomSeed(), settingsLine.c_str());
+    return true;
+}
+
+void SetPresentHook(std::function<void(int frame)> hook) {
+    sdlbackend::R().presentHook = std::move(hook);
+}
+
+void RecordCheckpoint(int frame, const std::string& fields) {
+    sdlbackend::Recorder& r = sdlbackend::R();
+    if (!r.file) return;
+    std::fprintf(r.file, "check %d %s\n", frame, fields.c_str());
+    std::fflush(r.file);
+}
+
+uint64_t RandomDrawCount() {
+    return sdlbackend::RandomDraws();
+}
+
+void FinishRecording() {
+    sdlbackend::Recorder& r = sdlbackend::R();
+    if (!r.file) return;
+    for (int key = 0; key < sdlbackend::kRecordedKeyCount; ++key) {
+        if (r.keyRunStart[key] != 0) {
+            sdlbackend::WriteKeyRun(key, r.keyRunStart[key], r.lastSampled);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (r.padBits[i] != 0) {
+            sdlbackend::WritePadRun(i + 1, r.padBits[i], r.padRunStart[i], r.lastSampled);
+        }
+    }
+    // A closed window is the frame count at which the game was told so; a game left from its
+    // own menu simply ran this many frames.
+    const int frames = r.closedAt >= 0 ? r.closedAt : r.presented;
+    if (frames > 0) std::fprintf(r.file, "frames %d\n", frames);
+    std::fclose(r.file);
+    r.file = nullptr;
+}
+
+}  // namespace sdlrecord

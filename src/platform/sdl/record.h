@@ -1,0 +1,29 @@
+// The game's record option: everything the game reads from the outside world, written as it is
+// played, frame by frame, as a skyduel-sim scenario. `skyduel-sim FILE` then plays the same
+// game again on the scripted backend, and the checkpoint lines written beside the input tell
+// it where it must stand at which frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sdlrecord {
+
+// Opens `path` and writes the start of the recording: the random seed of this run, the settings
+// line. False (and nothing recorded) when the file cannot be written.
+bool StartRecording(const std::string& path, const std::string& settingsLine);
+
+// Called after every presented frame with the number of that frame (counted from 1).
+void SetPresentHook(std::function<void(int frame)> hook);
+
+// Adds a checkpoint line: the fields the replay must give after presenting `frame`.
+void RecordCheckpoint(int frame, const std::string& fields);
+
+// How many random draws the game has made since it started.
+uint64_t RandomDrawCount();
+
+// Writes what is still open (keys held to the end, the number of frames) and closes the file.
+void FinishRecording();
+
+}  // namespace sdlrecord

@@ -1,0 +1,256 @@
+// Recorded games: the lines a recording adds to the scenario language, the checkpoints that
+// prove a replay follows the recorded game, and the golden recordings of real games, replayed
+// to their hand-checked outcomes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/files.h"
+#include "fighters/state.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/sdl/random_draws.h"
+#include "runner.h"
+#include "scenario.h"
+#include "shell/checkpoint.h"
+#include "shell/entry.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+
+namespace {
+
+// --- the recording's lines --------------------------------------------------------------------
+
+TEST(ReplayLines, ReadsTheSeedLaterJoypadCountsAndCheckpoints) {
+    sim::Scenario scenario;
+    auto error = sim::ParseScenario(
+        "windowseed 18446744073709551615\njoypads 1\njoypads 2 from 300\njoypads 0 from 900\n"
+        "check 60 gameState=0 screen=1   hp=0,0\n",
+        scenario);
+    ASSERT_FALSE(error.has_value()) << error->message;
+    ASSERT_TRUE(scenario.windowSeed.has_value());
+    EXPECT_EQ(*scenario.windowSeed, 18446744073709551615ull);
+    EXPECT_EQ(scenario.joypads, 1);
+    ASSERT_EQ(scenario.joypadChanges.size(), 2u);
+    EXPECT_EQ(scenario.joypadChanges[0].frame, 300);
+    EXPECT_EQ(scenario.joypadChanges[0].count, 2);
+    EXPECT_EQ(scenario.joypadChanges[1].frame, 900);
+    EXPECT_EQ(scenario.joypadChanges[1].count, 0);
+    ASSERT_EQ(scenario.checks.size(), 1u);
+    EXPECT_EQ(scenario.checks[0].frame, 60);
+    // Words are compared one by one: runs of spaces do not count.
+    EXPECT_EQ(scenario.checks[0].fields, "gameState=0 screen=1 hp=0,0");
+}
+
+TEST(ReplayLines, BadLinesAreReportedWithTheirNumber) {
+    for (const char* text :
+         {"windowseed -1\n", "windowseed 12x\n", "windowseed\n",
+          "windowseed 18446744073709551616\n", "joypads 2 at 300\n", "joypads 2 from 0\n",
+          "joypads 2 from\n", "check 0 screen=1\n", "check 60\n"}) {
+        sim::Scenario scenario;
+        auto error = sim::ParseScenario(std::string("frames 9\n") + text, scenario);
+        ASSERT_TRUE(error.has_value()) << text;
+        EXPECT_EQ(error->line, 2) << text;
+    }
+}
+
+TEST(ReplayBackend, WindowSeedDrawsAsTheWindowDoes) {
+    const uint64_t seed = 0x0123456789ABCDEFull;
+    headless::Reset();
+    headless::SeedWindowRandom(seed);
+    sdlrandom::RandomDraws window(seed);
+    for (int n : {1, 4, 9, 99, 359, 0, 2, 65535}) {
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(RandomUpTo(n), window.UpTo(n)) << n;
+    }
+    EXPECT_EQ(headless::RandomDrawCount(), 160u);
+}
+
+TEST(ReplayBackend, JoypadsPluggedInLaterCountFromTheirFrame) {
+    headless::Reset();
+    headless::SetJoypadCount(1);
+    headless::SetJoypadCountFrom(3, 2);
+    headless::SetJoypadCountFrom(5, 0);
+    headless::HoldPadBits(2, 1u << 6, 1, 10);
+    const struct {
+        int frame;
+        int count;
+        uint32_t pad2;
+    } expected[] = {{1, 1, 0}, {2, 1, 0}, {3, 2, 1u << 6}, {4, 2, 1u << 6}, {5, 0, 0}, {6, 0, 0}};
+    for (const auto& row : expected) {
+        ASSERT_EQ(headless::CurrentFrame(), row.frame);
+        EXPECT_EQ(CountJoypads(), row.count) << row.frame;
+        EXPECT_EQ(ReadPadState(kPadJoypad2), row.pad2) << row.frame;
+        PresentFrame();
+    }
+}
+
+// --- checkpoints ------------------------------------------------------------------------------
+
+TEST(ReplayCheckpoint, EveryPartOfTheStateChangesTheFields) {
+    const std::pair<const char*, void (*)()> changes[] = {
+        {"side 1's last shot radius", [] { fighters[1].shotRadius[15] = 9; }},
+        {"side 0's boost", [] { fighters[0].boostActive = 1; }},
+        {"a platform's kind", [] { platforms[15].kind = 3; }},
+        {"a field object's direction", [] { fieldObjects[15].movingRight = 1; }},
+        {"the boss's second vector", [] { bossVecY[1] = 4; }},
+        {"side 1's computer clock", [] { cpuClock[1] = 7; }},
+        {"the field clock", [] { fieldClock = 2; }},
+        {"the continue arrow", [] { continueCursorX = 245; }},
+        {"side 1's fourth button", [] { playerInput[1].buttonC = 1; }},
+    };
+    for (const auto& [what, change] : changes) {
+        ResetGameState();
+        const std::string before = CheckpointFields(0);
+        change();
+        EXPECT_NE(CheckpointFields(0), before) << what;
+    }
+    ResetGameState();
+    fighters[0].hp = 120;
+    fighters[1].hp = -3;
+    gameState = kStateVersus;
+    currentScreen = kScreenBattle;
+    const std::string fields = CheckpointFields(77);
+    EXPECT_EQ(fields.rfind("gameState=3 screen=4 step=-1 draws=77 hp=120,-3 state=", 0), 0u)
+        << fields;
+}
+
+TEST(ReplayCheckpoint, DueAtTheFirstFrameEveryScreenChangeAndEverySecond) {
+    ResetGameState();
+    CheckpointSchedule schedule;
+    currentScreen = kScreenTitle;
+    EXPECT_TRUE(schedule.Due(1));
+    EXPECT_FALSE(schedule.Due(2));
+    EXPECT_FALSE(schedule.Due(59));
+    EXPECT_TRUE(schedule.Due(60));
+    EXPECT_FALSE(schedule.Due(61));
+    gameState = kStateVersus;  // the title decided: same screen, another mode
+    EXPECT_TRUE(schedule.Due(62));
+    currentScreen = kScreenVersusSelect;
+    EXPECT_TRUE(schedule.Due(63));
+    EXPECT_FALSE(schedule.Due(64));
+    EXPECT_TRUE(schedule.Due(120));
+}
+
+// A short title-only game: nothing pressed, 30 frames.
+int ReplayTitle(const std::string& checks, std::string& errors) {
+    sim::Scenario scenario;
+    auto error = sim::ParseScenario("windowseed 5\nframes 30\n" + checks, scenario);
+    EXPECT_FALSE(error.has_value());
+    std::ostringstream out;
+    testing::internal::CaptureStderr();
+    const int status = sim::RunScenario(scenario, out);
+    errors = testing::internal::GetCapturedStderr();
+    return status;
+}
+
+TEST(ReplayCheckpoint, TheFirstDifferenceStopsTheReplayWithItsOwnStatus) {
+    std::string errors;
+    EXPECT_EQ(ReplayTitle("check 10 gameState=0 screen=2 step=-1 draws=0 hp=0,0 state=00000000\n",
+                          errors),
+              sim::kReplayDiverged);
+    EXPECT_NE(errors.find("at frame 10"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("recorded: gameState=0 screen=2"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("replayed: gameState=0 screen=1"), std::string::npos) << errors;
+
+    EXPECT_EQ(ReplayTitle("check 40 gameState=0 screen=1\n", errors), sim::kReplayDiverged);
+    // The title finishes and shows the frame in which it learns that the window is closed.
+    EXPECT_NE(errors.find("ended after 31 frames, before the checkpoint of frame 40"),
+              std::string::npos)
+        << errors;
+}
+
+// --- golden recordings ------------------------------------------------------------------------
+//
+// Real games, recorded in the window by scripts/make-golden-replays.sh. Each replay must meet
+// every checkpoint of its recording; the outcomes below were checked once by hand (the result
+// screens looked at, the hit points read from the battle trace, the starting hit points worked
+// out from the selection's table) and are pinned here.
+
+class ReplayGolden : public testing::Test {
+  protected:
+    void SetUp() override { gamefiles::SetBaseFolder(SKYDUEL_BUILD_DIR); }
+    void TearDown() override { gamefiles::SetBaseFolder("."); }
+
+    // Replays tests/replays/NAME.txt; every checkpoint must hold.
+    static sim::RunSummary Replay(const std::string& name) {
+        std::ifstream file(std::string(SKYDUEL_SOURCE_DIR) + "/tests/replays/" + name + ".txt");
+        EXPECT_TRUE(file.good()) << name;
+        std::stringstream text;
+        text << file.rdbuf();
+        sim::Scenario scenario;
+        auto error = sim::ParseScenario(text.str(), scenario);
+        EXPECT_FALSE(error.has_value()) << name << ":" << error->line << ": " << error->message;
+        EXPECT_TRUE(scenario.windowSeed.has_value()) << name;
+        EXPECT_GT(scenario.checks.size(), 10u) << name;
+        sim::RunSummary summary;
+        std::ostringstream out;
+        EXPECT_EQ(sim::RunScenario(scenario, out, &summary), 0) << name;
+        EXPECT_EQ(summary.checksPassed, int(scenario.checks.size())) << name;
+        return summary;
+    }
+};
+
+constexpr int kSide0 = 0;
+constexpr int kSide1 = 1;
+
+// The side with more hit points at the end; -1 for a draw.
+int Winner(const sim::BattleOutcome& battle) {
+    if (battle.hp[0] == battle.hp[1]) return -1;
+    return battle.hp[0] > battle.hp[1] ? kSide0 : kSide1;
+}
+
+// A versus battle against the computer, W pressed at once so that the computer plays both
+// sides; the game was closed on the selection of the next battle.
+struct VersusGolden {
+    int field;
+    int character[2];
+    int startHp[2];  // the selection's table for the level chosen
+    int firstFrame;
+    int endedFrame;  // the first frame with a side at 0 hit points or the time run out
+    int winner;
+    int hp[2];
+    int frames;  // presented in all
+};
+
+TEST_F(ReplayGolden, OneVersusBattleOnEveryField) {
+    const VersusGolden goldens[] = {
+        {0, {1, 3}, {180, 130}, 292, 4700, kSide0, {48, 0}, 4928},
+        {1, {2, 4}, {150, 200}, 380, 5385, kSide1, {0, 106}, 5577},
+        {2, {3, 5}, {170, 160}, 507, 7577, kSide1, {0, 6}, 7812},
+        {3, {4, 1}, {200, 160}, 635, 5368, kSide0, {68, 0}, 5581},
+        {4, {5, 2}, {180, 150}, 720, 5324, kSide0, {8, 0}, 5567},
+        {5, {1, 3}, {200, 130}, 757, 4281, kSide0, {54, 0}, 4485},
+        {6, {2, 4}, {150, 180}, 757, 5949, kSide1, {0, 31}, 6166},
+        {7, {3, 5}, {150, 180}, 889, 5297, kSide1, {0, 41}, 5532},
+        {8, {4, 1}, {220, 160}, 1004, 9199, kSide0, {47, 0}, 9404},
+        {9, {5, 2}, {180, 130}, 1099, 5524, kSide0, {62, 0}, 5747},
+    };
+    for (const VersusGolden& golden : goldens) {
+        const std::string name = "versus-field" + std::to_string(golden.field);
+        SCOPED_TRACE(name);
+        const sim::RunSummary summary = Replay(name);
+        ASSERT_EQ(summary.battles.size(), 1u);
+        const sim::BattleOutcome& battle = summary.battles[0];
+        EXPECT_EQ(battle.field, golden.field);
+        EXPECT_EQ(battle.character[0], golden.character[0]);
+        EXPECT_EQ(battle.character[1], golden.character[1]);
+        EXPECT_EQ(battle.startHp[0], golden.startHp[0]);
+        EXPECT_EQ(battle.startHp[1], golden.startHp[1]);
+        EXPECT_EQ(battle.firstFrame, golden.firstFrame);
+        EXPECT_EQ(battle.endedFrame, golden.endedFrame);
+        EXPECT_EQ(Winner(battle), golden.winner);
+        EXPECT_EQ(battle.hp[0], golden.hp[0]);
+        EXPECT_EQ(battle.hp[1], golden.hp[1]);
+        EXPECT_EQ(summary.frames, golden.frames);
+        // The title, its versus menu, the selection, the battle, and the next selection.
+        ASSERT_FALSE(summary.screens.empty());
+        EXPECT_EQ(summary.screens.front().screen, "title");
+        EXPECT_EQ(summary.screens.back().screen, "versus-select");
+        EXPECT_EQ(summary.screens.back().gameState, kStateQuit);
+    }
+}
+
+}  // namespace
