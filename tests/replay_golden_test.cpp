@@ -12,6 +12,7 @@
 #include "fighters/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/sdl/pad_bits.h"
 #include "platform/sdl/random_draws.h"
 #include "runner.h"
 #include "scenario.h"
@@ -84,6 +85,50 @@ TEST(ReplayBackend, JoypadsPluggedInLaterCountFromTheirFrame) {
         EXPECT_EQ(CountJoypads(), row.count) << row.frame;
         EXPECT_EQ(ReadPadState(kPadJoypad2), row.pad2) << row.frame;
         PresentFrame();
+    }
+}
+
+TEST(ReplayBackend, EveryRecordedKeyLightsTheSameBitInBothBackends) {
+    // The window's key behind each name a recording writes; the names are the scenario's.
+    const std::pair<const char*, SDL_Scancode> keys[] = {
+        {"Down", SDL_SCANCODE_DOWN},     {"Left", SDL_SCANCODE_LEFT},
+        {"Right", SDL_SCANCODE_RIGHT},   {"Up", SDL_SCANCODE_UP},
+        {"Keypad2", SDL_SCANCODE_KP_2},  {"Keypad4", SDL_SCANCODE_KP_4},
+        {"Keypad6", SDL_SCANCODE_KP_6},  {"Keypad8", SDL_SCANCODE_KP_8},
+        {"Z", SDL_SCANCODE_Z},           {"X", SDL_SCANCODE_X},
+        {"C", SDL_SCANCODE_C},           {"A", SDL_SCANCODE_A},
+        {"S", SDL_SCANCODE_S},           {"D", SDL_SCANCODE_D},
+        {"Q", SDL_SCANCODE_Q},           {"W", SDL_SCANCODE_W},
+        {"Escape", SDL_SCANCODE_ESCAPE}, {"Space", SDL_SCANCODE_SPACE},
+    };
+    for (const auto& [name, scancode] : keys) {
+        headless::Reset();
+        headless::Key key;
+        ASSERT_TRUE(headless::KeyFromName(name, key)) << name;
+        headless::HoldKey(key, 1, 1);
+        EXPECT_EQ(ReadPadState(kPadKeyboard), 1u << sdlpad::KeyboardBit(scancode)) << name;
+    }
+    // Left Shift lights no pad bit in either backend; the game reads it as a key of its own.
+    headless::Reset();
+    headless::HoldKey(headless::Key::LShift, 1, 1);
+    EXPECT_EQ(ReadPadState(kPadKeyboard), 0u);
+    EXPECT_EQ(IsKeyDown(kKeyLeftShift), 1);
+    EXPECT_EQ(sdlpad::KeyboardBit(SDL_SCANCODE_LSHIFT), -1);
+    // The keys the battle reads directly answer as the same keys do in the pad state.
+    const struct {
+        const char* name;
+        int code;
+        SDL_Scancode key;
+    } direct[] = {{"Escape", kKeyEscape, SDL_SCANCODE_ESCAPE},
+                  {"Q", kKeyQ, SDL_SCANCODE_Q},
+                  {"W", kKeyW, SDL_SCANCODE_W}};
+    for (const auto& row : direct) {
+        headless::Reset();
+        headless::Key key;
+        headless::KeyFromName(row.name, key);
+        headless::HoldKey(key, 1, 1);
+        EXPECT_EQ(IsKeyDown(row.code), 1) << row.name;
+        EXPECT_EQ(sdlpad::ScanCodeKey(row.code), row.key) << row.name;
     }
 }
 
