@@ -6,9 +6,11 @@
 #   scripts/make-golden-replays.sh BUILD_DIR OUT_DIR [NAME...]
 #
 # NAME is versus-field0 .. versus-field9 (one CPU-against-CPU versus battle on that field) or
-# story-char1 .. story-char3 (one story, the computer playing the hero, to its ending); without
-# names, all thirteen. Games run several at once (JOBS, default 4), each in its own display.
-# A game takes real time: a versus battle up to about four minutes, a story about twenty.
+# story-char1 .. story-char3 (one story, the computer playing the hero, to its ending, to the
+# game over, or until STORY_MINUTES of real time have passed, default 60, when the window is
+# closed); without names, all thirteen. Games run several at once (JOBS, default 4), each in
+# its own display. A versus battle takes up to about four minutes; the computer seldom beats the
+# boss, so a story usually runs its full time.
 # Needs: xvfb (xvfb-run) and xdotool.
 set -euo pipefail
 
@@ -120,7 +122,14 @@ story_game() {
     tap z
     xdotool keydown shift keydown w
     local seen_battle=0
+    local deadline=$((SECONDS + ${STORY_MINUTES:-60} * 60))
     while kill -0 "$GAME" 2>/dev/null; do
+        if ((SECONDS > deadline)); then
+            # Closed as a player closes the window (SDL takes a TERM signal for a quit request).
+            kill -TERM "$GAME"
+            wait "$GAME"
+            return
+        fi
         case "$(current_screen)" in
             "$SCREEN_BATTLE") seen_battle=1 ;;
             "$SCREEN_CONTINUE") tap z ;;

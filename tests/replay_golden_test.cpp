@@ -298,4 +298,95 @@ TEST_F(ReplayGolden, OneVersusBattleOnEveryField) {
     }
 }
 
+// One of the story's five battles, all its tries: lost ones answered with "continue", the
+// last one won (or, for the boss, still running when the window was closed).
+struct StoryBattleGolden {
+    int field;
+    int opponent;
+    int startHp[2];  // the story's battle table at level 2, for every try
+    int tries;
+    int wonEndedFrame;  // 0: not won
+    int wonHp[2];
+};
+
+struct StoryGolden {
+    int character;
+    StoryBattleGolden battles[5];
+    int frames;
+};
+
+// The computer plays the hero at level 2 (W held, left Shift held through the scenes). It wins
+// the first four battles, some after continues, and never beats the boss: the recordings end
+// with the window closed during a try at the boss, after a long run of tries.
+TEST_F(ReplayGolden, OneStoryForEveryCharacter) {
+    const StoryGolden goldens[] = {
+        {1,
+         {{1, 3, {180, 130}, 1, 4931, {39, 0}},
+          {6, 2, {180, 130}, 1, 9194, {87, 0}},
+          {2, 5, {180, 160}, 1, 15258, {33, 0}},
+          {0, 4, {180, 180}, 8, 68579, {14, 0}},
+          {10, 6, {180, 350}, 10, 0, {}}},
+         131860},
+        {2,
+         {{0, 1, {150, 160}, 4, 20994, {38, 0}},
+          {5, 3, {150, 130}, 4, 34971, {25, 0}},
+          {7, 5, {150, 160}, 2, 47202, {6, 0}},
+          {8, 4, {150, 180}, 13, 130138, {24, 0}},
+          {10, 6, {150, 350}, 4, 0, {}}},
+         153000},
+        {3,
+         {{1, 1, {150, 160}, 1, 4237, {66, 0}},
+          {6, 4, {150, 180}, 1, 8447, {23, 0}},
+          {4, 2, {150, 160}, 1, 12308, {82, 0}},
+          {2, 5, {150, 160}, 2, 22919, {6, 0}},
+          {10, 6, {150, 350}, 18, 0, {}}},
+         122671},
+    };
+    for (const StoryGolden& golden : goldens) {
+        const std::string name = "story-char" + std::to_string(golden.character);
+        SCOPED_TRACE(name);
+        const sim::RunSummary summary = Replay(name);
+        size_t next = 0;
+        int lost = 0;
+        for (const StoryBattleGolden& expected : golden.battles) {
+            SCOPED_TRACE("field " + std::to_string(expected.field));
+            ASSERT_LE(next + size_t(expected.tries), summary.battles.size());
+            for (int t = 0; t < expected.tries; ++t) {
+                const sim::BattleOutcome& battle = summary.battles[next + size_t(t)];
+                EXPECT_EQ(battle.field, expected.field);
+                EXPECT_EQ(battle.character[0], golden.character);
+                EXPECT_EQ(battle.character[1], expected.opponent);
+                EXPECT_EQ(battle.startHp[0], expected.startHp[0]);
+                EXPECT_EQ(battle.startHp[1], expected.startHp[1]);
+                const bool last = t == expected.tries - 1;
+                if (!last) {
+                    EXPECT_EQ(Winner(battle), kSide1) << "try " << t + 1;
+                    ++lost;
+                } else if (expected.wonEndedFrame != 0) {
+                    EXPECT_EQ(Winner(battle), kSide0);
+                    EXPECT_EQ(battle.endedFrame, expected.wonEndedFrame);
+                    EXPECT_EQ(battle.hp[0], expected.wonHp[0]);
+                    EXPECT_EQ(battle.hp[1], expected.wonHp[1]);
+                } else {
+                    EXPECT_EQ(battle.endedFrame, 0);  // still fighting when the window closed
+                }
+            }
+            next += size_t(expected.tries);
+        }
+        EXPECT_EQ(next, summary.battles.size());
+        EXPECT_EQ(summary.frames, golden.frames);
+        // Every lost try went through the continue screen and on with "continue".
+        int continues = 0;
+        for (const sim::ScreenChange& change : summary.screens) {
+            if (change.screen == "continue") ++continues;
+            EXPECT_NE(change.screen, "gameover");
+        }
+        EXPECT_EQ(continues, lost);
+        // The closed window ends the boss battle with the hero still standing, and the story
+        // shows one frame of the step after the battle before the program ends.
+        EXPECT_EQ(summary.screens.back().screen, "story");
+        EXPECT_EQ(summary.screens.back().storyStep, 141);
+    }
+}
+
 }  // namespace
