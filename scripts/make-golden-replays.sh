@@ -99,9 +99,8 @@ versus_game() {
     wait_screen $SCREEN_BATTLE 30
     sleep 1
     tap w
-    # The next versus battle starts with the selection. The demonstration goes on there and
-    # reads no keys, so the game is ended as a player closes the window: SDL takes a TERM
-    # signal for a quit request.
+    # The next versus battle starts with the selection; the game is ended there as a player
+    # closes the window (SDL takes a TERM signal for a quit request).
     wait_screen $SCREEN_VERSUS_SELECT 1200
     sleep 0.5
     kill -TERM "$GAME"

@@ -200,6 +200,11 @@ TEST(ReplayCheckpoint, TheFirstDifferenceStopsTheReplayWithItsOwnStatus) {
     EXPECT_NE(errors.find("recorded: gameState=0 screen=2"), std::string::npos) << errors;
     EXPECT_NE(errors.find("replayed: gameState=0 screen=1"), std::string::npos) << errors;
 
+    // Only the fields a checkpoint names are compared.
+    EXPECT_EQ(ReplayTitle("check 10 gameState=0 screen=1\ncheck 20 draws=0\n", errors), 0)
+        << errors;
+    EXPECT_EQ(ReplayTitle("check 10 screen=1 bogus=1\n", errors), sim::kReplayDiverged);
+
     EXPECT_EQ(ReplayTitle("check 40 gameState=0 screen=1\n", errors), sim::kReplayDiverged);
     // The title finishes and shows the frame in which it learns that the window is closed.
     EXPECT_NE(errors.find("ended after 31 frames, before the checkpoint of frame 40"),

@@ -129,7 +129,7 @@ TEST_F(InputTest, VersusMappingFollowsJoypadsAndDifficulty) {
         {2, 0, 1, 0, 1},     // joypad 1 against joypad 2
         {3, 0, 1, 0, 1},     // more joypads: the first two play
         {1000, 0, 1, 0, 1},  // demonstration key pressed in a two-human game
-        {1000, 1, 0, 9, 9},  // demonstration: nothing is read
+        {1000, 1, 1, 9, 9},  // selection after a demonstration battle: menu mapping
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "joypads " << c.joypads << " difficulty " << c.difficulty);

@@ -82,8 +82,10 @@ void ReadTwoPadInput() {
 void ReadVersusInput() {
     if (difficulty != 0) {
         // Against the computer: the keyboard and joypad 1 drive side 0, the computer side 1.
-        // In the demonstration the computer drives both sides and nothing is read.
-        if (joypadCount != 1000) ReadMenuInput();
+        // The demonstration (joypadCount 1000) hands both fighters to the computer in battle
+        // only, where the battle loop reads no input at all; the selection between two such
+        // battles still reads the keyboard and joypad 1, or nobody could ever leave it.
+        ReadMenuInput();
         return;
     }
     if (joypadCount == 0) {

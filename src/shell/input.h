@@ -25,5 +25,6 @@ void ReadKeyboardVsPadInput();
 void ReadTwoPadInput();
 
 // The mapping of the versus selection and of battle frames, chosen by `joypadCount` and
-// `difficulty`. Reads nothing in the demonstration (the computer drives both sides).
+// `difficulty`. Against the computer it is the menu mapping, in the demonstration too: there
+// the battle loop reads no input of its own, but the selection between battles must.
 void ReadVersusInput();

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "battle/frame_loop.h"
 #include "battle/selection.h"
@@ -44,6 +47,24 @@ struct ScreenTrace {
     }
 };
 
+// True when every name=value word of the recorded checkpoint has the same value now. Only the
+// names the line gives count, so a checkpoint may leave out what is known to differ.
+bool CheckpointHolds(const std::string& recorded, const std::string& now) {
+    std::istringstream nowWords(now);
+    std::vector<std::string> replayed{std::istream_iterator<std::string>(nowWords), {}};
+    std::istringstream words(recorded);
+    std::string word;
+    while (words >> word) {
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals + 1);
+        auto same = std::find_if(replayed.begin(), replayed.end(), [&](const std::string& w) {
+            return w.compare(0, name.size(), name) == 0;
+        });
+        if (same == replayed.end() || *same != word) return false;
+    }
+    return true;
+}
+
 // A recorded game's checkpoints, met in frame order. At the first that differs the window is
 // closed, so the game winds down as it does when a player closes it.
 class ReplayChecks {
@@ -58,7 +79,7 @@ class ReplayChecks {
         while (!diverged_ && next_ < checks_.size() && checks_[next_].frame <= frame) {
             const Checkpoint& check = checks_[next_];
             const std::string now = CheckpointFields(headless::RandomDrawCount());
-            if (check.frame != frame || now != check.fields) {
+            if (check.frame != frame || !CheckpointHolds(check.fields, now)) {
                 diverged_ = true;
                 replayed_ = check.frame == frame ? now : "(frame skipped)";
                 headless::CloseWindow();
