@@ -7,6 +7,7 @@
 #include "archive/files.h"
 #include "platform/display_options.h"
 #include "platform/sdl/record.h"
+#include "shell/assets.h"
 #include "shell/checkpoint.h"
 #include "shell/command_line.h"
 #include "shell/entry.h"
@@ -21,9 +22,6 @@
 #endif
 
 namespace {
-
-// The archive extension the game sets before it loads anything: DATA.jka stands in for DATA.
-constexpr const char* kArchiveExtension = "jka";
 
 std::vector<std::string> PlacesToLook(const ProgramOptions& options) {
     if (!options.dataFolder.empty()) return {options.dataFolder};
@@ -40,7 +38,7 @@ std::vector<std::string> PlacesToLook(const ProgramOptions& options) {
 // the player is told once where it looked and what to do.
 void UseGameFolder(const ProgramOptions& options) {
     std::vector<std::string> places = PlacesToLook(options);
-    if (auto found = gamefiles::FindDataFolder(places, kArchiveExtension)) {
+    if (auto found = gamefiles::FindDataFolder(places, kGameArchiveExtension)) {
         gamefiles::SetBaseFolder(*found);
         return;
     }

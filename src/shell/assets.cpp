@@ -25,7 +25,7 @@ struct TableInit {
 
 int32_t LoadImageSlot(int slot, const char* path) {
     ReleaseImageSlot(slot);
-    SetArchiveExtension("jka");
+    SetArchiveExtension(kGameArchiveExtension);
     SetTransparentColor(250, 150, 50);
     imageHandles[slot] = LoadImageFile(path);
     return imageHandles[slot];

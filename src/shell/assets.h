@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The archive that may stand in for the DATA folder: DATA.jka.
+constexpr const char* kGameArchiveExtension = "jka";
+
 constexpr int kImageSlotCount = 50;
 constexpr int kSoundSlotCount = 16;
 
