@@ -180,6 +180,14 @@ void SetUpStoryBattle(const StoryBattle& battle, int16_t bossStartLeft) {
     }
 }
 
+void SetUpBossBattle() {
+    constexpr int kBossBattleStep = 140;
+    const Fighter hero = fighters[0];
+    SetPreBattleState();
+    SetUpStoryBattle(*FindStoryBattle(1, kBossBattleStep), kBossArrivalLeft);
+    fighters[0].hp = hero.hp;
+}
+
 namespace {
 // Both sides between battles: guarded, full gauges, level 0, side 0 facing right.
 void ResetBetweenBattles(int side) {

@@ -32,6 +32,13 @@ int StoryBattleNumber(const StoryBattle& battle);
 
 // Sets both fighters' records and the field for the battle; `bossStartLeft` places the boss.
 void SetUpStoryBattle(const StoryBattle& battle, int16_t bossStartLeft);
+// The left edge the boss's flight path into the last battle ends on, where the story's final
+// scene hands it to the battle.
+constexpr int16_t kBossArrivalLeft = 280;
+// The boss battle alone, as the story's fifth battle sets it up (the row is the same in every
+// story), the boss at its arrival; side 0 keeps the record and hit points it has. For the tools
+// that start the boss battle without the story around it.
+void SetUpBossBattle();
 // The state of both fighters between battles (at the start and after every battle).
 void SetPreBattleState();
 // The values only the story's start sets: shots cleared and the battle-wide values.

@@ -19,17 +19,6 @@ constexpr int16_t kFullPower = (kTopLevel + 5) * 32;
 constexpr int16_t kFullBoost = 320;
 
 constexpr int kBoss = 6;
-// The story's last battle, where the boss's flight path into the field ends.
-constexpr int kBossBattleStep = 140;
-constexpr int16_t kBossArrivalLeft = 280;
-
-void PrepareBossBattle() {
-    const Fighter hero = fighters[0];
-    SetPreBattleState();
-    SetUpStoryBattle(*FindStoryBattle(1, kBossBattleStep), kBossArrivalLeft);
-    fighters[0].hp = hero.hp;
-}
-
 }  // namespace
 
 void PrepareBattle(const BattleScene& scene) {
@@ -40,7 +29,7 @@ void PrepareBattle(const BattleScene& scene) {
     joypadCount = kComputerBothSides;
     FillFighterRecord(0, scene.side0);
     if (scene.side1 == kBoss) {
-        PrepareBossBattle();
+        SetUpBossBattle();
     } else {
         FillFighterRecord(1, scene.side1);
         fieldType = fieldTag = int16_t(scene.field);

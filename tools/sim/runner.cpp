@@ -185,19 +185,6 @@ void ApplyScript(const Scenario& scenario) {
     OverrideSettingsLine(scenario.settings);
 }
 
-// Where the boss's flight path into the last battle ends: its left edge stays there.
-constexpr int16_t kBossArrivalLeft = 280;
-constexpr int kBossBattleStep = 140;
-
-// The boss battle as the story's fifth battle sets it up (the row is the same in every story);
-// side 0 keeps the record the selection gave it.
-void SetUpBossBattle() {
-    const Fighter hero = fighters[0];
-    SetPreBattleState();
-    SetUpStoryBattle(*FindStoryBattle(1, kBossBattleStep), kBossArrivalLeft);
-    fighters[0].hp = hero.hp;
-}
-
 // One battle at once, run as a story battle runs: no selection before it, the continue screen
 // after a loss; the simulator ends when the session returns.
 void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {

@@ -27,9 +27,6 @@ constexpr int kLastStoryStep = 155;
 constexpr int kBoss = 6;
 // With a difficulty of 1..3 this joypad count makes the computer drive both sides.
 constexpr int16_t kDemonstration = 1000;
-// The left edge the boss's flight path into the last battle ends on, where the story's final
-// scene hands it to the battle.
-constexpr int16_t kBossArrivalLeft = 280;
 // The selection screens leave the default font at 30, the story at 25; the staff roll's
 // entries are drawn in it.
 constexpr int kVersusFontSize = 30;
