@@ -12,20 +12,29 @@ namespace {
 
 uint64_t drawCount = 0;
 
+uint64_t& Seed() {
+    // A fresh seed each run: the computer opponents and the fields must not repeat themselves
+    // from one evening to the next. A recording writes it down, so a replay draws the same.
+    static uint64_t seed = (uint64_t(std::random_device{}()) << 32) ^
+                           uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    return seed;
+}
+
 sdlrandom::RandomDraws& Draws() {
-    static sdlrandom::RandomDraws draws(RandomSeed());
+    static sdlrandom::RandomDraws draws(Seed());
     return draws;
 }
 
 }  // namespace
 
 uint64_t RandomSeed() {
-    // A fresh seed each run: the computer opponents and the fields must not repeat themselves
-    // from one evening to the next. A recording writes it down, so a replay draws the same.
-    static const uint64_t seed =
-        (uint64_t(std::random_device{}()) << 32) ^
-        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    return seed;
+    return Seed();
+}
+
+void RestartRandomDraws(uint64_t seed) {
+    Seed() = seed;
+    Draws() = sdlrandom::RandomDraws(seed);
+    drawCount = 0;
 }
 
 uint64_t RandomDraws() {

@@ -57,6 +57,9 @@ void NoteWindowClosed(int presented);
 // The seed of this run's random draws, and how many draws the game has made.
 uint64_t RandomSeed();
 uint64_t RandomDraws();
+// Starts the draws over from `seed`. The measuring tools use it, so that two runs (and two
+// builds) play the same battles frame for frame.
+void RestartRandomDraws(uint64_t seed);
 
 // The game's icon, drawn here rather than read from a file, size x size pixels in RGBA. The
 // window uses 64; the build writes the installed icons with the same drawing. The caller frees
