@@ -1,5 +1,8 @@
 // Time and chance for the window backend: a steady millisecond clock, waits that hand the
 // processor back to the system, and the game's random draws.
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
 #include <random>
 
@@ -43,17 +46,23 @@ uint64_t RandomDraws() {
 
 }  // namespace sdlbackend
 
+// The monotonic clock, which the waits below sleep on too.
 int64_t NowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void WaitMilliseconds(int ms) {
     sdlbackend::PumpEvents();
-    // Always a real sleep, at least a millisecond: the frame pacing calls this in a loop, and a
-    // zero wait would spin a processor core until the next frame.
-    SDL_Delay(Uint32(ms < 1 ? 1 : ms));
+    // Always a real sleep, at least to the next tick of the millisecond clock: the frame pacing
+    // calls this in a loop, and a zero wait would spin a processor core until the next frame.
+    // The sleep ends on the tick itself, so the pacing wakes once a millisecond and a frame
+    // starts as soon as its 16 ms are up rather than up to a millisecond after.
+    const int64_t until = NowMilliseconds() + (ms < 1 ? 1 : ms);
+    const timespec wake{time_t(until / 1000), long(until % 1000) * 1000000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
 }
 
 int RandomUpTo(int n) {

@@ -25,20 +25,28 @@ sdlrender::Canvas* Canvas() {
     return Window().canvas.get();
 }
 
-// A font size asked for before the canvas existed is applied once it does.
-sdlrender::Canvas* CanvasWithFonts() {
-    sdlrender::Canvas* canvas = Canvas();
-    if (canvas && pendingDefaultFontSize > 0) {
-        canvas->SetDefaultFontSize(pendingDefaultFontSize);
+// The frame's drawing calls once the window is open (nothing is drawn before). A font size
+// asked for before the window existed applies from then on.
+sdlrender::FrameCalls* Frame() {
+    WindowState& window = Window();
+    if (!window.canvas) return nullptr;
+    if (pendingDefaultFontSize > 0) {
+        window.frame.SetDefaultFontSize(pendingDefaultFontSize);
         pendingDefaultFontSize = 0;
     }
-    return canvas;
+    return &window.frame;
+}
+
+// Pictures are about to be loaded or freed: the kept calls may name their handles.
+void DrawKeptCalls() {
+    if (sdlrender::FrameCalls* frame = Frame()) frame->DrawKept(*Canvas());
 }
 
 }  // namespace
 }  // namespace sdlbackend
 
 using sdlbackend::Canvas;
+using sdlbackend::Frame;
 
 void SetArchiveExtension(const char* extension) {
     gamefiles::SetArchiveExtension(extension ? extension : "");
@@ -68,30 +76,35 @@ int LoadImageFile(const char* path) {
         sdlbackend::ReportLoadFailure(path, "not a readable PNG picture");
         return -1;
     }
+    sdlbackend::DrawKeptCalls();
     int handle = canvas->CreateImage(image);
     if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
+    if (Frame()) Frame()->ShowAgain();
     return handle;
 }
 
 void FreeImage(int handle) {
-    if (Canvas()) Canvas()->FreeImage(handle);
+    if (!Frame()) return;
+    sdlbackend::DrawKeptCalls();
+    Canvas()->FreeImage(handle);
+    Frame()->ShowAgain();
 }
 
 void DrawImageAt(int x, int y, int handle, bool transparent) {
-    if (Canvas()) Canvas()->DrawImage(x, y, handle, transparent, false);
+    if (Frame()) Frame()->DrawImage(x, y, handle, transparent, false);
 }
 
 void DrawImageMirrored(int x, int y, int handle, bool transparent) {
-    if (Canvas()) Canvas()->DrawImage(x, y, handle, transparent, true);
+    if (Frame()) Frame()->DrawImage(x, y, handle, transparent, true);
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
-    if (Canvas()) Canvas()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
+    if (Frame()) Frame()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
 }
 
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
                       bool flipped) {
-    if (Canvas()) Canvas()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
+    if (Frame()) Frame()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
 }
 
 uint32_t MakeColor(int red, int green, int blue) {
@@ -99,51 +112,48 @@ uint32_t MakeColor(int red, int green, int blue) {
 }
 
 void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
-    if (Canvas()) Canvas()->DrawRect(x1, y1, x2, y2, color, filled);
+    if (Frame()) Frame()->DrawRect(x1, y1, x2, y2, color, filled);
 }
 
 void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
-    if (Canvas()) Canvas()->DrawCircle(x, y, radius, color, filled);
+    if (Frame()) Frame()->DrawCircle(x, y, radius, color, filled);
 }
 
 void SetBlendMode(int mode, int level) {
-    if (Canvas()) Canvas()->SetBlend(mode, level);
+    if (Frame()) Frame()->SetBlend(mode, level);
 }
 
 void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor) {
     if (!text) return;
-    if (sdlrender::Canvas* canvas = sdlbackend::CanvasWithFonts()) {
-        canvas->DrawText(x, y, text, color, edgeColor, -1);
-    }
+    if (Frame()) Frame()->DrawText(x, y, text, color, edgeColor, -1, false);
 }
 
 void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor,
                       bool vertical) {
     if (!text || font < 0) return;
-    if (Canvas()) Canvas()->DrawText(x, y, text, color, edgeColor, font, vertical);
+    if (Frame()) Frame()->DrawText(x, y, text, color, edgeColor, font, vertical);
 }
 
 int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,
                        int edgeSize, bool italic) {
-    sdlrender::Canvas* canvas = sdlbackend::CanvasWithFonts();
-    if (!canvas) return -1;
+    sdlrender::FrameCalls* frame = Frame();
+    if (!frame) return -1;
     sdlrender::FontSpec request;
     request.face = face ? face : "";
-    request.size = size;  // -1: the default size
+    request.size = size > 0 ? size : frame->DefaultFontSize();
     // Thickness runs 0..9 with 6 for a regular face; heavier asks draw the face in bold. The
     // type (smoothing) and the character set need nothing: every font is smoothed, and text
     // is UTF-8 throughout.
     request.bold = thickness > 6;
     request.italic = italic;
     request.edgeSize = edgeSize > 0 ? edgeSize : 1;
-    return canvas->CreateFont(request);
+    return Canvas()->CreateFont(request);
 }
 
 void SetDefaultFontSize(int size) {
     if (size <= 0) return;
-    if (Canvas()) {
-        sdlbackend::pendingDefaultFontSize = 0;
-        Canvas()->SetDefaultFontSize(size);
+    if (Frame()) {
+        Frame()->SetDefaultFontSize(size);
     } else {
         sdlbackend::pendingDefaultFontSize = size;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/sdl/render_canvas.h"
+#include "platform/sdl/render_frame.h"
 
 namespace sdlbackend {
 
@@ -19,6 +20,8 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<sdlrender::Canvas> canvas;
+    // The frame's drawing, carried out on the canvas when the frame is presented.
+    sdlrender::FrameCalls frame;
     bool logOutput = true;
 };
 

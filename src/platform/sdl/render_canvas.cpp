@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace sdlrender {
 namespace {
 
-constexpr int kDefaultFontSize = 16;
 // Rendered lines kept as textures: the staff roll and the dialogue draw the same lines frame
 // after frame, so a frame normally renders no text at all.
 constexpr size_t kTextCacheSize = 96;
@@ -24,6 +24,25 @@ struct Image {
     // see-through pixels are asked for: the same picture for a fraction of the work.
     bool seeThrough = false;
 };
+
+// A picture turned once and kept for the next time it is drawn at the same angle: the boss
+// turns through the same 45 angles over and over, and turning its 280x280 pixels smoothly costs
+// the software renderer several times what copying the result does.
+struct TurnedPicture {
+    SDL_Texture* source = nullptr;  // the picture's texture it was turned from
+    double degrees = 0;
+    float width = 0;
+    float height = 0;
+    int flip = SDL_FLIP_NONE;
+    SDL_Texture* texture = nullptr;  // nullptr: nothing of the picture shows at this angle
+    // Where the turned pixels go, from the whole-pixel top-left of the unturned place.
+    SDL_Rect box{};
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+};
+// At most this much memory for turned pictures (the boss's 45 angles take about 20 MB); the
+// least recently drawn go first.
+constexpr size_t kTurnedBytesBudget = size_t(40) << 20;
 
 struct CachedText {
     int font = -1;
@@ -98,7 +117,12 @@ bool HasSeeThrough(const DecodedImage& image) {
 
 struct Canvas::Impl {
     SDL_Renderer* renderer = nullptr;
+    // The picture's own texture, made only when the output is not exactly 800x600.
     SDL_Texture* target = nullptr;
+    bool onOutput = false;  // this frame is drawn straight onto the renderer's output
+    bool clearPending = false;
+    // Turning pictures once and copying them after pays only where the processor draws.
+    bool keepTurned = false;
     std::vector<Image> images;
     int blendMode = 0;
     int blendLevel = 255;
@@ -113,13 +137,33 @@ struct Canvas::Impl {
     std::vector<SDL_Rect> spans;
     std::vector<SDL_Point> points;
 
-    // Switching targets makes the renderer flush its queued draws, so only switch when the
-    // window's own target was selected in between (by presenting).
+    std::vector<TurnedPicture> turned;
+    size_t turnedBytes = 0;
+    uint64_t turnClock = 0;
+    SDL_Texture* scratch = nullptr;  // where a picture is turned before it is kept
+    int scratchSide = 0;
+    std::vector<uint32_t> scratchPixels;
+
+    // Switching targets makes the renderer flush its queued draws, so only switch when another
+    // target was selected in between (by presenting, or by turning a picture).
     bool Bind() {
-        if (!target) return false;
-        return SDL_GetRenderTarget(renderer) == target ||
-               SDL_SetRenderTarget(renderer, target) == 0;
+        SDL_Texture* wanted = onOutput ? nullptr : target;
+        if (!onOutput && !target) return false;
+        return SDL_GetRenderTarget(renderer) == wanted ||
+               SDL_SetRenderTarget(renderer, wanted) == 0;
     }
+    // Draws straight onto the output when it is exactly the picture's size; otherwise into
+    // the picture's own texture, made the first time it is needed.
+    void ChooseWhereToDraw();
+    // Runs the clear that Clear() put off, unless `cover`, the box the next draw fills with
+    // opaque pixels, is the whole picture.
+    void Settle(const SDL_Rect* cover = nullptr);
+    // `source` turned as SDL would draw it in `place`, from the cache or turned now; nullptr
+    // when it cannot be kept.
+    const TurnedPicture* Turned(SDL_Texture* source, const SDL_FRect& place, double degrees,
+                                int flip);
+    void ForgetTurned(SDL_Texture* source);
+    void DropTurned(std::vector<TurnedPicture>::iterator entry);
     // Opacity of the current blend mode, 0 meaning nothing is drawn.
     Uint8 Opacity() const { return blendMode == 1 ? Uint8(blendLevel) : 255; }
     void UseShapeColor(uint32_t color) {
@@ -134,8 +178,13 @@ struct Canvas::Impl {
         }
         return &images[size_t(handle)];
     }
-    // The texture to draw `image` with under the current blend mode, or nullptr.
-    SDL_Texture* Prepare(Image& image, bool transparent);
+    // The texture to draw `image` with under the current blend mode (nullptr: draw nothing),
+    // and whether it is blended rather than copied.
+    struct Prepared {
+        SDL_Texture* texture = nullptr;
+        bool blend = false;
+    };
+    Prepared Prepare(Image& image, bool transparent);
     int DefaultFont() {
         if (defaultFont < 0) {
             FontSpec request;
@@ -148,8 +197,8 @@ struct Canvas::Impl {
                            bool vertical);
 };
 
-SDL_Texture* Canvas::Impl::Prepare(Image& image, bool transparent) {
-    if (Opacity() == 0) return nullptr;
+Canvas::Impl::Prepared Canvas::Impl::Prepare(Image& image, bool transparent) {
+    if (Opacity() == 0) return {};
     SDL_Texture* texture = image.texture;
     // Without see-through pixels the picture is its own opaque version.
     if (!transparent && image.seeThrough) {
@@ -160,11 +209,126 @@ SDL_Texture* Canvas::Impl::Prepare(Image& image, bool transparent) {
         }
         texture = image.opaque;
     }
-    if (!texture) return nullptr;
+    if (!texture) return {};
     const bool blend = Opacity() < 255 || (transparent && image.seeThrough);
     SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, Opacity());
-    return texture;
+    return {texture, blend};
+}
+
+void Canvas::Impl::ChooseWhereToDraw() {
+    // The output's size is the window's only while the output is the target.
+    if (SDL_GetRenderTarget(renderer) != nullptr) SDL_SetRenderTarget(renderer, nullptr);
+    int width = 0;
+    int height = 0;
+    onOutput = SDL_GetRendererOutputSize(renderer, &width, &height) == 0 && width == kScreenWidth &&
+               height == kScreenHeight;
+    if (onOutput || target) return;
+    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               kScreenWidth, kScreenHeight);
+    if (!target) return;
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+}
+
+void Canvas::Impl::Settle(const SDL_Rect* cover) {
+    if (!clearPending) return;
+    clearPending = false;
+    if (cover && cover->x <= 0 && cover->y <= 0 && cover->x + cover->w >= kScreenWidth &&
+        cover->y + cover->h >= kScreenHeight) {
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+}
+
+void Canvas::Impl::DropTurned(std::vector<TurnedPicture>::iterator entry) {
+    if (entry->texture) SDL_DestroyTexture(entry->texture);
+    turnedBytes -= entry->bytes;
+    *entry = std::move(turned.back());
+    turned.pop_back();
+}
+
+void Canvas::Impl::ForgetTurned(SDL_Texture* source) {
+    for (size_t i = turned.size(); i-- > 0;) {
+        if (turned[i].source == source) DropTurned(turned.begin() + std::ptrdiff_t(i));
+    }
+}
+
+const TurnedPicture* Canvas::Impl::Turned(SDL_Texture* source, const SDL_FRect& place,
+                                          double degrees, int flip) {
+    ++turnClock;
+    for (TurnedPicture& entry : turned) {
+        if (entry.source == source && entry.degrees == degrees && entry.width == place.w &&
+            entry.height == place.h && entry.flip == flip) {
+            entry.lastUse = turnClock;
+            return &entry;
+        }
+    }
+    // The picture is turned by the renderer itself, copied without blending onto see-through
+    // black, so the kept pixels are exactly those it would have blended into the picture. It
+    // sits at whole pixels in the scratch texture, as SDL places it in the picture too.
+    const int side = int(std::ceil(std::hypot(double(place.w), double(place.h)))) + 4;
+    if (side > scratchSide) {
+        if (scratch) SDL_DestroyTexture(scratch);
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    side, side);
+        scratchSide = scratch ? side : 0;
+    }
+    if (!scratch || SDL_SetRenderTarget(renderer, scratch) != 0) return nullptr;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    const int originX = (scratchSide - int(place.w)) / 2;
+    const int originY = (scratchSide - int(place.h)) / 2;
+    const SDL_FRect at{float(originX), float(originY), place.w, place.h};
+    Uint8 alpha = 255;
+    SDL_GetTextureAlphaMod(source, &alpha);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(source, 255);
+    const bool drawn = SDL_RenderCopyExF(renderer, source, nullptr, &at, degrees, nullptr,
+                                         SDL_RendererFlip(flip)) == 0;
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(source, alpha);
+    scratchPixels.resize(size_t(scratchSide) * size_t(scratchSide));
+    if (!drawn || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       scratchPixels.data(), scratchSide * 4) != 0) {
+        return nullptr;
+    }
+
+    // Only the box around what is not fully see-through black is kept.
+    int left = scratchSide, top = scratchSide, right = -1, bottom = -1;
+    for (int y = 0; y < scratchSide; ++y) {
+        const uint32_t* row = &scratchPixels[size_t(y) * size_t(scratchSide)];
+        for (int x = 0; x < scratchSide; ++x) {
+            if (row[x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    TurnedPicture entry{source, degrees, place.w, place.h, flip, nullptr, {}, 0, turnClock};
+    if (right >= 0) {
+        entry.box = SDL_Rect{left - originX, top - originY, right - left + 1, bottom - top + 1};
+        entry.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, entry.box.w, entry.box.h);
+        if (!entry.texture) return nullptr;
+        SDL_UpdateTexture(entry.texture, nullptr,
+                          &scratchPixels[size_t(top) * size_t(scratchSide) + size_t(left)],
+                          scratchSide * 4);
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        entry.bytes = size_t(entry.box.w) * size_t(entry.box.h) * 4;
+    }
+    while (!turned.empty() && turnedBytes + entry.bytes > kTurnedBytesBudget) {
+        DropTurned(std::min_element(
+            turned.begin(), turned.end(),
+            [](const TurnedPicture& a, const TurnedPicture& b) { return a.lastUse < b.lastUse; }));
+    }
+    turnedBytes += entry.bytes;
+    turned.push_back(entry);
+    return &turned.back();
 }
 
 CachedText* Canvas::Impl::CachedLine(int font, std::string_view text, uint32_t color,
@@ -201,13 +365,8 @@ CachedText* Canvas::Impl::CachedLine(int font, std::string_view text, uint32_t c
 
 Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()) {
     impl_->renderer = renderer;
-    impl_->target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      kScreenWidth, kScreenHeight);
-    if (impl_->target) {
-        SDL_SetTextureScaleMode(impl_->target, SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(impl_->target, SDL_BLENDMODE_NONE);
-        Clear();
-    }
+    KeepTurnedPictures(true);
+    Clear();
 }
 
 Canvas::~Canvas() {
@@ -216,11 +375,15 @@ Canvas::~Canvas() {
         if (image.opaque) SDL_DestroyTexture(image.opaque);
     }
     for (CachedText& entry : impl_->textCache) SDL_DestroyTexture(entry.texture);
+    for (TurnedPicture& entry : impl_->turned) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    }
+    if (impl_->scratch) SDL_DestroyTexture(impl_->scratch);
     if (impl_->target) SDL_DestroyTexture(impl_->target);
 }
 
 bool Canvas::Ok() const {
-    return impl_->target != nullptr;
+    return impl_->onOutput || impl_->target != nullptr;
 }
 
 int Canvas::CreateImage(const DecodedImage& decoded) {
@@ -253,36 +416,41 @@ int Canvas::CreateImage(const DecodedImage& decoded) {
 void Canvas::FreeImage(int handle) {
     Image* image = impl_->Find(handle);
     if (!image) return;
+    impl_->ForgetTurned(image->texture);
+    impl_->ForgetTurned(image->opaque);
     if (image->texture) SDL_DestroyTexture(image->texture);
     if (image->opaque) SDL_DestroyTexture(image->opaque);
     *image = Image{};
 }
 
 void Canvas::Clear() {
-    if (!impl_->Bind()) return;
-    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(impl_->renderer);
+    impl_->ChooseWhereToDraw();
+    impl_->clearPending = true;
 }
 
 void Canvas::DrawImage(int x, int y, int handle, bool transparent, bool mirrored) {
     Image* image = impl_->Find(handle);
     if (!image || !impl_->Bind()) return;
-    SDL_Texture* texture = impl_->Prepare(*image, transparent);
-    if (!texture) return;
+    const Impl::Prepared use = impl_->Prepare(*image, transparent);
     SDL_Rect place{x, y, image->width, image->height};
+    // A copy without blending replaces every pixel it covers.
+    const bool covers = use.texture && !use.blend && !mirrored;
+    impl_->Settle(covers ? &place : nullptr);
+    if (!use.texture) return;
     if (!mirrored) {
         // The plain copy: the software renderer's turning and mirroring path costs more.
-        SDL_RenderCopy(impl_->renderer, texture, nullptr, &place);
+        SDL_RenderCopy(impl_->renderer, use.texture, nullptr, &place);
         return;
     }
-    SDL_RenderCopyEx(impl_->renderer, texture, nullptr, &place, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
+    SDL_RenderCopyEx(impl_->renderer, use.texture, nullptr, &place, 0.0, nullptr,
+                     SDL_FLIP_HORIZONTAL);
 }
 
 void Canvas::DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
     Image* image = impl_->Find(handle);
     if (!image || x1 == x2 || y1 == y2 || !impl_->Bind()) return;
-    SDL_Texture* texture = impl_->Prepare(*image, transparent);
+    impl_->Settle();
+    SDL_Texture* texture = impl_->Prepare(*image, transparent).texture;
     if (!texture) return;
     // Corners given right to left or bottom to top draw the picture turned over that way.
     int flip = SDL_FLIP_NONE;
@@ -303,22 +471,39 @@ void Canvas::DrawImageRotated(int cx, int cy, double scale, double angle, int ha
                               bool transparent, bool flipped) {
     Image* image = impl_->Find(handle);
     if (!image || scale <= 0.0 || !impl_->Bind()) return;
-    SDL_Texture* texture = impl_->Prepare(*image, transparent);
-    if (!texture) return;
+    impl_->Settle();
+    const Impl::Prepared use = impl_->Prepare(*image, transparent);
+    if (!use.texture) return;
     float width = float(image->width * scale);
     float height = float(image->height * scale);
     SDL_FRect place{float(cx) - width / 2, float(cy) - height / 2, width, height};
     double degrees = angle * 180.0 / std::numbers::pi;  // SDL turns clockwise too
-    SDL_RenderCopyExF(impl_->renderer, texture, nullptr, &place, degrees, nullptr,
-                      flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    const int flip = flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    // A blended picture is the same turned picture blended in: it can be turned once. (Copied
+    // without blending, what lies around the turned picture would matter.)
+    if (impl_->keepTurned && use.blend) {
+        const TurnedPicture* turned = impl_->Turned(use.texture, place, degrees, flip);
+        if (impl_->Bind() && turned) {
+            if (!turned->texture) return;
+            // SDL places the unturned picture at the whole pixels its corner falls in.
+            SDL_Rect box{int(place.x) + turned->box.x, int(place.y) + turned->box.y, turned->box.w,
+                         turned->box.h};
+            SDL_SetTextureAlphaMod(turned->texture, impl_->Opacity());
+            SDL_RenderCopy(impl_->renderer, turned->texture, nullptr, &box);
+            return;
+        }
+    }
+    SDL_RenderCopyExF(impl_->renderer, use.texture, nullptr, &place, degrees, nullptr,
+                      SDL_RendererFlip(flip));
 }
 
 void Canvas::DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     if (x1 == x2 || y1 == y2 || impl_->Opacity() == 0 || !impl_->Bind()) return;
-    impl_->UseShapeColor(color);
     SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
+    impl_->Settle(filled && impl_->blendMode == 0 ? &box : nullptr);
+    impl_->UseShapeColor(color);
     if (filled) {
         SDL_RenderFillRect(impl_->renderer, &box);
     } else {
@@ -328,6 +513,7 @@ void Canvas::DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool fille
 
 void Canvas::DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
     if (radius < 0 || impl_->Opacity() == 0 || !impl_->Bind()) return;
+    impl_->Settle();
     impl_->UseShapeColor(color);
     if (filled) {
         // One span per row, so a translucent disc covers every pixel exactly once.
@@ -377,6 +563,13 @@ void Canvas::SetBlend(int mode, int level) {
     impl_->blendLevel = std::clamp(level, 0, 255);
 }
 
+void Canvas::KeepTurnedPictures(bool keep) {
+    SDL_RendererInfo info;
+    impl_->keepTurned = keep && SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    while (!impl_->keepTurned && !impl_->turned.empty()) impl_->DropTurned(impl_->turned.begin());
+}
+
 void Canvas::SetDefaultFontSize(int size) {
     if (size <= 0 || size == impl_->defaultFontSize) return;
     impl_->defaultFontSize = size;
@@ -400,6 +593,7 @@ void Canvas::DrawText(int x, int y, std::string_view utf8, uint32_t color, uint3
     if (utf8.empty() || impl_->Opacity() == 0) return;
     if (font < 0) font = impl_->DefaultFont();
     if (!impl_->fonts.IsOpen(font) || !impl_->Bind()) return;
+    impl_->Settle();
     CachedText* line = impl_->CachedLine(font, utf8, color, edgeColor, vertical);
     if (!line) return;
     int inset = edgeColor != 0 ? impl_->fonts.EdgeInset(font) : 0;
@@ -409,12 +603,16 @@ void Canvas::DrawText(int x, int y, std::string_view utf8, uint32_t color, uint3
     SDL_RenderCopy(impl_->renderer, line->texture, nullptr, &place);
 }
 
-SDL_Texture* Canvas::Target() const {
+SDL_Texture* Canvas::Finish() {
+    if (impl_->Bind()) impl_->Settle();
+    if (impl_->onOutput) return nullptr;
+    SDL_SetRenderTarget(impl_->renderer, nullptr);
     return impl_->target;
 }
 
 bool Canvas::ReadPixels(DecodedImage& out) {
     if (!impl_->Bind()) return false;
+    impl_->Settle();
     out.width = kScreenWidth;
     out.height = kScreenHeight;
     out.rgba.assign(size_t(kScreenWidth) * kScreenHeight * 4, 0);

@@ -17,6 +17,8 @@ namespace sdlrender {
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+// The default font's size until the game sets one.
+constexpr int kDefaultFontSize = 16;
 
 // RGBA pixels, row by row, 4 bytes a pixel.
 struct DecodedImage {
@@ -34,9 +36,12 @@ bool WritePng(const std::string& path, const DecodedImage& image);
 
 class Canvas {
   public:
-    // Draws into an 800x600 target texture of the renderer.
+    // Draws straight onto the renderer's output when that is exactly 800x600 (a window of the
+    // picture's own size, or a surface for screenshots), and into an 800x600 texture of the
+    // renderer otherwise, for the window to show scaled. Clear() decides again each frame.
     explicit Canvas(SDL_Renderer* renderer);
-    // False when the renderer could not make the target texture; every draw then does nothing.
+    // False when there is nowhere to draw (the renderer could not make the texture); every
+    // draw then does nothing.
     bool Ok() const;
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -46,6 +51,8 @@ class Canvas {
     int CreateImage(const DecodedImage& image);
     void FreeImage(int handle);
 
+    // Starts a new picture in black. The clear is left out when the first thing drawn covers
+    // the whole picture with opaque pixels anyway (a field's background).
     void Clear();
     void DrawImage(int x, int y, int handle, bool transparent, bool mirrored);
     void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent);
@@ -56,6 +63,9 @@ class Canvas {
     // mode 0 opaque, 1 alpha with opacity level/256; the level is clamped to 0..255, so a
     // negative level draws nothing and one above 255 draws opaque. Other modes draw opaque.
     void SetBlend(int mode, int level);
+    // Whether a picture turned for a blended draw is kept for the next draw at the same angle
+    // (on by default with SDL's software renderer; off, every draw turns it anew).
+    void KeepTurnedPictures(bool keep);
 
     // Text in the game's face (IPAGothic through fontconfig). Font handles are the canvas's
     // own; the default font has the size set by SetDefaultFontSize.
@@ -67,8 +77,11 @@ class Canvas {
     void DrawText(int x, int y, std::string_view utf8, uint32_t color, uint32_t edgeColor,
                   int font /* -1: the default font */, bool vertical = false);
 
-    // The 800x600 picture drawn so far, for presenting or for a screenshot.
-    SDL_Texture* Target() const;
+    // Ends the picture drawn so far. Returns the texture to show it from, or nullptr when it
+    // was drawn straight onto the renderer's output. Either way the output is the renderer's
+    // target afterwards.
+    SDL_Texture* Finish();
+    // The 800x600 picture drawn so far, for a screenshot.
     bool ReadPixels(DecodedImage& out);
 
   private:
