@@ -444,7 +444,9 @@ TEST(SdlCanvasDrawing, TurnedPicturesKeptDrawExactlyWhatTurningEachTimeDraws) {
         {"translucent", 350, 320, 1.0, 40, 1, 150, false},
         {"enlarged", 420, 300, 1.5, 200, 0, 0, false},
         {"half off the picture", 5, 590, 1.0, 64, 0, 0, false},
-        {"a full turn", 300, 300, 1.0, 1440, 0, 0, false},
+        {"four full turns", 300, 300, 1.0, 1440, 0, 0, false},
+        {"a full turn and 8 degrees", 300, 300, 1.0, 368, 0, 0, false},
+        {"seven full turns and 352 degrees", 310, 290, 1.0, 2872, 1, 200, false},
     };
     for (const Case& c : table) {
         Drawing kept(800, 600), turnedEachTime(800, 600);

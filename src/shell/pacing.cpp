@@ -8,7 +8,14 @@ constexpr int64_t kFrameMilliseconds = 16;
 
 void FramePacer::BeginFrame() {
     if (started_) {
-        while (NowMilliseconds() - previousStart_ < kFrameMilliseconds) WaitMilliseconds(0);
+        // The rest of the 16 ms in one wait rather than a millisecond at a time: the window
+        // backend sleeps until its clock reaches the end of the wait (and pumps messages once),
+        // so the frame starts on the same tick with one wake-up instead of sixteen. The loop
+        // only goes round again if a wait ends early.
+        for (int64_t elapsed = NowMilliseconds() - previousStart_; elapsed < kFrameMilliseconds;
+             elapsed = NowMilliseconds() - previousStart_) {
+            WaitMilliseconds(int(kFrameMilliseconds - elapsed));
+        }
     }
     started_ = true;
     previousStart_ = NowMilliseconds();

@@ -10,6 +10,7 @@
 //                                         measured frames' processor time to descriptor 3
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +23,17 @@
 #include "frame_stats.h"
 
 namespace {
+
+// ALSA's complaints about a machine without a sound card go nowhere, as the game has them.
+void QuietAlsa() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set([](const char*, int, const char*, int, const char*, ...) {});
+    }
+}
 
 // The window, renderer and audio device exactly as the game's window backend opens them on a
 // machine without a graphics device.
@@ -36,6 +48,7 @@ SDL_Renderer* OpenLikeTheGame(SDL_Window*& window, bool audio) {
     if (!renderer) return nullptr;
     SDL_RenderSetVSync(renderer, 1);
     if (!audio) return renderer;
+    QuietAlsa();
     auto open = [] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;

@@ -71,10 +71,12 @@ long PeakKilobytes() {
 
 // A start that ends at its first frame: "wall-ms processor-ms" to descriptor 3.
 int StartOnly(int64_t processStartNs) {
+    bool reported = false;
     sdlrecord::SetPresentHook([&](int) {
+        if (reported) return;
+        reported = true;
         dprintf(3, "%.3f %.3f\n", Ms(perf::WallNs() - processStartNs),
                 Ms(perf::ProcessProcessorNs()));
-        sdlrecord::SetPresentHook(nullptr);
         EndRun();
     });
     RunProgram();
@@ -163,8 +165,9 @@ std::string RunChild(const std::string& program, std::vector<std::string> args) 
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
+    // The reading end may itself be descriptor 3: closed first, then the writing end put there.
     posix_spawn_file_actions_addclose(&actions, report[0]);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
     pid_t child = 0;
     const int failed =
         posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -206,6 +209,7 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     std::vector<double> frameMs;
     int frames = 0, fightingFrames = 0;
     int64_t busy = 0, lastProcessor = 0;
+    bool ended = false;
     sdlbackend::RestartRandomDraws(kSeed);
     drawlog::StartLog(logPath.c_str());
     InitPlatform();
@@ -215,7 +219,8 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     sdlrecord::SetPresentHook([&](int) {
         perf::KeepMovesFiring();
         const int64_t processor = perf::ThreadProcessorNs();
-        const bool measured = ++frames > 1 && fightBegun && ++fightingFrames > kWarmUpFrames;
+        const bool measured = ++frames > 1 && fightBegun && ++fightingFrames > kWarmUpFrames &&
+                              int(frameMs.size()) < kMeasuredFrames;
         if (frames == 1) {
             figures.setupMs = Ms(perf::WallNs() - start);
             figures.setupProcessorMs = Ms(processor - startProcessor);
@@ -224,10 +229,10 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
             frameMs.push_back(Ms(processor - lastProcessor));
             busy += perf::BusyShotSlots();
         }
-        const bool done = int(frameMs.size()) == kMeasuredFrames;
+        const bool done = int(frameMs.size()) >= kMeasuredFrames;
         drawlog::NoteFrameEnd(measured, fightBegun && !done);
-        if (done) {
-            sdlrecord::SetPresentHook(nullptr);
+        if (done && !ended) {
+            ended = true;
             EndRun();
         }
         lastProcessor = perf::ThreadProcessorNs();

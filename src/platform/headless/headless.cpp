@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "archive/files.h"
 #include "platform/platform.h"
@@ -190,7 +191,7 @@ int CanvasImage(int handle) {
         if (gamefiles::ReadGameFile(image.path, bytes) &&
             sdlrender::DecodePng(bytes, image.useTransparent, image.red, image.green, image.blue,
                                  decoded)) {
-            image.canvasHandle = s.canvas->CreateImage(decoded);
+            image.canvasHandle = s.canvas->CreateImage(std::move(decoded));
         }
         image.decodeFailed = image.canvasHandle < 0;
     }

@@ -1,6 +1,7 @@
 // Pictures, shapes, blending and text of the window backend: game paths are read through the
 // file layer, decoded here and drawn on the window's canvas.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "archive/files.h"
@@ -77,7 +78,7 @@ int LoadImageFile(const char* path) {
         return -1;
     }
     sdlbackend::DrawKeptCalls();
-    int handle = canvas->CreateImage(image);
+    int handle = canvas->CreateImage(std::move(image));
     if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
     if (Frame()) Frame()->ShowAgain();
     return handle;

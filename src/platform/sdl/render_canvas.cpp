@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <utility>
 
@@ -60,17 +62,23 @@ struct CachedText {
 // draws them with its fast same-layout blitters instead of converting every pixel every frame.
 constexpr Uint32 kPictureFormat = SDL_PIXELFORMAT_ARGB8888;
 
-SDL_Texture* UploadRgba(SDL_Renderer* renderer, int width, int height, const uint8_t* rgba) {
+// RGBA bytes, in place, to the screen's layout (ARGB8888 as 32-bit words). By hand: SDL's
+// general converter takes several times as long.
+void ToPictureLayout(std::vector<uint8_t>& pixels) {
+    for (size_t i = 0; i + 4 <= pixels.size(); i += 4) {
+        const uint8_t* p = &pixels[i];
+        const uint32_t word =
+            uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        std::memcpy(&pixels[i], &word, sizeof word);
+    }
+}
+
+// Pixels already in the picture layout, as a texture.
+SDL_Texture* Upload(SDL_Renderer* renderer, int width, int height, const uint8_t* pixels) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
-    std::vector<uint8_t> converted(size_t(width) * height * 4);
-    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kPictureFormat,
-                          converted.data(), width * 4) != 0) {
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
-    SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
+    SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
     // Stretched and rotated pictures are scaled smoothly.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
@@ -78,9 +86,10 @@ SDL_Texture* UploadRgba(SDL_Renderer* renderer, int width, int height, const uin
 
 // See-through pixels take the colour of an opaque neighbour (diagonals included: smooth
 // scaling mixes each 2x2 block of pixels), so that a scaled picture's edge fades into nothing
-// instead of into a rim of the transparent colour.
-std::vector<uint8_t> BleedIntoSeeThrough(const DecodedImage& image) {
-    std::vector<uint8_t> out = image.rgba;
+// instead of into a rim of the transparent colour. In place: only see-through pixels change,
+// and only the colours of opaque ones are read.
+void BleedIntoSeeThrough(DecodedImage& image) {
+    std::vector<uint8_t>& px = image.rgba;
     const int w = image.width;
     const int h = image.height;
     auto at = [&](int x, int y) { return (size_t(y) * w + x) * 4; };
@@ -89,21 +98,20 @@ std::vector<uint8_t> BleedIntoSeeThrough(const DecodedImage& image) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             size_t here = at(x, y);
-            if (image.rgba[here + 3] != 0) continue;
+            if (px[here + 3] != 0) continue;
             for (const auto& step : kSteps) {
                 int nx = x + step[0];
                 int ny = y + step[1];
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
                 size_t there = at(nx, ny);
-                if (image.rgba[there + 3] == 0) continue;
-                out[here] = image.rgba[there];
-                out[here + 1] = image.rgba[there + 1];
-                out[here + 2] = image.rgba[there + 2];
+                if (px[there + 3] == 0) continue;
+                px[here] = px[there];
+                px[here + 1] = px[there + 1];
+                px[here + 2] = px[there + 2];
                 break;
             }
         }
     }
-    return out;
 }
 
 bool HasSeeThrough(const DecodedImage& image) {
@@ -205,7 +213,8 @@ Canvas::Impl::Prepared Canvas::Impl::Prepare(Image& image, bool transparent) {
         if (!image.opaque) {
             std::vector<uint8_t> solid = image.pixels;
             for (size_t i = 3; i < solid.size(); i += 4) solid[i] = 255;
-            image.opaque = UploadRgba(renderer, image.width, image.height, solid.data());
+            ToPictureLayout(solid);
+            image.opaque = Upload(renderer, image.width, image.height, solid.data());
         }
         texture = image.opaque;
     }
@@ -387,21 +396,29 @@ bool Canvas::Ok() const {
 }
 
 int Canvas::CreateImage(const DecodedImage& decoded) {
+    return CreateImage(DecodedImage(decoded));
+}
+
+int Canvas::CreateImage(DecodedImage&& decoded) {
     if (decoded.width <= 0 || decoded.height <= 0 ||
         decoded.rgba.size() != size_t(decoded.width) * decoded.height * 4) {
         return -1;
     }
-    // A picture with nothing see-through (a full-screen background) needs no edge work.
+    // A picture with nothing see-through (a full-screen background) needs no edge work. The
+    // decoded pixels are reworked where they lie: every fresh megabyte costs the first time it
+    // is touched, which the title picture, loaded before the first frame, would add to the
+    // start.
     const bool seeThrough = HasSeeThrough(decoded);
-    std::vector<uint8_t> bled;
-    if (seeThrough) bled = BleedIntoSeeThrough(decoded);
-    SDL_Texture* texture = UploadRgba(impl_->renderer, decoded.width, decoded.height,
-                                      seeThrough ? bled.data() : decoded.rgba.data());
-    if (!texture) return -1;
-    Image image{texture, nullptr, decoded.width, decoded.height, {}, true, seeThrough};
+    Image image{nullptr, nullptr, decoded.width, decoded.height, {}, true, seeThrough};
     // Kept only for the opaque version, made when the picture is first drawn without its
     // see-through pixels.
-    if (seeThrough) image.pixels = decoded.rgba;
+    if (seeThrough) {
+        image.pixels = decoded.rgba;
+        BleedIntoSeeThrough(decoded);
+    }
+    ToPictureLayout(decoded.rgba);
+    image.texture = Upload(impl_->renderer, decoded.width, decoded.height, decoded.rgba.data());
+    if (!image.texture) return -1;
     auto& images = impl_->images;
     auto freeSlot = std::find_if(images.begin(), images.end(),
                                  [](const Image& candidate) { return !candidate.used; });
@@ -479,10 +496,12 @@ void Canvas::DrawImageRotated(int cx, int cy, double scale, double angle, int ha
     SDL_FRect place{float(cx) - width / 2, float(cy) - height / 2, width, height};
     double degrees = angle * 180.0 / std::numbers::pi;  // SDL turns clockwise too
     const int flip = flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    // The boss's angle keeps growing past a full turn; a turn more is the same picture.
+    const double turn = std::fmod(degrees, 360.0);
     // A blended picture is the same turned picture blended in: it can be turned once. (Copied
     // without blending, what lies around the turned picture would matter.)
     if (impl_->keepTurned && use.blend) {
-        const TurnedPicture* turned = impl_->Turned(use.texture, place, degrees, flip);
+        const TurnedPicture* turned = impl_->Turned(use.texture, place, turn, flip);
         if (impl_->Bind() && turned) {
             if (!turned->texture) return;
             // SDL places the unturned picture at the whole pixels its corner falls in.

@@ -47,8 +47,10 @@ class Canvas {
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Images: handles are the canvas's own (>= 0); -1 on failure.
+    // Images: handles are the canvas's own (>= 0); -1 on failure. The second form reworks the
+    // decoded pixels where they lie rather than in a copy.
     int CreateImage(const DecodedImage& image);
+    int CreateImage(DecodedImage&& image);
     void FreeImage(int handle);
 
     // Starts a new picture in black. The clear is left out when the first thing drawn covers
