@@ -577,3 +577,36 @@ TEST(SdlCanvasDrawing, DrawsOnTheOutputOnlyWhenItIsThePicturesOwnSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlCanvasDrawing, APictureDecodedWhenFirstDrawnDrawsAsOneDecodedAtOnce) {
+    const DecodedImage picture = TestPicture(64, 48);
+    const std::vector<uint8_t> png = PngBytes(picture);
+    Drawing now(800, 600), later(800, 600);
+    DecodedImage decoded;
+    ASSERT_TRUE(sdlrender::DecodePng(png, true, 250, 150, 50, decoded));
+    const int a = now.canvas->CreateImage(decoded);
+    const int b = later.canvas->CreateImageLater(png, true, 250, 150, 50);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // Garbage that starts like a PNG file, and a picture freed before it was ever drawn.
+    std::vector<uint8_t> broken(png.begin(), png.begin() + 40);
+    EXPECT_TRUE(sdlrender::LooksLikePng(broken));
+    const int c = later.canvas->CreateImageLater(broken, true, 250, 150, 50);
+    const int d = later.canvas->CreateImageLater(png, true, 250, 150, 50);
+    later.canvas->FreeImage(d);
+    for (auto [drawing, handle] : {std::pair{&now, a}, std::pair{&later, b}}) {
+        DrawBackground(*drawing->canvas);
+        drawing->canvas->DrawImage(100, 100, handle, true, false);
+        drawing->canvas->DrawImageRotated(400, 300, 2.0, 0.5, handle, true, true);
+        drawing->canvas->DrawImage(600, 100, handle, false, false);
+    }
+    later.canvas->DrawImage(300, 400, c, true, false);  // draws nothing
+    EXPECT_EQ(DifferingPixels(now.Picture(), later.Picture()), 0u);
+    EXPECT_EQ(later.canvas->DecodeWaitingImages(), std::vector<int>{c});
+    EXPECT_TRUE(later.canvas->DecodeWaitingImages().empty()) << "reported once";
+    EXPECT_FALSE(sdlrender::LooksLikePng({'G', 'I', 'F', '8', '9', 'a', 0, 0}));
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Pictures, shapes, blending and text of the window backend: game paths are read through the
 // file layer, decoded here and drawn on the window's canvas.
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct TransparentColor {
 
 TransparentColor transparentColor;
 int pendingDefaultFontSize = 0;  // asked for before the window existed
+// Pictures loaded before the first frame and not decoded yet, by handle: for the message should
+// one turn out unreadable.
+std::map<int, std::string> waitingPaths;
 
 sdlrender::Canvas* Canvas() {
     return Window().canvas.get();
@@ -44,6 +49,17 @@ void DrawKeptCalls() {
 }
 
 }  // namespace
+
+void DecodeWaitingPictures() {
+    if (!Canvas()) return;
+    for (int handle : Canvas()->DecodeWaitingImages()) {
+        auto path = waitingPaths.find(handle);
+        ReportLoadFailure(path != waitingPaths.end() ? path->second.c_str() : nullptr,
+                          "not a readable PNG picture");
+    }
+    waitingPaths.clear();
+}
+
 }  // namespace sdlbackend
 
 using sdlbackend::Canvas;
@@ -72,14 +88,24 @@ int LoadImageFile(const char* path) {
         return -1;
     }
     const sdlbackend::TransparentColor& key = sdlbackend::transparentColor;
-    sdlrender::DecodedImage image;
-    if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image)) {
-        sdlbackend::ReportLoadFailure(path, "not a readable PNG picture");
-        return -1;
+    int handle = -1;
+    if (!sdlbackend::Window().firstFrameShown && sdlrender::LooksLikePng(bytes)) {
+        // Before the window has shown anything, a picture is decoded when first drawn: the
+        // first frame comes up without waiting for the pictures it does not show (the title's
+        // menus), which are decoded right after it.
+        sdlbackend::DrawKeptCalls();
+        handle = canvas->CreateImageLater(std::move(bytes), key.set, key.red, key.green, key.blue);
+        sdlbackend::waitingPaths[handle] = path;
+    } else {
+        sdlrender::DecodedImage image;
+        if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image)) {
+            sdlbackend::ReportLoadFailure(path, "not a readable PNG picture");
+            return -1;
+        }
+        sdlbackend::DrawKeptCalls();
+        handle = canvas->CreateImage(std::move(image));
+        if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
     }
-    sdlbackend::DrawKeptCalls();
-    int handle = canvas->CreateImage(std::move(image));
-    if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
     if (Frame()) Frame()->ShowAgain();
     return handle;
 }
@@ -88,6 +114,7 @@ void FreeImage(int handle) {
     if (!Frame()) return;
     sdlbackend::DrawKeptCalls();
     Canvas()->FreeImage(handle);
+    sdlbackend::waitingPaths.erase(handle);
     Frame()->ShowAgain();
 }
 

@@ -23,12 +23,19 @@ struct WindowState {
     // The frame's drawing, carried out on the canvas when the frame is presented.
     sdlrender::FrameCalls frame;
     bool logOutput = true;
+    // A frame has been presented since the window opened. Until then pictures are decoded
+    // when first drawn (DecodeWaitingPictures decodes the rest).
+    bool firstFrameShown = false;
 };
 
 WindowState& Window();
 
 // Handles every pending window, keyboard and device event.
 void PumpEvents();
+
+// Decodes the pictures loaded before the first frame that it did not draw; one line for each
+// that turns out unreadable.
+void DecodeWaitingPictures();
 
 // Writes the one line that tells a player which file did not load and why.
 void ReportLoadFailure(const char* path, const char* reason);

@@ -244,6 +244,7 @@ int InitPlatform() {
         return -1;
     }
     state.running = true;
+    state.firstFrameShown = false;
     state.closed = false;
     state.closeAnswered = false;
     state.closeAnswerFrame = -1;
@@ -334,7 +335,11 @@ void PresentFrame() {
     }
     sdlbackend::NextInputFrame();
     sdlbackend::FramePresented();
-    // Finding the game's face takes fontconfig a moment: better while the title shows than
-    // before it (the title has no text) or in the first frame that shows text.
-    sdlrender::TextFonts::FindDefaultFaceSoon();
+    if (!state.firstFrameShown) {
+        state.firstFrameShown = true;
+        sdlbackend::DecodeWaitingPictures();
+        // Finding the game's face takes fontconfig a moment: better while the title shows
+        // than before it (the title has no text) or in the first frame that shows text.
+        sdlrender::TextFonts::FindDefaultFaceSoon();
+    }
 }

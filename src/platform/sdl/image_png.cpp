@@ -95,6 +95,10 @@ bool ReadRgba(png_structp png, png_infop info, DecodedImage& out, std::vector<pn
 
 }  // namespace
 
+bool LooksLikePng(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
 bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
                uint8_t blue, DecodedImage& out) {
     out = DecodedImage{};

@@ -25,6 +25,11 @@ struct Image {
     // Some pixel is not fully opaque. A picture without one is copied, not blended, when its
     // see-through pixels are asked for: the same picture for a fraction of the work.
     bool seeThrough = false;
+    // Not decoded yet: the file's bytes and the transparent colour, until it is first drawn.
+    bool waiting = false;
+    std::vector<uint8_t> png;
+    bool keyed = false;
+    uint8_t key[3] = {};
 };
 
 // A picture turned once and kept for the next time it is drawn at the same angle: the boss
@@ -184,8 +189,15 @@ struct Canvas::Impl {
         if (handle < 0 || size_t(handle) >= images.size() || !images[size_t(handle)].used) {
             return nullptr;
         }
-        return &images[size_t(handle)];
+        Image& image = images[size_t(handle)];
+        if (image.waiting) Decode(image, handle);
+        return &image;
     }
+    // Makes the picture's textures from its decoded pixels, reworking them where they lie.
+    bool Fill(Image& image, DecodedImage&& decoded);
+    void Decode(Image& image, int handle);
+    int Store(Image&& image);
+    std::vector<int> failedLater;  // waiting pictures that turned out unreadable
     // The texture to draw `image` with under the current blend mode (nullptr: draw nothing),
     // and whether it is blended rather than copied.
     struct Prepared {
@@ -399,27 +411,41 @@ int Canvas::CreateImage(const DecodedImage& decoded) {
     return CreateImage(DecodedImage(decoded));
 }
 
-int Canvas::CreateImage(DecodedImage&& decoded) {
+bool Canvas::Impl::Fill(Image& image, DecodedImage&& decoded) {
     if (decoded.width <= 0 || decoded.height <= 0 ||
         decoded.rgba.size() != size_t(decoded.width) * decoded.height * 4) {
-        return -1;
+        return false;
     }
     // A picture with nothing see-through (a full-screen background) needs no edge work. The
     // decoded pixels are reworked where they lie: every fresh megabyte costs the first time it
     // is touched, which the title picture, loaded before the first frame, would add to the
     // start.
-    const bool seeThrough = HasSeeThrough(decoded);
-    Image image{nullptr, nullptr, decoded.width, decoded.height, {}, true, seeThrough};
+    image.width = decoded.width;
+    image.height = decoded.height;
+    image.seeThrough = HasSeeThrough(decoded);
     // Kept only for the opaque version, made when the picture is first drawn without its
     // see-through pixels.
-    if (seeThrough) {
+    if (image.seeThrough) {
         image.pixels = decoded.rgba;
         BleedIntoSeeThrough(decoded);
     }
     ToPictureLayout(decoded.rgba);
-    image.texture = Upload(impl_->renderer, decoded.width, decoded.height, decoded.rgba.data());
-    if (!image.texture) return -1;
-    auto& images = impl_->images;
+    image.texture = Upload(renderer, decoded.width, decoded.height, decoded.rgba.data());
+    return image.texture != nullptr;
+}
+
+void Canvas::Impl::Decode(Image& image, int handle) {
+    image.waiting = false;
+    DecodedImage decoded;
+    const bool ok =
+        DecodePng(image.png, image.keyed, image.key[0], image.key[1], image.key[2], decoded) &&
+        Fill(image, std::move(decoded));
+    image.png = {};
+    // Left in place, drawing nothing, as a picture that failed to load would.
+    if (!ok) failedLater.push_back(handle);
+}
+
+int Canvas::Impl::Store(Image&& image) {
     auto freeSlot = std::find_if(images.begin(), images.end(),
                                  [](const Image& candidate) { return !candidate.used; });
     if (freeSlot != images.end()) {
@@ -430,9 +456,35 @@ int Canvas::CreateImage(DecodedImage&& decoded) {
     return int(images.size() - 1);
 }
 
+int Canvas::CreateImage(DecodedImage&& decoded) {
+    Image image;
+    image.used = true;
+    if (!impl_->Fill(image, std::move(decoded))) return -1;
+    return impl_->Store(std::move(image));
+}
+
+int Canvas::CreateImageLater(std::vector<uint8_t> png, bool useTransparent, uint8_t red,
+                             uint8_t green, uint8_t blue) {
+    Image image;
+    image.used = true;
+    image.waiting = true;
+    image.png = std::move(png);
+    image.keyed = useTransparent;
+    image.key[0] = red;
+    image.key[1] = green;
+    image.key[2] = blue;
+    return impl_->Store(std::move(image));
+}
+
+std::vector<int> Canvas::DecodeWaitingImages() {
+    for (size_t handle = 0; handle < impl_->images.size(); ++handle) impl_->Find(int(handle));
+    return std::exchange(impl_->failedLater, {});
+}
+
 void Canvas::FreeImage(int handle) {
-    Image* image = impl_->Find(handle);
-    if (!image) return;
+    auto& images = impl_->images;
+    if (handle < 0 || size_t(handle) >= images.size() || !images[size_t(handle)].used) return;
+    Image* image = &images[size_t(handle)];
     impl_->ForgetTurned(image->texture);
     impl_->ForgetTurned(image->opaque);
     if (image->texture) SDL_DestroyTexture(image->texture);

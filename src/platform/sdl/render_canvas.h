@@ -31,6 +31,8 @@ struct DecodedImage {
 // False on truncated or garbage data, never a crash.
 bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
                uint8_t blue, DecodedImage& out);
+// True when the bytes start as a PNG file does (the picture itself may still be broken).
+bool LooksLikePng(const std::vector<uint8_t>& bytes);
 // Writes RGBA pixels as a PNG file.
 bool WritePng(const std::string& path, const DecodedImage& image);
 
@@ -51,6 +53,14 @@ class Canvas {
     // decoded pixels where they lie rather than in a copy.
     int CreateImage(const DecodedImage& image);
     int CreateImage(DecodedImage&& image);
+    // A picture from PNG bytes, decoded when it is first drawn rather than now (the window uses
+    // it for the pictures loaded before its first frame, which that frame may not show). One
+    // that cannot be decoded then draws nothing, as one that failed to load would.
+    int CreateImageLater(std::vector<uint8_t> png, bool useTransparent, uint8_t red, uint8_t green,
+                         uint8_t blue);
+    // Decodes every picture still waiting. Returns the handles of the waiting pictures that
+    // turned out unreadable since the last call, whenever they were decoded.
+    std::vector<int> DecodeWaitingImages();
     void FreeImage(int handle);
 
     // Starts a new picture in black. The clear is left out when the first thing drawn covers
