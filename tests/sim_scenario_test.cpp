@@ -14,7 +14,7 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
     const std::pair<const char*, int> cases[] = {
         {"frames 10\nbogus 1\n", 2},
         {"# comment\n\nkey 5-3 Z\n", 3},        // a range that runs backwards
-        {"key 5-7 Enter\n", 1},                 // no such key
+        {"key 5-7 Return\n", 1},                // no such key
         {"pad 3 1-2 6\n", 1},                   // only joypads 1 and 2
         {"pad 1 1-2 6,x\n", 1},
         {"seed -4\n", 1},

@@ -5,6 +5,7 @@
 
 #include "battle/hud.h"
 #include "battle/outcome.h"
+#include "battle/pause.h"
 #include "fields/gimmicks.h"
 #include "fields/platforms.h"
 #include "fighters/gauges.h"
@@ -130,11 +131,15 @@ bool BothStanding() {
 }
 
 // Step 23: Escape leaves, Q takes up joypads plugged in during play, W starts the
-// demonstration.
-void ReadBattleKeys() {
+// demonstration. Returns true when the pause button went down in a fight that is running: the
+// frame is then finished and shown paused.
+bool ReadBattleKeys() {
     if (IsKeyDown(kKeyEscape)) gameState = kStateBackToTitle;
     if (IsKeyDown(kKeyQ)) joypadCount = static_cast<int16_t>(CountJoypads());
     if (IsKeyDown(kKeyW)) joypadCount = kDemonstration;
+    const bool pause = PauseButtonPressed();
+    return pause && battlePauseAllowed && fightBegun && !BattleHasEnded() &&
+           gameState != kStateBackToTitle;
 }
 
 }  // namespace
@@ -146,6 +151,7 @@ bool BattleHasEnded() {
 BattleExit RunBattleLoop() {
     FramePacer pacer;
     currentScreen = kScreenBattle;
+    ForgetPauseButton();
     while (true) {
         ClearDebugText();  // 1
         if (ProcessMessage() == -1) return BattleExit::Leave;
@@ -170,7 +176,7 @@ BattleExit RunBattleLoop() {
         EndReflections();                                                 // 20
         if (fightBegun) RunBoostStep();                                   // 21
         if (BothStanding() && fightBegun) RunTimerStep();                 // 22
-        ReadBattleKeys();                                                 // 23
+        const bool pause = ReadBattleKeys();                              // 23
         RunBoundsStep();                                                  // 24
         DrawGauges(0);                                                    // 25
         DrawTimer();                                                      // 26
@@ -190,6 +196,10 @@ BattleExit RunBattleLoop() {
         if (!fightBegun) RunCountdownStep();  // 31
         for (int p = 0; p < 2; ++p) {         // 32
             if (levelMarkerTimer[p] > 0) DrawLevelMarker(p);
+        }
+        if (pause) {  // 33, paused: the frame is shown until the pause ends
+            if (RunPause(pacer) == PauseEnd::WindowClosed) return BattleExit::Leave;
+            continue;
         }
         PresentFrame();  // 33
     }

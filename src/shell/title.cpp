@@ -8,6 +8,8 @@
 
 namespace {
 
+void (*optionsScreen)() = nullptr;
+
 enum MenuLevel : int16_t { kTopMenu = 0, kVersusMenu = 1, kOnePlayerMenu = 2 };
 
 enum TitleSound { kSoundCursor = 0, kSoundCancel = 1, kSoundDecide = 2 };
@@ -118,12 +120,30 @@ void DrawTitle() {
     DrawImageSlot(1, 320, titleCursorY);
 }
 
+// Joypad 1's Back button (its button 9).
+constexpr uint32_t kPadBitBack = 1u << 12;
+
+bool OptionsKeyHeld() {
+    return IsKeyDown(kKeyO) || (ReadPadState(kPadJoypad1) & kPadBitBack) != 0;
+}
+
+// The hint sits in the calm strip along the foot of the title picture.
+void DrawOptionsHint(int font) {
+    DrawTextWithFont(288, 574, "O or Back button: options", MakeColor(255, 255, 255), font,
+                     MakeColor(20, 20, 40), false);
+}
+
 }  // namespace
+
+void SetOptionsScreen(void (*runOptions)()) {
+    optionsScreen = runOptions;
+}
 
 void RunTitleMenu() {
     currentScreen = kScreenTitle;
     FramePacer pacer;
-    ReleaseLatch up, down, decide, cancel;
+    ReleaseLatch up, down, decide, cancel, options;
+    const int hintFont = optionsScreen ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
     while (gameState < kStateQuit) {
         // A closed window ends the menu, but the frame is still finished and shown.
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -136,7 +156,16 @@ void RunTitleMenu() {
         WrapCursor();
         if (decide.Released(in.buttonA)) Decide();
         if (cancel.Released(in.buttonB)) Cancel();
+        const bool openOptions =
+            optionsScreen && gameState == kStateTitle && options.Released(OptionsKeyHeld());
         DrawTitle();
+        if (optionsScreen) DrawOptionsHint(hintFont);
         PresentFrame();
+        if (openOptions) {
+            PlaySoundSlot(kSoundDecide);
+            optionsScreen();
+            // Buttons pressed in the options count afresh on the title.
+            up = down = decide = cancel = options = ReleaseLatch{};
+        }
     }
 }

@@ -13,12 +13,15 @@
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
+#include "options/options.h"
+#include "options/options_screen.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/checkpoint.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "shell/title.h"
 #include "story/driver.h"
 #include "story/scenes.h"
 
@@ -256,6 +259,7 @@ const char* ScreenName(int screen) {
         case kScreenContinue: return "continue";
         case kScreenGameOver: return "gameover";
         case kScreenStory: return "story";
+        case kScreenOptions: return "options";
     }
     return "none";
 }
@@ -263,6 +267,12 @@ const char* ScreenName(int screen) {
 int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary) {
     ResetGameState();
     ApplyScript(scenario);
+    // The game's own options, kept for this run only: the player's settings file is neither
+    // read nor written, so a scenario plays the same anywhere.
+    CurrentOptions() = Options{};
+    ApplyOptions(CurrentOptions());
+    SetOptionsFile("");
+    SetOptionsScreen(RunOptionsScreen);
     ScreenTrace screens;
     ReplayChecks checks(scenario.checks);
     SummaryTrace summaryTrace(summary);
@@ -287,6 +297,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     }
     headless::SetFrameHook(nullptr);
     OverrideSettingsLine(std::nullopt);
+    SetOptionsScreen(nullptr);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
     if (int status = checks.Finish(headless::PresentedFrames())) return status;

@@ -13,10 +13,11 @@ namespace sdlbackend {
 namespace {
 
 // The names the scenario language gives to the recorded keyboard bits: the pad-state bits 0 to
-// 13, then left Shift, which the game reads only as a key of its own.
+// 13, then left Shift, which the game reads only as a key of its own, the second keyboard
+// side's controls, Enter and O (the keys of the game's own layout).
 constexpr const char* kKeyNames[kRecordedKeyCount] = {
-    "Down", "Left", "Right", "Up", "Z",      "X",     "C",      "A",
-    "S",    "D",    "Q",     "W",  "Escape", "Space", "LShift",
+    "Down", "Left", "Right", "Up", "Z", "X", "C", "A", "S",     "D", "Q", "W", "Escape",
+    "Space", "LShift", "K",  "J",  "L", "I", "F", "G", "H",     "T", "Enter", "O",
 };
 
 struct Recorder {
@@ -107,6 +108,15 @@ void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joy
 
 void NoteWindowClosed(int presented) {
     if (R().closedAt < 0) R().closedAt = presented;
+}
+
+// A key the options screen bound is written as a key held on that frame alone: the replay's
+// options screen is given the same key.
+void NoteKeyPressRead(int frame, GameKey key) {
+    Recorder& r = R();
+    if (!r.file) return;
+    const std::string name(GameKeyName(key));
+    std::fprintf(r.file, "key %d-%d %s\n", frame, frame, name.c_str());
 }
 
 }  // namespace sdlbackend
