@@ -32,14 +32,15 @@ constexpr int kStaffRollField = 9;
 constexpr int kObjectField = 6;
 constexpr int kDemonstration = 1000;
 
-// Who drives which side once the fight runs: the computer takes side 1 against one player (and
-// when nobody has a joypad), both sides in the demonstration; two humans share the keyboard and
-// joypad 1, or two joypads. With three or more joypads two humans play on joypads 1 and 2.
+// Who drives which side once the fight runs: the computer takes side 1 against one player,
+// both sides in the demonstration; two humans share the keyboard (without a joypad), the
+// keyboard and joypad 1, or two joypads. With three or more joypads two humans play on joypads
+// 1 and 2.
 void ReadBattleControls() {
     if (difficulty > 0 && joypadCount == kDemonstration) {
         RunCpuController(1);
         RunCpuController(0);
-    } else if (difficulty > 0 || joypadCount == 0) {
+    } else if (difficulty > 0) {
         ReadMenuInput();
         RunCpuController(1);
     } else {
