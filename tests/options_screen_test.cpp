@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "fighters/state.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"
@@ -156,7 +157,7 @@ TEST_F(OptionsScreenTest, AJoypadAloneBindsItsButtonsAndResetsThem) {
     EXPECT_EQ(headless::PadOrder(1), kUnchangedPadButtons);
 }
 
-TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBackAndShowsTheHint) {
+TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBack) {
     for (const char* open : {"key 5-6 O\n", "pad 1 5-6 12\njoypads 1\n"}) {
         SCOPED_TRACE(open);
         sim::Scenario scenario;
@@ -169,7 +170,9 @@ TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBackAndShowsTheHint) {
         EXPECT_EQ(out.str(),
                   "{\"frame\":1,\"gameState\":0,\"screen\":\"title\"}\n"
                   "{\"frame\":8,\"gameState\":0,\"screen\":\"options\"}\n"
-                  "{\"frame\":15,\"gameState\":0,\"screen\":\"title\"}\n");
+                  "{\"frame\":15,\"gameState\":0,\"screen\":\"title\"}\n"
+                  // The frame limit closes the window: the title ends the program.
+                  "{\"frame\":21,\"gameState\":1,\"screen\":\"title\"}\n");
     }
 }
 

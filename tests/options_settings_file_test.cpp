@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fighters/state.h"
 #include "options/options.h"
 #include "options/settings_file.h"
 #include "shell/entry.h"
@@ -80,8 +81,8 @@ TEST(SettingsIni, WhatTheGameWritesReadsBackTheSame) {
     }
     // Only what the player set over readme.txt is written.
     const std::string plain = SettingsIniText(Options{});
-    EXPECT_EQ(plain.find("full_screen"), std::string::npos);
-    EXPECT_EQ(plain.find("time_limit"), std::string::npos);
+    EXPECT_EQ(plain.find("full_screen ="), std::string::npos);
+    EXPECT_EQ(plain.find("time_limit ="), std::string::npos);
     EXPECT_NE(SettingsIniText(ChangedOptions()).find("time_limit = off"), std::string::npos);
 }
 

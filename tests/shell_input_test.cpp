@@ -94,6 +94,26 @@ TEST_F(InputTest, KeyboardVersusPadKeepsTheSidesApart) {
     ExpectFields(playerInput[1], {0, 0, 0, 1, 1, 1, 0, 0});
 }
 
+TEST_F(InputTest, TwoOnTheKeyboardKeepTheSidesApart) {
+    Hold(Key::Up);
+    Hold(Key::Z);
+    Hold(Key::J);
+    Hold(Key::F);
+    Hold(Key::T);
+    ReadKeyboardForTwoInput();
+    ExpectFields(playerInput[0], {1, 0, 0, 0, 0, 1, 0, 0});
+    ExpectFields(playerInput[1], {0, 0, 0, 1, 1, 1, 0, 0});
+    headless::Reset();
+    Hold(Key::I);
+    Hold(Key::G);
+    Hold(Key::H);
+    Hold(Key::LShift);
+    Hold(Key::X);
+    ReadKeyboardForTwoInput();
+    ExpectFields(playerInput[0], {0, 0, 0, 0, 1, 0, 1, 0});
+    ExpectFields(playerInput[1], {1, 0, 0, 0, 0, 0, 1, 1});
+}
+
 TEST_F(InputTest, KeyboardNeverReachesTheJoypadSides) {
     headless::SetJoypadCount(2);
     Hold(Key::Up);
@@ -123,7 +143,7 @@ TEST_F(InputTest, VersusMappingFollowsJoypadsAndDifficulty) {
         uint8_t side1Down;
     };
     const Case cases[] = {
-        {0, 0, 1, 9, 9},     // keyboard alone, side 1 untouched
+        {0, 0, 1, 0, 0},     // two on the keyboard: side 1 reads its own keys (none held)
         {1, 2, 1, 9, 9},     // against the computer: menu mapping
         {1, 0, 1, 1, 0},     // keyboard against joypad 1
         {2, 0, 1, 0, 1},     // joypad 1 against joypad 2

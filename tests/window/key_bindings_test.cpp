@@ -30,6 +30,11 @@ class WindowKeys : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         SetKeyboardBindings(kDefaultKeyboardBindings);
         ASSERT_EQ(InitPlatform(), 0) << SDL_GetError();
+        // A key tapped in an earlier test and never read would count once more.
+        for (int i = 0; i < 2; ++i) {
+            Frame({});
+            ReadPadState(kPadKeyboard);
+        }
     }
     void TearDown() override {
         if (pad_) SDL_JoystickClose(pad_);
