@@ -55,11 +55,17 @@ void UseGameFolder(const ProgramOptions& options) {
 class GameRecording {
   public:
     bool Start(const std::string& path) {
-        // The line the game starts with: readme.txt's, with the player's options over it.
-        const Settings settings = EffectiveSettings();
+        // readme.txt's line, and what the player set over it in the options: a replay starts
+        // from both, so a change in the options screen (a reset included) replays the same.
+        const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
         const std::string line =
             std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
         if (!sdlrecord::StartRecording(path, line)) return false;
+        const Options& options = CurrentOptions();
+        std::string player;
+        if (options.fullScreen) player += *options.fullScreen ? " full_screen=on" : " full_screen=off";
+        if (options.noTimeLimit) player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
+        if (!player.empty()) sdlrecord::RecordLine("player" + player);
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
         return true;
     }

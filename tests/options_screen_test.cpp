@@ -176,4 +176,23 @@ TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBack) {
     }
 }
 
+// A recording names what the player set over readme.txt ("player"), so that a reset in the
+// options screen replays as it was played: back to readme.txt's own line.
+TEST_F(OptionsScreenTest, ThePlayersSettingsOfAScenarioAndTheirReset) {
+    const std::string start = "settings 0,0\nplayer time_limit=off\nframes 40\n";
+    std::string reset = start + "key 5-6 O\n";  // the options open on frame 8, on row 1
+    for (int frame : {10, 14, 18, 22, 26}) {      // down to "Reset to defaults" (28)
+        reset += "key " + std::to_string(frame) + "-" + std::to_string(frame + 1) + " Down\n";
+    }
+    reset += "key 30-31 Z\nkey 34-35 X\n";  // reset (32), leave (36)
+    for (const auto& [text, expected] :
+         {std::pair{start, kNoTimeLimit}, std::pair{reset, int16_t(0)}}) {
+        sim::Scenario scenario;
+        ASSERT_FALSE(sim::ParseScenario(text, scenario));
+        std::ostringstream out;
+        EXPECT_EQ(sim::RunScenario(scenario, out), 0);
+        EXPECT_EQ(roundTimer, expected) << text;
+    }
+}
+
 }  // namespace

@@ -189,8 +189,9 @@ void ApplyScript(const Scenario& scenario) {
 }
 
 // The settings line as the title start takes it, for a battle or a story started directly.
-void TakeSettingsLine(const Scenario& scenario) {
-    noTimeLimitSetting = ParseSettingsLine(scenario.settings).noTimeLimit ? 1 : 0;
+void TakeSettingsLine(const Scenario&) {
+    // readme.txt's line (the scenario's) with the player's options over it.
+    noTimeLimitSetting = EffectiveSettings().noTimeLimit ? 1 : 0;
     roundTimer = noTimeLimitSetting == 1 ? kNoTimeLimit : 0;
 }
 
@@ -276,6 +277,8 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     // The game's own options, kept for this run only: the player's settings file is neither
     // read nor written, so a scenario plays the same anywhere.
     CurrentOptions() = Options{};
+    CurrentOptions().fullScreen = scenario.fullScreen;
+    CurrentOptions().noTimeLimit = scenario.noTimeLimit;
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);

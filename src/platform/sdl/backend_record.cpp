@@ -142,6 +142,11 @@ void SetPresentHook(std::function<void(int frame)> hook) {
     sdlbackend::R().presentHook = std::move(hook);
 }
 
+void RecordLine(const std::string& line) {
+    sdlbackend::Recorder& r = sdlbackend::R();
+    if (r.file) std::fprintf(r.file, "%s\n", line.c_str());
+}
+
 void RecordCheckpoint(int frame, const std::string& fields) {
     sdlbackend::Recorder& r = sdlbackend::R();
     if (!r.file) return;
