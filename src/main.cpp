@@ -63,8 +63,10 @@ class GameRecording {
         if (!sdlrecord::StartRecording(path, line)) return false;
         const Options& options = CurrentOptions();
         std::string player;
-        if (options.fullScreen) player += *options.fullScreen ? " full_screen=on" : " full_screen=off";
-        if (options.noTimeLimit) player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
+        if (options.fullScreen)
+            player += *options.fullScreen ? " full_screen=on" : " full_screen=off";
+        if (options.noTimeLimit)
+            player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
         if (!player.empty()) sdlrecord::RecordLine("player" + player);
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
         return true;

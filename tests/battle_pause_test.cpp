@@ -20,9 +20,10 @@ class BattlePause : public GameTest {
     // The battle trace by frame, each line without its frame number.
     std::map<int, std::string> Run(const std::string& input, int frames = 700) {
         sim::Scenario scenario;
-        const std::string text = "seed 7\nbattle field=2 difficulty=3 p0=2 p1=5 cpu=both\n"
-                                 "trace battle\nframes " +
-                                 std::to_string(frames) + "\n" + input;
+        const std::string text =
+            "seed 7\nbattle field=2 difficulty=3 p0=2 p1=5 cpu=both\n"
+            "trace battle\nframes " +
+            std::to_string(frames) + "\n" + input;
         auto error = sim::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value()) << error->message;
         std::ostringstream out;

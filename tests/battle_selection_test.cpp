@@ -233,7 +233,7 @@ TEST_F(SelectionTest, TwoHumansOnOneKeyboardSide1CancelsWithItsOwnKey) {
     Players(0, 0);
     Tap(Key::Z);
     const int stillChosen = Tap(Key::X);
-    Tap(Key::G);  // side 1's cancel undoes side 0's choice
+    Tap(Key::G);                      // side 1's cancel undoes side 0's choice
     const int back = Tap(Key::Down);  // side 0 chooses again
     headless::SetFrameLimit(frame_);
     RunVersusSelect();

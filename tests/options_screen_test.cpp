@@ -1,13 +1,14 @@
 // The options screen, played on the scripted backend: opened from the title, binding a key, a
 // refused double binding, volumes heard at once, the settings over readme.txt, and the whole
 // screen with a joypad alone.
+#include "options/options_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "fighters/state.h"
 #include "options/options.h"
-#include "options/options_screen.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "runner.h"
@@ -60,23 +61,22 @@ class OptionsScreenTest : public GameTest {
 };
 
 TEST_F(OptionsScreenTest, BindsAPressedKeyAndRefusesOneBoundAlready) {
-    Tap(Key::Up, 3);      // to the page tabs (acts on 5)
-    Tap(Key::Right, 7);   // Keyboard 1P (9)
+    Tap(Key::Up, 3);                                               // to the page tabs (acts on 5)
+    Tap(Key::Right, 7);                                            // Keyboard 1P (9)
     for (int frame : {11, 15, 19, 23, 27}) Tap(Key::Down, frame);  // to Jump / decide (29)
-    Tap(Key::Z, 31);      // bind it (33)
-    Tap(Key::P, 36);      // P is taken
-    Tap(Key::Down, 40);   // to Boost / cancel (43)
+    Tap(Key::Z, 31);                                               // bind it (33)
+    Tap(Key::P, 36);                                               // P is taken
+    Tap(Key::Down, 40);                                            // to Boost / cancel (43)
     // P decides now; a scenario names what the game reads by the game's own keys, so Z.
-    Tap(Key::Z, 45);      // (47)
-    Tap(Key::F, 50);      // 2P's jump: refused
-    Tap(Key::X, 55);      // leave (57)
+    Tap(Key::Z, 45);  // (47)
+    Tap(Key::F, 50);  // 2P's jump: refused
+    Tap(Key::X, 55);  // leave (57)
     Run(100);
     EXPECT_EQ(headless::PresentedFrames(), 57);
     EXPECT_NE(TextsOf(34).find("Press the key for 1P Jump / decide"), std::string::npos)
         << TextsOf(34);
     EXPECT_NE(TextsOf(36).find("1P Jump / decide: P"), std::string::npos) << TextsOf(36);
-    EXPECT_NE(TextsOf(50).find("F is not bound: it is 2P Jump / decide already"),
-              std::string::npos)
+    EXPECT_NE(TextsOf(50).find("F is not bound: it is 2P Jump / decide already"), std::string::npos)
         << TextsOf(50);
     KeyboardBindings expected = kDefaultKeyboardBindings;
     expected.keys[0][kControlJump][0] = GameKey::P;
@@ -126,14 +126,14 @@ TEST_F(OptionsScreenTest, VolumesAndSettingsTakeEffectAtOnce) {
 
 TEST_F(OptionsScreenTest, AJoypadAloneBindsItsButtonsAndResetsThem) {
     headless::SetJoypadCount(1);
-    TapPad(kUp, 3);                                            // tabs (5)
-    for (int frame : {7, 11, 15}) TapPad(kRight, frame);       // Joypad 1 (17)
-    TapPad(kDown, 19);                                         // Jump / decide (21)
-    TapPad(kDecide, 23);                                       // bind (25)
-    headless::HoldPadBits(1, 1u << 5, 28, 29);                 // the right shoulder
-    TapPad(kDown, 32);                                         // Boost / cancel (34)
-    TapPad(kDecide, 36);                                       // bind (38)
-    headless::HoldPadBits(1, 1u << 13, 41, 41);                // Start: keep B
+    TapPad(kUp, 3);                                       // tabs (5)
+    for (int frame : {7, 11, 15}) TapPad(kRight, frame);  // Joypad 1 (17)
+    TapPad(kDown, 19);                                    // Jump / decide (21)
+    TapPad(kDecide, 23);                                  // bind (25)
+    headless::HoldPadBits(1, 1u << 5, 28, 29);            // the right shoulder
+    TapPad(kDown, 32);                                    // Boost / cancel (34)
+    TapPad(kDecide, 36);                                  // bind (38)
+    headless::HoldPadBits(1, 1u << 13, 41, 41);           // Start: keep B
     Run(44);
     EXPECT_EQ(CurrentOptions().pads[0], (PadBinding{{2, 7, 4, 8}}));
     // The right shoulder lights jump's bit now, and A the shoulder's.
@@ -147,10 +147,10 @@ TEST_F(OptionsScreenTest, AJoypadAloneBindsItsButtonsAndResetsThem) {
     headless::EnableCallLog(true);
     headless::SetJoypadCount(1);
     TapPad(kUp, 3);
-    for (int frame : {7, 11, 15}) TapPad(kRight, frame);           // Joypad 1 (17)
+    for (int frame : {7, 11, 15}) TapPad(kRight, frame);          // Joypad 1 (17)
     for (int frame : {19, 23, 27, 31, 35}) TapPad(kDown, frame);  // Reset this joypad (37)
-    TapPad(kDecide, 39);                                           // (41)
-    TapPad(kCancel, 43);                                           // leave (45)
+    TapPad(kDecide, 39);                                          // (41)
+    TapPad(kCancel, 43);                                          // leave (45)
     Run(60);
     EXPECT_EQ(headless::PresentedFrames(), 45);
     EXPECT_EQ(CurrentOptions().pads[0], kDefaultPadBinding);
@@ -181,7 +181,7 @@ TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBack) {
 TEST_F(OptionsScreenTest, ThePlayersSettingsOfAScenarioAndTheirReset) {
     const std::string start = "settings 0,0\nplayer time_limit=off\nframes 40\n";
     std::string reset = start + "key 5-6 O\n";  // the options open on frame 8, on row 1
-    for (int frame : {10, 14, 18, 22, 26}) {      // down to "Reset to defaults" (28)
+    for (int frame : {10, 14, 18, 22, 26}) {    // down to "Reset to defaults" (28)
         reset += "key " + std::to_string(frame) + "-" + std::to_string(frame + 1) + " Down\n";
     }
     reset += "key 30-31 Z\nkey 34-35 X\n";  // reset (32), leave (36)

@@ -27,8 +27,8 @@ class SettingsFolder : public ::testing::Test {
   protected:
     void SetUp() override {
         static int counter = 0;
-        folder_ = fs::temp_directory_path() / ("skyduel-options-" + std::to_string(getpid()) +
-                                               "-" + std::to_string(counter++));
+        folder_ = fs::temp_directory_path() /
+                  ("skyduel-options-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(folder_);
     }
     void TearDown() override {
@@ -88,30 +88,30 @@ TEST(SettingsIni, WhatTheGameWritesReadsBackTheSame) {
 
 TEST(SettingsIni, ADamagedFileKeepsEveryLineItCanRead) {
     const std::string text =
-        "music = 5\n"                // 1: before any section
-        "[sound\n"                   // 2: no closing bracket
-        "[Sound]\n"                  // 3: letter case does not matter
-        "music = 101\n"              // 4: out of range
-        "effects = 40\n"             // 5: kept
-        "music = 7 # quieter\n"      // 6: kept, the comment dropped
-        "music = 8\n"                // 7: set already
-        "volume = 3\n"               // 8: unknown setting
-        "[display]\n"                // 9
-        "full_screen = maybe\n"      // 10: neither on nor off
-        "integer_scale = yes\n"      // 11: kept
-        "[keyboard 1]\n"             // 12
-        "jump = Nope\n"              // 13: no such key
-        "boost = Enter\n"            // 14: Enter pauses
-        "special = V\n"              // 15: kept
-        "fourth = A, S, D\n"         // 16: three keys
-        "[moon]\n"                   // 17: unknown section
-        "x = 1\n"                    // 18: in it
-        "\x89PNG\r\n"                // 19: garbage
-        "[joypad 1]\n"               // 20
-        "up = A\n"                   // 21: pads move with their stick
-        "jump = Start\n"             // 22: Start pauses
-        "special = RB\n"             // 23: kept
-        + std::string(300, 'x') +    // 24: too long
+        "music = 5\n"                      // 1: before any section
+        "[sound\n"                         // 2: no closing bracket
+        "[Sound]\n"                        // 3: letter case does not matter
+        "music = 101\n"                    // 4: out of range
+        "effects = 40\n"                   // 5: kept
+        "music = 7 # quieter\n"            // 6: kept, the comment dropped
+        "music = 8\n"                      // 7: set already
+        "volume = 3\n"                     // 8: unknown setting
+        "[display]\n"                      // 9
+        "full_screen = maybe\n"            // 10: neither on nor off
+        "integer_scale = yes\n"            // 11: kept
+        "[keyboard 1]\n"                   // 12
+        "jump = Nope\n"                    // 13: no such key
+        "boost = Enter\n"                  // 14: Enter pauses
+        "special = V\n"                    // 15: kept
+        "fourth = A, S, D\n"               // 16: three keys
+        "[moon]\n"                         // 17: unknown section
+        "x = 1\n"                          // 18: in it
+        "\x89PNG\r\n"                      // 19: garbage
+        "[joypad 1]\n"                     // 20
+        "up = A\n"                         // 21: pads move with their stick
+        "jump = Start\n"                   // 22: Start pauses
+        "special = RB\n"                   // 23: kept
+        + std::string(300, 'x') +          // 24: too long
         "\n[battle]\ntime_limit = off\n";  // 25, 26: kept
     const ParsedSettingsIni parsed = ParseSettingsIni(text);
     EXPECT_EQ(SkippedLines(parsed),
@@ -160,7 +160,8 @@ TEST(SettingsIni, AKeyIsBoundOnceAndLaterLinesCannotTakeIt) {
         EXPECT_EQ(parsed.options.keys.keys[1][kControlJump][0], c.jump1);
     }
     // A joypad's button plays one control.
-    const ParsedSettingsIni pads = ParseSettingsIni("[joypad 2]\njump = B\nboost = A\nspecial = A\n");
+    const ParsedSettingsIni pads =
+        ParseSettingsIni("[joypad 2]\njump = B\nboost = A\nspecial = A\n");
     EXPECT_EQ(SkippedLines(pads), (std::vector<int>{4}));
     EXPECT_EQ(pads.options.pads[1], (PadBinding{{7, 3, 4, 8}}));
 }
@@ -228,7 +229,8 @@ TEST_F(SettingsFolder, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     // A file where the folder should be stops even a program run by root.
     Write("config", "not a folder");
     std::string error;
-    EXPECT_FALSE(SaveSettingsFile((folder_ / "config" / "settings.ini").string(), Options{}, error));
+    EXPECT_FALSE(
+        SaveSettingsFile((folder_ / "config" / "settings.ini").string(), Options{}, error));
     EXPECT_NE(error.find("config"), std::string::npos) << error;
 
     // A folder without write permission (root may write anyway: then only the content counts).
@@ -237,7 +239,8 @@ TEST_F(SettingsFolder, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     const std::string old = "[sound]\nmusic = 10\n";
     std::ofstream(locked / "settings.ini") << old;
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool saved = SaveSettingsFile((locked / "settings.ini").string(), ChangedOptions(), error);
+    const bool saved =
+        SaveSettingsFile((locked / "settings.ini").string(), ChangedOptions(), error);
     if (geteuid() != 0) {
         EXPECT_FALSE(saved);
         EXPECT_EQ(Read(locked / "settings.ini"), old);

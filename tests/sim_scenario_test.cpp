@@ -13,14 +13,14 @@ namespace {
 TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
     const std::pair<const char*, int> cases[] = {
         {"frames 10\nbogus 1\n", 2},
-        {"# comment\n\nkey 5-3 Z\n", 3},        // a range that runs backwards
-        {"key 5-7 Return\n", 1},                // no such key
-        {"pad 3 1-2 6\n", 1},                   // only joypads 1 and 2
+        {"# comment\n\nkey 5-3 Z\n", 3},  // a range that runs backwards
+        {"key 5-7 Return\n", 1},          // no such key
+        {"pad 3 1-2 6\n", 1},             // only joypads 1 and 2
         {"pad 1 1-2 6,x\n", 1},
         {"seed -4\n", 1},
         {"frames 0\n", 1},
         {"battle field=11\n", 1},
-        {"battle p0=6\n", 1},                   // the boss is never side 0
+        {"battle p0=6\n", 1},  // the boss is never side 0
         {"battle cpu=2\n", 1},
         {"story char=4\n", 1},
         {"trace everything\n", 1},

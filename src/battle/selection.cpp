@@ -164,10 +164,9 @@ void DrawKeyboardForTwoHint(int font) {
     const auto name = [&layout](int control) {
         return std::string(GameKeyName(layout.keys[1][control][0]));
     };
-    const std::string hint = "2P on the keyboard: " + name(kControlUp) + " " +
-                             name(kControlLeft) + " " + name(kControlDown) + " " +
-                             name(kControlRight) + " move, " + name(kControlJump) +
-                             " decide, " + name(kControlBoost) + " cancel";
+    const std::string hint = "2P on the keyboard: " + name(kControlUp) + " " + name(kControlLeft) +
+                             " " + name(kControlDown) + " " + name(kControlRight) + " move, " +
+                             name(kControlJump) + " decide, " + name(kControlBoost) + " cancel";
     DrawTextWithFont(300, 503, hint.c_str(), MakeColor(255, 255, 255), font, MakeColor(0, 0, 0),
                      false);
 }

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <iterator>
 
-
 namespace {
 
 struct ControlNames {
@@ -13,15 +12,19 @@ struct ControlNames {
 };
 // By Control number (the pad-state bit order).
 constexpr ControlNames kControlNames[kControlCount] = {
-    {"down", "Down"},           {"left", "Left"},
-    {"right", "Right"},         {"up", "Up"},
-    {"jump", "Jump / decide"},  {"boost", "Boost / cancel"},
-    {"special", "Special move"}, {"fourth", "Fourth button"},
+    {"down", "Down"},
+    {"left", "Left"},
+    {"right", "Right"},
+    {"up", "Up"},
+    {"jump", "Jump / decide"},
+    {"boost", "Boost / cancel"},
+    {"special", "Special move"},
+    {"fourth", "Fourth button"},
 };
 
 // A joypad's buttons 1..10 named by their place on a common controller (the README's table).
-constexpr const char* kPadButtonNames[kPadButtons] = {"LB", "RB", "A",    "X",    "LT",
-                                                       "RT", "B",  "Y", "Back", "Start"};
+constexpr const char* kPadButtonNames[kPadButtons] = {"LB", "RB", "A", "X",    "LT",
+                                                      "RT", "B",  "Y", "Back", "Start"};
 constexpr int kBackButton = 9;
 constexpr int kStartButton = 10;
 

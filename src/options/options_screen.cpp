@@ -62,7 +62,8 @@ std::vector<Row> RowsOf(int page) {
     } else if (page == kPageKeyboard1 || page == kPageKeyboard2) {
         for (Control control : kControlsInOrder) rows.push_back({RowKind::Key, control});
     } else {
-        for (int i = 0; i < kPadControls; ++i) rows.push_back({RowKind::PadButton, kControlJump + i});
+        for (int i = 0; i < kPadControls; ++i)
+            rows.push_back({RowKind::PadButton, kControlJump + i});
     }
     rows.push_back({RowKind::Reset});
     rows.push_back({RowKind::Back});
@@ -168,11 +169,11 @@ class OptionsScreen {
                              false);
         }
         if (!message_.empty()) {
-            DrawTextWithFont(40, 514, message_.c_str(), MakeColor(255, 200, 90), fonts_.small,
-                             edge, false);
+            DrawTextWithFont(40, 514, message_.c_str(), MakeColor(255, 200, 90), fonts_.small, edge,
+                             false);
         }
-        DrawTextWithFont(40, 556, HintText().c_str(), MakeColor(190, 190, 200), fonts_.small,
-                         edge, false);
+        DrawTextWithFont(40, 556, HintText().c_str(), MakeColor(190, 190, 200), fonts_.small, edge,
+                         false);
     }
 
     // Writes the file when anything changed, and brings the title's settings up to date.
@@ -205,19 +206,27 @@ class OptionsScreen {
 
     std::string RowLabel(const Row& row) const {
         switch (row.kind) {
-            case RowKind::MusicVolume: return "Music volume";
-            case RowKind::EffectsVolume: return "Effects volume";
-            case RowKind::FullScreen: return "Full screen";
-            case RowKind::TimeLimit: return "Time limit in battles";
-            case RowKind::IntegerScale: return "Whole-multiple scaling";
+            case RowKind::MusicVolume:
+                return "Music volume";
+            case RowKind::EffectsVolume:
+                return "Effects volume";
+            case RowKind::FullScreen:
+                return "Full screen";
+            case RowKind::TimeLimit:
+                return "Time limit in battles";
+            case RowKind::IntegerScale:
+                return "Whole-multiple scaling";
             case RowKind::Key:
-            case RowKind::PadButton: return ControlLabel(row.control);
+            case RowKind::PadButton:
+                return ControlLabel(row.control);
             case RowKind::Reset:
                 if (page_ == kPageGeneral) return "Reset to defaults";
                 return KeyboardPage(page_) ? "Reset both keyboards to defaults"
                                            : "Reset this joypad to defaults";
-            case RowKind::Back: return "Back to the title";
-            case RowKind::Tabs: break;
+            case RowKind::Back:
+                return "Back to the title";
+            case RowKind::Tabs:
+                break;
         }
         return "";
     }
@@ -226,21 +235,27 @@ class OptionsScreen {
         const Options& o = CurrentOptions();
         const Settings readme = ReadmeSettings();
         const int owner = OwnerOf(page_);
-        if (capturing_ && selected) return KeyboardPage(page_) ? "press a key..." : "press a button...";
+        if (capturing_ && selected)
+            return KeyboardPage(page_) ? "press a key..." : "press a button...";
         switch (row.kind) {
-            case RowKind::MusicVolume: return "< " + std::to_string(o.musicVolume) + "% >";
-            case RowKind::EffectsVolume: return "< " + std::to_string(o.effectsVolume) + "% >";
+            case RowKind::MusicVolume:
+                return "< " + std::to_string(o.musicVolume) + "% >";
+            case RowKind::EffectsVolume:
+                return "< " + std::to_string(o.effectsVolume) + "% >";
             case RowKind::FullScreen:
                 return o.fullScreen ? OnOffText(*o.fullScreen)
                                     : OnOffText(readme.fullScreen) + "  (readme.txt)";
             case RowKind::TimeLimit:
                 return o.noTimeLimit ? OnOffText(!*o.noTimeLimit)
                                      : OnOffText(!readme.noTimeLimit) + "  (readme.txt)";
-            case RowKind::IntegerScale: return OnOffText(o.integerScale);
-            case RowKind::Key: return KeysText(o.keys.keys[owner][row.control]);
+            case RowKind::IntegerScale:
+                return OnOffText(o.integerScale);
+            case RowKind::Key:
+                return KeysText(o.keys.keys[owner][row.control]);
             case RowKind::PadButton:
                 return PadButtonName(o.pads[owner].button[row.control - kControlJump]);
-            default: return "";
+            default:
+                return "";
         }
     }
 
@@ -431,7 +446,8 @@ class OptionsScreen {
             if (!(pressed & (1u << (lit + 3)))) continue;
             // The pad lights this bit through the player's order: which of its own buttons is it?
             const int button = int(std::find(std::begin(order.lit), std::end(order.lit), lit) -
-                                   std::begin(order.lit)) + 1;
+                                   std::begin(order.lit)) +
+                               1;
             return BindPadButton(binding, button);
         }
     }

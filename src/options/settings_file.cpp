@@ -15,7 +15,17 @@
 
 namespace {
 
-enum class Section { None, Unknown, Sound, Display, Battle, Keyboard1, Keyboard2, Joypad1, Joypad2 };
+enum class Section {
+    None,
+    Unknown,
+    Sound,
+    Display,
+    Battle,
+    Keyboard1,
+    Keyboard2,
+    Joypad1,
+    Joypad2
+};
 
 struct SectionName {
     const char* name;
@@ -195,8 +205,10 @@ class Reader {
         if (control < 0) return Unknown(name);
         BindingLine line{number_, side, control, {}};
         // "none": the control is left without a key on purpose.
-        if (SameLetters(value, "none")) value = "";
-        else if (value.empty()) return Wrong(name + " takes one or two keys, or none");
+        if (SameLetters(value, "none"))
+            value = "";
+        else if (value.empty())
+            return Wrong(name + " takes one or two keys, or none");
         while (!value.empty()) {
             const size_t comma = value.find(',');
             const std::string_view word = Trim(value.substr(0, comma));
@@ -426,8 +438,7 @@ void LoadSettingsFile(const std::string& path, Options& options, std::string& re
     if (ok) {
         char buffer[4096];
         ssize_t n = 0;
-        while (text.size() <= kMaxSettingsFileBytes &&
-               (n = read(fd, buffer, sizeof buffer)) != 0) {
+        while (text.size() <= kMaxSettingsFileBytes && (n = read(fd, buffer, sizeof buffer)) != 0) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 report += SystemError("cannot read", path) + "\n";

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+// A table, by rows of related keys.
+// clang-format off
 enum class GameKey : uint8_t {
     None,
     // The keys the game reads by default come first, in the order of the names below.
@@ -38,6 +40,7 @@ constexpr std::string_view kGameKeyNames[] = {
     "Minus", "Equals", "LeftBracket", "RightBracket", "Backslash", "Semicolon", "Apostrophe",
     "Grave", "Comma", "Period", "Slash", "Insert", "Delete", "Home", "End", "PageUp", "PageDown",
 };
+// clang-format on
 static_assert(std::size(kGameKeyNames) == size_t(GameKey::Count), "one name per key");
 
 constexpr std::string_view GameKeyName(GameKey key) {

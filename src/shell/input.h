@@ -28,6 +28,7 @@ void ReadTwoPadInput();
 void ReadKeyboardForTwoInput();
 
 // The mapping of the versus selection and of battle frames, chosen by `joypadCount` and
-// `difficulty`; two humans without a joypad share the keyboard. Against the computer it is the menu mapping, in the demonstration too: there
-// the battle loop reads no input of its own, but the selection between battles must.
+// `difficulty`; two humans without a joypad share the keyboard. Against the computer it is the menu
+// mapping, in the demonstration too: there the battle loop reads no input of its own, but the
+// selection between battles must.
 void ReadVersusInput();

@@ -12,7 +12,7 @@ public:
     // paused battle). The wait is one sleep for the time left, not a loop of short ones.
     void BeginHeldFrame();
 
-private:
+  private:
     int64_t previousStart_ = 0;
     bool started_ = false;
 };

@@ -143,7 +143,8 @@ void RunTitleMenu() {
     currentScreen = kScreenTitle;
     FramePacer pacer;
     ReleaseLatch up, down, decide, cancel, options;
-    const int hintFont = optionsScreen ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
+    const int hintFont =
+        optionsScreen ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
     while (gameState < kStateQuit) {
         // A closed window ends the menu, but the frame is still finished and shown.
         if (ProcessMessage() == -1) gameState = kStateQuit;

@@ -266,7 +266,8 @@ const char* ScreenName(int screen) {
         case kScreenContinue: return "continue";
         case kScreenGameOver: return "gameover";
         case kScreenStory: return "story";
-        case kScreenOptions: return "options";
+        case kScreenOptions:
+            return "options";
     }
     return "none";
 }

@@ -115,10 +115,14 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         return ParseAssignments(
             words,
             [&](const std::string& name, const std::string& value, std::string& err) {
-                if (value != "on" && value != "off") return err = name + " must be on or off", false;
-                if (name == "full_screen") out.fullScreen = value == "on";
-                else if (name == "time_limit") out.noTimeLimit = value == "off";
-                else return err = "player takes full_screen= and time_limit=", false;
+                if (value != "on" && value != "off")
+                    return err = name + " must be on or off", false;
+                if (name == "full_screen")
+                    out.fullScreen = value == "on";
+                else if (name == "time_limit")
+                    out.noTimeLimit = value == "off";
+                else
+                    return err = "player takes full_screen= and time_limit=", false;
                 return true;
             },
             error);

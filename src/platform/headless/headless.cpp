@@ -390,13 +390,27 @@ bool WindowedMode() { return S().windowed; }
 std::string WindowTitle() { return S().title; }
 int WindowIconId() { return S().iconId; }
 bool PlatformRunning() { return S().running; }
-PadButtonOrder PadOrder(int joypad) { return S().padOrder[joypad == 2 ? 1 : 0]; }
-int MusicVolume() { return S().musicVolume; }
-int EffectsVolume() { return S().effectsVolume; }
-bool SoundPaused() { return S().soundPaused; }
-std::vector<std::pair<int, bool>> SoundPauses() { return S().soundPauses; }
-int HeldFrames() { return S().heldFrames; }
-bool IntegerScale() { return S().integerScale; }
+PadButtonOrder PadOrder(int joypad) {
+    return S().padOrder[joypad == 2 ? 1 : 0];
+}
+int MusicVolume() {
+    return S().musicVolume;
+}
+int EffectsVolume() {
+    return S().effectsVolume;
+}
+bool SoundPaused() {
+    return S().soundPaused;
+}
+std::vector<std::pair<int, bool>> SoundPauses() {
+    return S().soundPauses;
+}
+int HeldFrames() {
+    return S().heldFrames;
+}
+bool IntegerScale() {
+    return S().integerScale;
+}
 void SetQuiet(bool quiet) { S().quiet = quiet; }
 
 void RequestScreenshot(int frame, const std::string& path) { S().screenshots[frame] = path; }
@@ -666,13 +680,18 @@ int IsKeyDown(int scanCode) {
             // With Alt held, Enter is the window's full-screen switch, as in the window.
             if (headless::KeyHeld(Key::LAlt) || headless::KeyHeld(Key::RAlt)) return 0;
             return headless::KeyHeld(Key::Enter) || headless::KeyHeld(Key::KeypadEnter);
-        case kKeyO: return headless::KeyHeld(Key::O);
+        case kKeyO:
+            return headless::KeyHeld(Key::O);
     }
     return 0;
 }
 
-void SetKeyboardBindings(const KeyboardBindings& bindings) { S().bindings = bindings; }
-KeyboardBindings CurrentKeyboardBindings() { return S().bindings; }
+void SetKeyboardBindings(const KeyboardBindings& bindings) {
+    S().bindings = bindings;
+}
+KeyboardBindings CurrentKeyboardBindings() {
+    return S().bindings;
+}
 
 void SetPadButtonOrder(int joypad, const PadButtonOrder& order) {
     if (joypad == kPadJoypad1 || joypad == kPadJoypad2) S().padOrder[joypad - 1] = order;
@@ -698,7 +717,9 @@ void PauseSound(bool paused) {
     S().soundPauses.emplace_back(headless::CurrentFrame(), paused);
 }
 
-void SetIntegerScale(bool on) { S().integerScale = on; }
+void SetIntegerScale(bool on) {
+    S().integerScale = on;
+}
 
 int CountJoypads() { return headless::JoypadsNow(); }
 

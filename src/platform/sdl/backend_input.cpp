@@ -152,12 +152,11 @@ const FrameInput& SampleFrameInput() {
     for (int side = 0; side < 2; ++side) {
         in.keyboard[side] = sdlpad::KeyboardPadState(in.held, SDL_NUM_SCANCODES, bindings, side);
     }
-    in.fourthButton =
-        sdlpad::ControlHeld(in.held, SDL_NUM_SCANCODES, bindings, 0, kControlFourth);
+    in.fourthButton = sdlpad::ControlHeld(in.held, SDL_NUM_SCANCODES, bindings, 0, kControlFourth);
     in.enter = EnterHeld(in.held);
     for (size_t i = 0; i < 2; ++i) {
-        in.pads[i] = i < joypads.size() ? sdlpad::ReorderPadButtons(PadState(joypads[i]), padOrder[i])
-                                        : 0;
+        in.pads[i] =
+            i < joypads.size() ? sdlpad::ReorderPadButtons(PadState(joypads[i]), padOrder[i]) : 0;
     }
     in.joypadCount = int(joypads.size());
     NoteFrameInput(int(inputFrame), RecordedKeys(in), in.pads, in.joypadCount);

@@ -16,8 +16,8 @@ namespace {
 // 13, then left Shift, which the game reads only as a key of its own, the second keyboard
 // side's controls, Enter and O (the keys of the game's own layout).
 constexpr const char* kKeyNames[kRecordedKeyCount] = {
-    "Down", "Left", "Right", "Up", "Z", "X", "C", "A", "S",     "D", "Q", "W", "Escape",
-    "Space", "LShift", "K",  "J",  "L", "I", "F", "G", "H",     "T", "Enter", "O",
+    "Down",  "Left",   "Right", "Up", "Z", "X", "C", "A", "S", "D", "Q",     "W", "Escape",
+    "Space", "LShift", "K",     "J",  "L", "I", "F", "G", "H", "T", "Enter", "O",
 };
 
 struct Recorder {

@@ -67,6 +67,8 @@ inline uint32_t KeyboardPadState(const Uint8* keys, int keyCount) {
 
 // The SDL key behind each of the game's key names (by position on the keyboard, as SDL's
 // scancodes are: the key a US layout calls Z is Z's place on any layout).
+// A table, by rows of related keys.
+// clang-format off
 constexpr SDL_Scancode kGameKeyScancodes[] = {
     SDL_SCANCODE_UNKNOWN,
     SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
@@ -95,6 +97,7 @@ constexpr SDL_Scancode kGameKeyScancodes[] = {
     SDL_SCANCODE_SLASH, SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE, SDL_SCANCODE_HOME,
     SDL_SCANCODE_END, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN,
 };
+// clang-format on
 static_assert(std::size(kGameKeyScancodes) == size_t(GameKey::Count), "one SDL key per name");
 
 constexpr SDL_Scancode GameKeyScancode(GameKey key) {
@@ -108,8 +111,8 @@ inline bool Held(const Uint8* keys, int keyCount, GameKey key) {
 }
 
 // True while a key bound to `control` of keyboard side `side` is held.
-inline bool ControlHeld(const Uint8* keys, int keyCount, const KeyboardBindings& bindings,
-                        int side, int control) {
+inline bool ControlHeld(const Uint8* keys, int keyCount, const KeyboardBindings& bindings, int side,
+                        int control) {
     for (GameKey key : bindings.keys[side][control]) {
         if (Held(keys, keyCount, key)) return true;
     }
@@ -120,8 +123,8 @@ inline bool ControlHeld(const Uint8* keys, int keyCount, const KeyboardBindings&
 // first three buttons in their usual bits (its fourth, left Shift, is read as a key of its
 // own) with the keys A S D Q W Escape Space in bits 7 to 13 as always; side 1's eight
 // controls in bits 0 to 7.
-inline uint32_t KeyboardPadState(const Uint8* keys, int keyCount,
-                                 const KeyboardBindings& bindings, int side) {
+inline uint32_t KeyboardPadState(const Uint8* keys, int keyCount, const KeyboardBindings& bindings,
+                                 int side) {
     uint32_t state = 0;
     const int controls = side == 0 ? kControlFourth : kControlCount;
     for (int control = 0; control < controls; ++control) {
