@@ -1,6 +1,8 @@
 // The three input mappings and which one a screen uses.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/globals.h"
@@ -95,23 +97,25 @@ TEST_F(InputTest, KeyboardVersusPadKeepsTheSidesApart) {
 }
 
 TEST_F(InputTest, TwoOnTheKeyboardKeepTheSidesApart) {
-    Hold(Key::Up);
-    Hold(Key::Z);
-    Hold(Key::J);
-    Hold(Key::F);
-    Hold(Key::T);
-    ReadKeyboardForTwoInput();
-    ExpectFields(playerInput[0], {1, 0, 0, 0, 0, 1, 0, 0});
-    ExpectFields(playerInput[1], {0, 0, 0, 1, 1, 1, 0, 0});
-    headless::Reset();
-    Hold(Key::I);
-    Hold(Key::G);
-    Hold(Key::H);
-    Hold(Key::LShift);
-    Hold(Key::X);
-    ReadKeyboardForTwoInput();
-    ExpectFields(playerInput[0], {0, 0, 0, 0, 1, 0, 1, 0});
-    ExpectFields(playerInput[1], {1, 0, 0, 0, 0, 0, 1, 1});
+    struct Case {
+        std::vector<Key> keys;
+        Fields side0, side1;
+    };
+    const Case cases[] = {
+        {{Key::Up, Key::Z, Key::J, Key::F, Key::T},
+         {1, 0, 0, 0, 0, 1, 0, 0},
+         {0, 0, 0, 1, 1, 1, 0, 0}},
+        {{Key::I, Key::G, Key::H, Key::LShift, Key::X},
+         {0, 0, 0, 0, 1, 0, 1, 0},
+         {1, 0, 0, 0, 0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        headless::Reset();
+        for (Key key : c.keys) Hold(key);
+        ReadKeyboardForTwoInput();
+        ExpectFields(playerInput[0], c.side0);
+        ExpectFields(playerInput[1], c.side1);
+    }
 }
 
 TEST_F(InputTest, KeyboardNeverReachesTheJoypadSides) {

@@ -72,6 +72,16 @@ const char* ControlLabel(int control) {
     return control >= 0 && control < kControlCount ? kControlNames[control].label : "";
 }
 
+std::string KeyListText(const GameKey (&keys)[kKeysPerControl], const char* none) {
+    std::string list;
+    for (GameKey key : keys) {
+        if (key == GameKey::None) continue;
+        if (!list.empty()) list += ", ";
+        list += GameKeyName(key);
+    }
+    return list.empty() ? none : list;
+}
+
 const char* PadButtonName(int button) {
     return button >= 1 && button <= kPadButtons ? kPadButtonNames[button - 1] : "";
 }

@@ -56,6 +56,9 @@ const char* ControlFileName(int control);
 const char* ControlLabel(int control);
 // The pad controls are the keyboard's four buttons: pad control i is kControlJump + i.
 
+// A control's keys as "Up, Keypad8", or `none` when it has none.
+std::string KeyListText(const GameKey (&keys)[kKeysPerControl], const char* none);
+
 // A joypad's own button by the name of its place on a common controller ("A" is the bottom
 // face button, "LB" the left shoulder...), as the screen and the file show them; 0 for none.
 const char* PadButtonName(int button);

@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
 #include "shell/settings.h"
 
 namespace {
@@ -79,35 +80,12 @@ int OwnerOf(int page) {
     return page == kPageKeyboard2 || page == kPageJoypad2 ? 1 : 0;
 }
 
-// Menu buttons act when they are let go, as on every menu of the game.
-class ReleaseLatch {
-  public:
-    bool Released(bool heldNow) {
-        const bool released = held_ && !heldNow;
-        held_ = heldNow;
-        return released;
-    }
-
-  private:
-    bool held_ = false;
-};
-
 struct Latches {
     ReleaseLatch up, down, left, right, decide, cancel;
 };
 
 Settings ReadmeSettings() {
     return ParseSettingsLine(ReadSettingsLine().value_or(""));
-}
-
-std::string KeysText(const GameKey (&keys)[kKeysPerControl]) {
-    std::string text;
-    for (GameKey key : keys) {
-        if (key == GameKey::None) continue;
-        if (!text.empty()) text += ", ";
-        text += GameKeyName(key);
-    }
-    return text.empty() ? "(none)" : text;
 }
 
 std::string OnOffText(bool on) {
@@ -251,7 +229,7 @@ class OptionsScreen {
             case RowKind::IntegerScale:
                 return OnOffText(o.integerScale);
             case RowKind::Key:
-                return KeysText(o.keys.keys[owner][row.control]);
+                return KeyListText(o.keys.keys[owner][row.control], "(none)");
             case RowKind::PadButton:
                 return PadButtonName(o.pads[owner].button[row.control - kControlJump]);
             default:

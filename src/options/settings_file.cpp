@@ -314,16 +314,6 @@ class Reader {
     std::vector<BindingLine> padLines_;
 };
 
-std::string KeyList(const GameKey (&keys)[kKeysPerControl]) {
-    std::string list;
-    for (GameKey key : keys) {
-        if (key == GameKey::None) continue;
-        if (!list.empty()) list += ", ";
-        list += GameKeyName(key);
-    }
-    return list.empty() ? "none" : list;
-}
-
 std::string_view OnOff(bool on) {
     return on ? "on" : "off";
 }
@@ -393,7 +383,7 @@ std::string SettingsIniText(const Options& o) {
         text += "\n[keyboard " + std::to_string(side + 1) + "]\n";
         for (Control control : kControlsInOrder) {
             text += std::string(ControlFileName(control)) + " = " +
-                    KeyList(o.keys.keys[side][control]) + "\n";
+                    KeyListText(o.keys.keys[side][control], "none") + "\n";
         }
     }
     for (int pad = 0; pad < 2; ++pad) {

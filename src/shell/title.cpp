@@ -5,6 +5,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
 
 namespace {
 
@@ -25,20 +26,6 @@ constexpr MenuGeometry kMenus[] = {
     {70, 360, 500},  // top
     {63, 174, 363},  // versus
     {60, 226, 346},  // one-player
-};
-
-// A menu button acts when it is released: the flag is set while it is held.
-struct ReleaseLatch {
-    bool held = false;
-    bool Released(uint8_t down) {
-        if (down) {
-            held = true;
-            return false;
-        }
-        bool fire = held;
-        held = false;
-        return fire;
-    }
 };
 
 void MoveCursor(int16_t delta) {
