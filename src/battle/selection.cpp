@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
 
 namespace {
 
@@ -63,23 +64,6 @@ constexpr std::array<const char*, 10> kFieldPreviewFiles{
     "DATA\\st6.png", "DATA\\st7.png", "DATA\\st8.png", "DATA\\st9.png", "DATA\\st10.png"};
 constexpr std::array<const char*, 3> kStoryFaceFiles{"DATA\\gup.png", "DATA\\bup.png",
                                                      "DATA\\kup.png"};
-
-// Menu buttons act when they are let go: the latch remembers that the button was down.
-class ReleaseLatch {
-  public:
-    bool Released(bool heldNow) {
-        if (heldNow) {
-            held_ = true;
-            return false;
-        }
-        const bool released = held_;
-        held_ = false;
-        return released;
-    }
-
-  private:
-    bool held_ = false;
-};
 
 // Escape leaves a selection for the title as it leaves a battle, whatever the mapping reads: two
 // humans on two joypads have no keyboard otherwise, and a pad pulled out would leave nothing
