@@ -698,12 +698,16 @@ std::vector<float> RenderScore(const Score& score, bool loop) {
     const size_t length = size_t(seconds * kSampleRate + 0.5);
     const size_t tail = size_t(4.0 * kSampleRate);
     const size_t total = length + tail;
-    std::vector<float> dryL(total), dryR(total), sendL(total), sendR(total), echoL(total),
-        echoR(total);
+    // A track needs eight buffers of its full length (tens of megabytes). Each thread keeps its
+    // own between tracks: fresh memory costs more to map in than the clearing below.
+    thread_local std::vector<float> dryL, dryR, sendL, sendR, echoL, echoR, l, r;
+    for (std::vector<float>* buffer : {&dryL, &dryR, &sendL, &sendR, &echoL, &echoR})
+        buffer->assign(total, 0.0f);
     unsigned noiseState = 12345;
     const double secPerBeat = 60.0 / score.tempo;
     for (const Voice& voice : score.voices) {
-        std::vector<float> l(total), r(total);
+        l.assign(total, 0.0f);
+        r.assign(total, 0.0f);
         for (const NoteEvent& n : voice.notes) {
             const size_t offset = size_t(n.startBeat * secPerBeat * kSampleRate + 0.5);
             if (offset >= total) continue;
