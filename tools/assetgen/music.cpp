@@ -349,6 +349,9 @@ bool ParseScore(const std::string& text, Score& score, std::string& error) {
             if (!(in >> score.tempo) || score.tempo <= 0) return fail("tempo needs a number");
         } else if (word == "room") {
             if (!(in >> score.reverbSize)) return fail("room needs a number");
+        } else if (word == "ringout") {
+            if (!(in >> score.ringOut) || score.ringOut < 0 || score.ringOut > 4)
+                return fail("ringout needs seconds from 0 to 4");
         } else if (word == "voice") {
             Voice v;
             std::string err;
@@ -748,11 +751,14 @@ std::vector<float> RenderScore(const Score& score, bool loop) {
         }
         frames = length;
     } else {
-        for (size_t i = 0; i < tail; ++i) {
-            const float fade = 1.0f - float(i) / float(tail);
+        // A track played once rings on past its last bar for `ringOut` seconds, fading out.
+        const size_t ring = std::min(tail, size_t(score.ringOut * kSampleRate + 0.5));
+        for (size_t i = 0; i < ring; ++i) {
+            const float fade = 1.0f - float(i) / float(ring);
             dryL[length + i] *= fade;
             dryR[length + i] *= fade;
         }
+        frames = length + ring;
     }
     float peak = 1e-6f;
     for (size_t i = 0; i < frames; ++i)
