@@ -131,16 +131,7 @@ void Title(Canvas& c) {
     const char* items[3] = {"Story", "Versus", "Exit"};
     for (int i = 0; i < 3; ++i) {
         const double mid = 360 + 70 * i + 16;
-        RoundedRect(cr, 312, mid - 19, 214, 38, 10);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, mid - 19, 0, mid + 19);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.16, 0.21, 0.40);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.09, 0.11, 0.22);
-        cairo_set_source(cr, p);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
-        SetColor(cr, kPanelEdge);
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        Panel(cr, 312, mid - 19, 214, 38, 12);
         OutlinedText(cr, items[i], 356, mid + 11, 30, kWhite, kInk, 3);
     }
     Text(cr, "Z: decide    X: back    arrows: move", 400, 553, 14, Hex(0x1a3a7a), Align::Center);
