@@ -26,9 +26,9 @@ void DrawPausePicture() {
     const int small = CreateFontToHandle(nullptr, 26, -1, -1, -1, -1, false);
     const uint32_t edge = MakeColor(0, 0, 0);
     DrawTextWithFont(300, 220, "Paused", MakeColor(255, 255, 255), large, edge, false);
-    DrawTextWithFont(268, 320, "Enter or Start: go on", MakeColor(255, 230, 120), small, edge,
+    DrawTextWithFont(286, 320, "Enter or Start: go on", MakeColor(255, 230, 120), small, edge,
                      false);
-    DrawTextWithFont(250, 362, "Escape: leave the battle", MakeColor(200, 200, 210), small, edge,
+    DrawTextWithFont(266, 362, "Escape: leave the battle", MakeColor(200, 200, 210), small, edge,
                      false);
 }
 
