@@ -7,11 +7,11 @@ set -euo pipefail
 packages=(
     # building
     build-essential cmake ninja-build pkg-config git
-    # the game: window, sound, pictures, text (the face the game draws its text in)
+    # the game: window, sound, pictures, and the faces it draws its text in (Japanese, Latin)
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
-    libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic
-    # the asset generator: pictures, the Latin face it letters them with, music and sounds
-    libcairo2-dev fonts-dejavu-core libvorbis-dev libogg-dev
+    libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
+    # the asset generator: pictures (lettered in the same Latin face), music and sounds
+    libcairo2-dev libvorbis-dev libogg-dev
     # tests, the fuzz targets (clang's libFuzzer), `make format`
     libgtest-dev googletest clang libclang-rt-14-dev clang-format
     # `make bench` and the golden replays: a virtual display and key presses sent to it

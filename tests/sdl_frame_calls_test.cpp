@@ -83,6 +83,27 @@ TEST_F(SdlFrameCalls, TheSameFrameAgainIsNotDrawnAndStaysOnShow) {
     EXPECT_FALSE(frame.Finish(*canvas_));
 }
 
+TEST_F(SdlFrameCalls, AFrameWithoutCallsKeepsThePictureOnShow) {
+    // A paused battle: its picture presented once, then frames that neither clear nor draw.
+    FrameCalls frame;
+    MenuFrame(frame);
+    frame.DrawRect(0, 0, 50, 50, PackColor(9, 9, 9), true);  // an overlay without a clear
+    ASSERT_TRUE(frame.Finish(*canvas_));
+    EXPECT_EQ(RedAt(25, 25), 9);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(frame.Finish(*canvas_)) << "nothing to present";
+    EXPECT_EQ(RedAt(25, 25), 9);
+    // The window uncovered: what is on show is presented again, without drawing anything.
+    Scribble();
+    frame.ShowAgain();
+    EXPECT_TRUE(frame.Finish(*canvas_));
+    EXPECT_EQ(RedAt(25, 25), 255);
+    EXPECT_FALSE(frame.Finish(*canvas_));
+    // Drawing again, the frame after the pause is drawn in full.
+    MenuFrame(frame);
+    EXPECT_TRUE(frame.Finish(*canvas_));
+    EXPECT_EQ(RedAt(25, 25), 200);
+}
+
 TEST_F(SdlFrameCalls, AnyDifferenceHasTheFrameDrawn) {
     auto menu = [&](FrameCalls& f) { MenuFrame(f); };
     auto pictureOnly = [&](FrameCalls& f) { f.DrawImage(20, 20, picture_, true, false); };

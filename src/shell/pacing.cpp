@@ -7,17 +7,21 @@ constexpr int64_t kFrameMilliseconds = 16;
 }
 
 void FramePacer::BeginFrame() {
+    BeginHeldFrame();
+    ClearBackBuffer();
+}
+
+void FramePacer::BeginHeldFrame() {
     if (started_) {
         // The rest of the 16 ms in one wait rather than a millisecond at a time: the window
         // backend sleeps until its clock reaches the end of the wait (and pumps messages once),
         // so the frame starts on the same tick with one wake-up instead of sixteen. The loop
         // only goes round again if a wait ends early.
-        for (int64_t elapsed = NowMilliseconds() - previousStart_; elapsed < kFrameMilliseconds;
-             elapsed = NowMilliseconds() - previousStart_) {
-            WaitMilliseconds(int(kFrameMilliseconds - elapsed));
+        for (int64_t left = kFrameMilliseconds - (NowMilliseconds() - previousStart_); left > 0;
+             left = kFrameMilliseconds - (NowMilliseconds() - previousStart_)) {
+            WaitMilliseconds(int(left));
         }
     }
     started_ = true;
     previousStart_ = NowMilliseconds();
-    ClearBackBuffer();
 }

@@ -24,6 +24,8 @@
 
 namespace {
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 // ALSA's complaints about a machine without a sound card go nowhere, as the game has them.
 void QuietAlsa() {
     using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
@@ -31,7 +33,7 @@ void QuietAlsa() {
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!alsa) return;
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-        set([](const char*, int, const char*, int, const char*, ...) {});
+        set(IgnoreAlsaError);
     }
 }
 

@@ -79,7 +79,7 @@ class Canvas {
     // (on by default with SDL's software renderer; off, every draw turns it anew).
     void KeepTurnedPictures(bool keep);
 
-    // Text in the game's face (IPAGothic through fontconfig). Font handles are the canvas's
+    // Text in the game's faces (DejaVu Sans and IPAGothic). Font handles are the canvas's
     // own; the default font has the size set by SetDefaultFontSize.
     void SetDefaultFontSize(int size);
     // A font handle (the same handle again for the same request), or -1.

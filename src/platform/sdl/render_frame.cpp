@@ -138,6 +138,14 @@ void FrameCalls::DrawKept(Canvas& canvas) {
 }
 
 bool FrameCalls::Finish(Canvas& canvas) {
+    // A frame that draws nothing (a paused battle holding its picture) leaves the picture on
+    // show as it is; it is presented again only if the window needs it.
+    if (calls_.empty()) {
+        const bool showAgain = showAgain_;
+        showAgain_ = drawnBeforeChange_;
+        drawnBeforeChange_ = false;
+        return showAgain;
+    }
     // Without a clear first, the frame is drawn over the last one and differs from it even
     // with the same calls.
     const bool unchanged = !showAgain_ && !calls_.empty() && calls_.front().kind == Kind::Clear &&

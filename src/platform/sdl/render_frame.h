@@ -40,8 +40,8 @@ class FrameCalls {
     void ShowAgain() { showAgain_ = true; }
 
     // The end of the frame. Draws what is kept unless the frame starts with a clear and its
-    // calls are exactly those of the frame on show, which then stays on show. True when the
-    // frame was drawn and must be presented.
+    // calls are exactly those of the frame on show, which then stays on show, or it has no
+    // calls at all (what is on show stays so). True when the frame must be presented.
     bool Finish(Canvas& canvas);
 
   private:
