@@ -197,6 +197,9 @@ struct BattleFigures {
     perf::FrameStats bare;  // the same frames replayed by skyduel-perf-bare
     double busySlots = 0;
     long peakKb = 0;
+    // Game against bare, each run's own (both measured within seconds of each other, under the
+    // same load): the mean and the 99th percentile.
+    double ratio = 0, ratioP99 = 0;
 };
 
 // One battle kept busy, with its renderer calls written to `logPath`; then the bare replay of
@@ -318,6 +321,8 @@ std::map<std::string, std::vector<BattleFigures>> MeasureBattles(
                      "slots busy\n",
                      f.name.c_str(), f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms,
                      f.game.maxMs, f.bare.meanMs, f.bare.p99Ms, f.bare.frames, f.busySlots);
+        if (f.bare.meanMs > 0) f.ratio = f.game.meanMs / f.bare.meanMs;
+        if (f.bare.p99Ms > 0) f.ratioP99 = f.game.p99Ms / f.bare.p99Ms;
         runs[f.name].push_back(f);
     }
     return runs;
@@ -338,6 +343,8 @@ BattleFigures MedianOf(const std::vector<BattleFigures>& runs) {
     median.bare.meanMs = of([](const BattleFigures& f) { return f.bare.meanMs; });
     median.bare.p99Ms = of([](const BattleFigures& f) { return f.bare.p99Ms; });
     median.busySlots = of([](const BattleFigures& f) { return f.busySlots; });
+    median.ratio = of([](const BattleFigures& f) { return f.ratio; });
+    median.ratioP99 = of([](const BattleFigures& f) { return f.ratioP99; });
     long peak = 0;
     for (const BattleFigures& run : runs) peak = std::max(peak, run.peakKb);
     median.peakKb = peak;
@@ -385,16 +392,15 @@ int AllFigures() {
     std::string worstRatioName;
     long peakKb = 0;
     for (const BattleFigures& b : battles) {
-        const double ratio = b.bare.meanMs > 0 ? b.game.meanMs / b.bare.meanMs : 0;
-        if (ratio > worstRatio) {
-            worstRatio = ratio;
+        if (b.ratio > worstRatio) {
+            worstRatio = b.ratio;
             worstRatioName = b.name;
         }
         peakKb = std::max(peakKb, b.peakKb);
     }
 
-    const double ratio = busiest.bare.meanMs > 0 ? busiest.game.meanMs / busiest.bare.meanMs : 0;
-    const double ratioP99 = busiest.bare.p99Ms > 0 ? busiest.game.p99Ms / busiest.bare.p99Ms : 0;
+    const double ratio = busiest.ratio;
+    const double ratioP99 = busiest.ratioP99;
     std::printf(
         "| Busiest battle frame, software renderer, processor time of the frame (worst of %zu "
         "battles: %s, %.1f shot slots busy on average; median of %d runs) | %.2f ms mean, %.2f "
@@ -404,9 +410,9 @@ int AllFigures() {
         Met(busiest.game.meanMs <= 1.0 && busiest.game.p99Ms <= 1.5));
     std::printf(
         "| The same frames replayed by a bare SDL program (skyduel-perf-bare: the renderer calls "
-        "alone), and the game against it | bare %.2f ms mean, %.2f ms 99th percentile; game / "
-        "bare %.2f mean, %.2f 99th percentile (worst mean of all %zu battles: %.2f, %s) | "
-        "<= 1.1 | %s |\n",
+        "alone), and the game against it (each run's own ratio, median) | bare %.2f ms mean, "
+        "%.2f ms 99th percentile; game / bare %.2f mean, %.2f 99th percentile (the highest mean "
+        "ratio of all %zu battles: %.2f, %s) | <= 1.1 | %s |\n",
         busiest.bare.meanMs, busiest.bare.p99Ms, ratio, ratioP99, battles.size(), worstRatio,
         worstRatioName.c_str(), Met(ratio <= 1.1));
     const double gameStart = perf::Median(starts.gameProcessor);
