@@ -22,23 +22,11 @@ constexpr int kFallStep = 4;
 constexpr int16_t kFallEnd = 100;
 
 // A button acts when it is let go: the latch remembers that it was down.
-class ReleaseLatch {
-  public:
-    bool Released(bool heldNow) {
-        const bool released = held_ && !heldNow;
-        held_ = heldNow;
-        return released;
-    }
-
-  private:
-    bool held_ = false;
-};
-
-// The latches live as long as the program: holding a button across the battle's last frame
-// and letting go on the question counts as a press.
-ReleaseLatch rightLatch;
-ReleaseLatch leftLatch;
-ReleaseLatch decideLatch;
+bool Released(uint8_t& latch, bool heldNow) {
+    const bool released = latch && !heldNow;
+    latch = heldNow ? 1 : 0;
+    return released;
+}
 
 void MoveArrow(int step) {
     continueCursorX = static_cast<int16_t>(continueCursorX + step);
@@ -54,14 +42,18 @@ int ArrowX() {
 
 }  // namespace
 
+// The latches live as long as the program: holding a button across the battle's last frame
+// and letting go on the question counts as a press.
+ContinueLatches continueLatches;
+
 int16_t RunContinueStep() {
     currentScreen = kScreenContinue;
     ReadMenuInput();
     const PlayerInput& in = playerInput[0];
-    if (rightLatch.Released(in.right)) MoveArrow(kChoiceStep);
-    if (leftLatch.Released(in.left)) MoveArrow(-kChoiceStep);
+    if (Released(continueLatches.right, in.right)) MoveArrow(kChoiceStep);
+    if (Released(continueLatches.left, in.left)) MoveArrow(-kChoiceStep);
     bool answered = false;
-    if (decideLatch.Released(in.buttonA)) {
+    if (Released(continueLatches.decide, in.buttonA)) {
         if (continueCursorX == kContinueChoice) {
             continueCursorX = kAnswerContinue;
             answered = true;

@@ -3,6 +3,14 @@
 
 #include <cstdint>
 
+// The continue question's held buttons: each acts when it is let go.
+struct ContinueLatches {
+    uint8_t right;
+    uint8_t left;
+    uint8_t decide;
+};
+extern ContinueLatches continueLatches;
+
 // One frame of the continue question, drawn over the battle picture; returns
 // `continueCursorX`: 250 continue, 300 give up, otherwise still choosing.
 int16_t RunContinueStep();

@@ -279,6 +279,12 @@ void RunVersusSelect() {
         pacer.BeginFrame();
         DrawBackground();
         ReadVersusInput();
+        // Online, Escape on either machine ends the session for both.
+        const SharedControls* shared = InstalledSharedControls();
+        if (shared && shared->leave) {
+            gameState = kStateBackToTitle;
+            return;
+        }
         bool decideHeld = false;
         if (!VersusActions(s, decideHeld)) return;
         DrawImageSlot(kNamesSlot, 0, 70);

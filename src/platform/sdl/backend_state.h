@@ -54,6 +54,14 @@ void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joy
 // The game was first told that the window is closed after `presented` frames.
 void NoteWindowClosed(int presented);
 
+// What the journal of frames run again (platform/rerun.h) does for real.
+void FreeImageNow(int handle);
+void FreeSoundNow(int handle);
+int64_t PlaySoundNow(int handle);  // a play id, or -1
+void StopSoundPlay(int64_t play);
+void PlayMusicNow(const char* path, int playType);
+void StopMusicNow();
+
 // The seed of this run's random draws, and how many draws the game has made.
 uint64_t RandomSeed();
 uint64_t RandomDraws();

@@ -147,6 +147,8 @@ constexpr SDL_Scancode kScanCodeKeys[] = {
     SDL_SCANCODE_PERIOD,      SDL_SCANCODE_SLASH,
     SDL_SCANCODE_RSHIFT,      SDL_SCANCODE_KP_MULTIPLY,
     SDL_SCANCODE_LALT,        SDL_SCANCODE_SPACE,
+    SDL_SCANCODE_CAPSLOCK,    SDL_SCANCODE_F1,
+    SDL_SCANCODE_F2,          SDL_SCANCODE_F3,
 };
 
 // The SDL key behind a game scan code; SDL_SCANCODE_UNKNOWN for codes the table lacks.
