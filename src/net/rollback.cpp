@@ -119,20 +119,14 @@ void RollbackCore::RunAgainFrom(uint32_t from) {
 
 void RollbackCore::SettleFrame(uint32_t frame) {
     if (confirmHook_) {
-        SharedControls used = controls_;
-        InputBits bits[2];
-        for (int side = 0; side < 2; ++side) {
-            bits[side] = BestInput(side, frame);
-            used.side[side] = RecordOf(bits[side]);
-        }
-        used.leave = ((bits[0] | bits[1]) & kLeaveBit) ? 1 : 0;
+        const InputBits bits[2] = {BestInput(0, frame), BestInput(1, frame)};
         if (frame == lastRun_) {
-            confirmHook_(frame, used);
+            confirmHook_(frame, bits);
         } else {
             // The state after `frame` is the one saved before the next.
             SaveGameState(scratch_);
             LoadGameState(SavedBefore(frame + 1));
-            confirmHook_(frame, used);
+            confirmHook_(frame, bits);
             LoadGameState(scratch_);
         }
     }

@@ -61,10 +61,10 @@ class RollbackCore {
     // After the session's last frame: settles what can be settled and closes the battle.
     void Finish();
 
-    // Called for every settled frame in order, with the game state after that frame loaded.
-    void SetConfirmHook(std::function<void(uint32_t frame, const SharedControls& controls)> hook) {
-        confirmHook_ = std::move(hook);
-    }
+    // Called for every settled frame in order, with both sides' input bits of the frame and
+    // the game state after it loaded.
+    using ConfirmHook = std::function<void(uint32_t frame, const InputBits (&bits)[2])>;
+    void SetConfirmHook(ConfirmHook hook) { confirmHook_ = std::move(hook); }
     const SharedControls& Controls() const { return controls_; }
     const CoreFigures& Figures() const { return figures_; }
 
@@ -97,7 +97,7 @@ class RollbackCore {
     SavedGameState scratch_;
     SharedControls controls_{};
     CoreFigures figures_;
-    std::function<void(uint32_t, const SharedControls&)> confirmHook_;
+    ConfirmHook confirmHook_;
 };
 
 }  // namespace net

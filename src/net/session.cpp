@@ -259,7 +259,11 @@ class Session {
                     End(OnlineEnd::Refused, RefusalText(refuse->reason));
                     return std::nullopt;
                 }
-                return packet;
+                // The host's first inputs may overtake its welcome; it sends them again.
+                if (std::holds_alternative<Hello>(*packet) ||
+                    std::holds_alternative<Welcome>(*packet)) {
+                    return packet;
+                }
             }
         }
         End(OnlineEnd::Broken, "The other machine did not answer the handshake.");
@@ -344,7 +348,7 @@ class Session {
         }
         core_.emplace(config);
         core_->SetConfirmHook(
-            [this](uint32_t frame, const SharedControls& controls) { Settled(frame, controls); });
+            [this](uint32_t frame, const InputBits(&bits)[2]) { Settled(frame, bits); });
         lastHeard_ = SteadyMilliseconds();
         StartGame(start_);
         if (observer_) observer_->Started(start_);
@@ -364,6 +368,7 @@ class Session {
             Bye bye;
             bye.reason = closed ? ByeReason::WindowClosed : ByeReason::Left;
             SendPacket(bye, true);
+            if (!closed) Linger();
             End(closed ? OnlineEnd::WindowClosed : OnlineEnd::Finished, "");
         }
         InstallSharedControls(nullptr);
@@ -400,6 +405,11 @@ class Session {
             if (now - lastHeard_ > kSilenceLimitMs) {
                 End(OnlineEnd::TimedOut, EndMessage(OnlineEnd::TimedOut, ""));
             }
+            // The other machine has finished and this one still waits for it: it went another
+            // way, and will not come back.
+            if (peerFinished_ && now - waitStart > kNoticeAfterMs) {
+                End(OnlineEnd::OtherLeft, EndMessage(OnlineEnd::OtherLeft, ""));
+            }
             Pump(2);
         }
         if (outOfStepAt_) FinishOutOfStep();
@@ -413,6 +423,16 @@ class Session {
         core_->AddInput(start_.localSide, frame + start_.inputDelay[start_.localSide], bits);
         SendInputs(true);
         UpdateFigures();
+    }
+
+    // After the last frame: the other machine may still need this one's last inputs to get
+    // there; they go out again until it says it is done too, for a moment at most.
+    void Linger() {
+        const int64_t until = SteadyMilliseconds() + 1500;
+        while (!peerFinished_ && !ended_ && SteadyMilliseconds() < until) {
+            SendInputs(false);
+            Pump(5);
+        }
     }
 
     // The side that runs ahead waits a frame now and then, so neither drifts away.
@@ -504,6 +524,12 @@ class Session {
         if (outOfStepAt_ == p.frame) theirDump_ = SavedGameState{p.bytes};
     }
     void Handle(const Bye& p) {
+        // A player who left as the game had it (Escape, a cancelled selection, the chosen
+        // battle over) left at a frame this machine reaches too: it plays on to it.
+        if (p.reason == ByeReason::Left) {
+            peerFinished_ = true;
+            return;
+        }
         const OnlineEnd end = p.reason == ByeReason::OutOfStep ? OnlineEnd::OutOfStep
                               : p.reason == ByeReason::Broken  ? OnlineEnd::Broken
                                                                : OnlineEnd::OtherLeft;
@@ -537,8 +563,8 @@ class Session {
 
     // --- settled frames and the state hashes ------------------------------------------------
 
-    void Settled(uint32_t frame, const SharedControls& controls) {
-        if (observer_) observer_->FrameSettled(frame, controls);
+    void Settled(uint32_t frame, const InputBits (&bits)[2]) {
+        if (observer_) observer_->FrameSettled(frame, bits);
         if (frame % kStateHashEvery != 0) return;
         OurCheck& check = ourChecks_[frame];
         check.hash = GameStateHash(kStateHashLatest);
@@ -638,6 +664,7 @@ class Session {
     std::optional<RollbackCore> core_;
     SharedControls leaving_{};
     bool ended_ = false;
+    bool peerFinished_ = false;
     OnlineEnd end_ = OnlineEnd::Finished;
     std::string message_;
     int64_t lastHeard_ = 0;
@@ -673,8 +700,8 @@ class Replay {
             config.computerLevel[side] = session_.start.computerLevel[side];
         }
         core_.emplace(config);
-        core_->SetConfirmHook([this](uint32_t frame, const SharedControls& controls) {
-            if (observer_) observer_->FrameSettled(frame, controls);
+        core_->SetConfirmHook([this](uint32_t frame, const InputBits(&bits)[2]) {
+            if (observer_) observer_->FrameSettled(frame, bits);
         });
         StartGame(session_.start);
         if (observer_) observer_->Started(session_.start);
@@ -736,6 +763,10 @@ OnlineEnd RunOnlineGame(const OnlineOptions& options, OnlineObserver* observer) 
 void ReplayOnlineGame(const RecordedSession& session, OnlineObserver* observer) {
     Replay replay(session, observer);
     replay.Run();
+}
+
+OnlineFigures LastOnlineFigures() {
+    return TheOverlay().figures;
 }
 
 std::string EndMessage(OnlineEnd end, const std::string& detail) {

@@ -59,8 +59,9 @@ class OnlineObserver {
   public:
     virtual ~OnlineObserver() = default;
     virtual void Started(const OnlineStart& start) {}
-    // A frame both machines have settled, in order; the game state after it is loaded.
-    virtual void FrameSettled(uint32_t frame, const SharedControls& controls) {}
+    // A frame both machines have settled, in order, with both sides' input bits; the game
+    // state after it is loaded.
+    virtual void FrameSettled(uint32_t frame, const InputBits (&bits)[2]) {}
     virtual void Ended(OnlineEnd end, const std::string& message) {}
 };
 
@@ -84,6 +85,9 @@ struct RecordedSession {
     uint32_t frames = 0;               // frames settled when the recording ended
 };
 void ReplayOnlineGame(const RecordedSession& session, OnlineObserver* observer);
+
+// The figures of the last online game, as the overlay shows them.
+OnlineFigures LastOnlineFigures();
 
 // The text shown for each end ("" for a normal one).
 std::string EndMessage(OnlineEnd end, const std::string& detail);
