@@ -13,6 +13,7 @@
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
+#include "net/recording.h"
 #include "net/session.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -256,11 +257,17 @@ class NetRun : public net::OnlineObserver {
     NetRun(const Scenario& scenario, std::ostream& out, ReplayChecks& checks, SummaryTrace& summary)
         : scenario_(scenario), out_(out), checks_(checks), summary_(summary) {}
 
-    void FrameSettled(uint32_t frame, const net::InputBits (&)[2]) override {
+    bool Record(const std::string& path) { return recording_.emplace().Open(path); }
+    void Started(const net::OnlineStart& start) override {
+        if (recording_) recording_->Started(start);
+    }
+    void FrameSettled(uint32_t frame, const net::InputBits (&bits)[2]) override {
         lastFrame_ = int(frame);
         Frame(lastFrame_);
+        if (recording_) recording_->FrameSettled(frame, bits);
     }
     void Ended(net::OnlineEnd end, const std::string& message) override {
+        if (recording_) recording_->Ended(end, message);
         end_ = end;
         message_ = message;
         over_ = true;
@@ -309,6 +316,7 @@ class NetRun : public net::OnlineObserver {
     int presentedAtEnd_ = 0;
     net::OnlineEnd end_ = net::OnlineEnd::Finished;
     std::string message_;
+    std::optional<net::OnlineRecording> recording_;
 };
 
 std::optional<net::ChosenBattle> ChosenBattleOf(const Scenario& scenario) {
@@ -377,6 +385,7 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     ReplayChecks checks(scenario.checks);
     SummaryTrace summaryTrace(summary);
     NetRun run(scenario, out, checks, summaryTrace);
+    if (!scenario.net.recordFile.empty() && !run.Record(scenario.net.recordFile)) return 1;
     netRun = &run;
     netScenario = &scenario;
     headless::SetFrameHook([&run](int frame) { run.Presented(frame); });

@@ -222,6 +222,8 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     } else if (what == "protocol" && words.size() == 3 && ParseInt(words[2], number) &&
                number >= 1 && number <= 255) {
         net.protocolVersion = number;
+    } else if (what == "record" && words.size() == 3) {
+        net.recordFile = words[2];
     } else if (what == "replay") {
         return ParseReplay(words, net, error);
     } else if (what == "input") {
@@ -231,7 +233,7 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     } else {
         return error =
                    "net takes host PORT, join HOST:PORT, lossy ..., cpu LEVEL, delay N, "
-                   "protocol N, replay ..., input ..., frames N",
+                   "protocol N, record FILE, replay ..., input ..., frames N",
                false;
     }
     return true;

@@ -71,6 +71,7 @@ struct NetLine {
     int computerLevels[2] = {0, 0};
     std::vector<uint16_t> inputs[2];
     int recordedFrames = 0;
+    std::string recordFile;  // net record FILE: the game as this side settled it
 };
 
 struct Scenario {
