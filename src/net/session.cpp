@@ -34,6 +34,7 @@ constexpr int kSyncEvery = 30;  // frames between two waits of the time sync
 
 struct Overlay {
     bool figuresShown = false;
+    int smallFont = -1;
     bool f3Held = false;
     bool live = false;
     OnlineFigures figures;
@@ -66,17 +67,18 @@ void DrawNotice(const std::vector<std::string>& lines, int top) {
     }
 }
 
+// One line under the timer: round trip, input delay, the last rollback's depth (the deepest,
+// and all frames run again) and the packets lost.
 void DrawFigures(const OnlineFigures& f) {
+    Overlay& o = TheOverlay();
+    if (o.smallFont < 0) o.smallFont = CreateFontToHandle(nullptr, 14, -1, -1, -1, -1, false);
     char line[160];
     std::snprintf(line, sizeof line,
-                  "round trip %d ms   input delay %d   rolled back %d (deepest %d, %lld frames)   "
-                  "lost %d%%",
+                  "RTT %d ms  delay %d  rollback %d (deepest %d, %lld frames)  lost %d%%",
                   f.roundTripMs, f.inputDelay, f.core.lastRollback, f.core.deepestRollback,
                   (long long)f.core.framesRunAgain, f.lostPercent);
-    SetBlendMode(kBlendAlpha, 170);
-    DrawRect(0, 0, 800, 24, MakeColor(0, 0, 0), true);
-    SetBlendMode(kBlendNone, 0);
-    DrawTextWithFont(6, 2, line, MakeColor(128, 255, 255), NoticeFont(), 0, false);
+    DrawRect(180, 54, 620, 72, MakeColor(0, 0, 0), true);
+    DrawTextWithFont(186, 55, line, MakeColor(128, 255, 255), o.smallFont, 0, false);
 }
 
 void DrawOverlayNow() {
