@@ -148,8 +148,10 @@ bool BothStanding() {
 }
 
 // Step 23: Escape leaves, Q takes up joypads plugged in during play, W starts the
-// demonstration. Online, Escape on either machine leaves, and the joypads of one machine are
-// none of the other's business.
+// demonstration, the computer playing a game against itself at the level chosen. A game for two
+// humans has no level to hand over: there W does nothing, where it would give both sides to the
+// two-joypad mapping and freeze a game played on the keyboard. Online, Escape on either machine
+// leaves, and the joypads of one machine are none of the other's business.
 void ReadBattleKeys() {
     if (const SharedControls* shared = InstalledSharedControls()) {
         if (shared->leave) gameState = kStateBackToTitle;
@@ -157,7 +159,7 @@ void ReadBattleKeys() {
     }
     if (IsKeyDown(kKeyEscape)) gameState = kStateBackToTitle;
     if (IsKeyDown(kKeyQ)) joypadCount = static_cast<int16_t>(CountJoypads());
-    if (IsKeyDown(kKeyW)) joypadCount = kDemonstration;
+    if (IsKeyDown(kKeyW) && difficulty > 0) joypadCount = kDemonstration;
 }
 
 }  // namespace

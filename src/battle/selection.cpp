@@ -80,6 +80,19 @@ class ReleaseLatch {
     bool held_ = false;
 };
 
+// Escape leaves a selection for the title as it leaves a battle, whatever the mapping reads: two
+// humans on two joypads have no keyboard otherwise, and a pad pulled out would leave nothing
+// but closing the window. It acts on its release, as every menu button does.
+// Online, this machine's Escape goes to both machines as part of its input instead, and the
+// screen leaves on it as soon as it is pressed (RunVersusSelect).
+bool EscapeReleased(ReleaseLatch& escape) {
+    if (InstalledSharedControls()) return false;
+    if (!escape.Released(IsKeyDown(kKeyEscape))) return false;
+    PlaySoundSlot(kSoundCancel);
+    gameState = kStateBackToTitle;
+    return true;
+}
+
 void PreBattleReset(int side) {
     Fighter& f = fighters[side];
     f.character = 0;
@@ -93,10 +106,11 @@ void PreBattleReset(int side) {
     f.facingRight = side == 0 ? 1 : 0;
 }
 
-void ClearMenuButtons() {
-    for (PlayerInput& in : playerInput) {
-        in.up = in.down = in.right = in.left = in.buttonA = 0;
-    }
+// Every control of both sides starts released. A record the screen's mapping never fills
+// (side 1's against the computer, or with two humans and no joypad) would otherwise keep what
+// the last battle left in it: a boost the computer held there as a cancel that never lets go.
+void ClearControls() {
+    for (PlayerInput& in : playerInput) in = PlayerInput{};
 }
 
 void StartScreen() {
@@ -158,11 +172,12 @@ bool VersusHeld(uint8_t PlayerInput::*button, int phase) {
 struct VersusScreen {
     int cursorY = kFirstRowY;
     int phase = 0;
-    ReleaseLatch cancel, up, down, left, right, decide;
+    ReleaseLatch escape, cancel, up, down, left, right, decide;
 };
 
-// Returns false when the screen ends at once (cancel while side 0 chooses).
+// Returns false when the screen ends at once (Escape, or cancel while side 0 chooses).
 bool VersusActions(VersusScreen& s, bool& decideHeld) {
+    if (EscapeReleased(s.escape)) return false;
     if (s.cancel.Released(VersusHeld(&PlayerInput::buttonB, s.phase))) {
         PlaySoundSlot(kSoundCancel);
         if (s.phase == 0) {
@@ -270,7 +285,7 @@ void RunVersusSelect() {
     PreBattleReset(0);
     PreBattleReset(1);
     fieldType = 0;
-    ClearMenuButtons();
+    ClearControls();
     StartSoundsAndMusic();
     VersusScreen s;
     FramePacer pacer;
@@ -309,11 +324,11 @@ void RunStorySelect() {
     PreBattleReset(0);
     PreBattleReset(1);
     fieldType = 0;
-    ClearMenuButtons();
+    ClearControls();
     StartSoundsAndMusic();
     int cursorY = kFirstRowY;
     bool chosen = false;
-    ReleaseLatch cancel, up, down, decide;
+    ReleaseLatch escape, cancel, up, down, decide;
     FramePacer pacer;
     while (true) {
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -321,6 +336,7 @@ void RunStorySelect() {
         DrawBackground();
         ReadMenuInput();
         const PlayerInput& in = playerInput[0];
+        if (EscapeReleased(escape)) return;
         if (cancel.Released(in.buttonB)) {
             PlaySoundSlot(kSoundCancel);
             gameState = kStateBackToTitle;

@@ -187,11 +187,17 @@ void ApplyScript(const Scenario& scenario) {
     OverrideSettingsLine(scenario.settings);
 }
 
+// The settings line as the title start takes it, for a battle or a story started directly.
+void TakeSettingsLine(const Scenario& scenario) {
+    noTimeLimitSetting = ParseSettingsLine(scenario.settings).noTimeLimit ? 1 : 0;
+    roundTimer = noTimeLimitSetting == 1 ? kNoTimeLimit : 0;
+}
+
 // One battle at once, run as a story battle runs: no selection before it, the continue screen
 // after a loss; the simulator ends when the session returns.
 void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     gameState = kStateStory;
-    roundTimer = ParseSettingsLine(scenario.settings).noTimeLimit ? kNoTimeLimit : 0;
+    TakeSettingsLine(scenario);
     difficulty = int16_t(battle.difficulty);
     joypadCount = int16_t(scenario.joypads);
     FillFighterRecord(0, battle.character[0]);
@@ -229,7 +235,7 @@ void RunShortenedStoryBattle() {
 // the program goes on at the title.
 void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
     gameState = kStateStory;
-    roundTimer = ParseSettingsLine(scenario.settings).noTimeLimit ? kNoTimeLimit : 0;
+    TakeSettingsLine(scenario);
     difficulty = int16_t(story.difficulty);
     joypadCount = int16_t(scenario.joypads);
     FillFighterRecord(0, story.character);
