@@ -370,8 +370,9 @@ class Session {
             Bye bye;
             bye.reason = closed ? ByeReason::WindowClosed : ByeReason::Left;
             SendPacket(bye, true);
-            if (!closed) Linger();
+            // The game is over here whatever the other machine says from now on.
             End(closed ? OnlineEnd::WindowClosed : OnlineEnd::Finished, "");
+            if (!closed) Linger();
         }
         InstallSharedControls(nullptr);
         rerun::End();
@@ -431,7 +432,7 @@ class Session {
     // there; they go out again until it says it is done too, for a moment at most.
     void Linger() {
         const int64_t until = SteadyMilliseconds() + 1500;
-        while (!peerFinished_ && !ended_ && SteadyMilliseconds() < until) {
+        while (!peerFinished_ && link_->Connected() && SteadyMilliseconds() < until) {
             SendInputs(false);
             Pump(5);
         }
@@ -471,7 +472,6 @@ class Session {
 
     void Pump(int waitMs) {
         for (const Link::Event& event : link_->Service(waitMs)) {
-            if (ended_) return;
             switch (event.kind) {
                 case Link::Event::Kind::Disconnected:
                     End(OnlineEnd::OtherLeft, EndMessage(OnlineEnd::OtherLeft, ""));
