@@ -231,8 +231,11 @@ TEST_P(SyncTestCatches, AValueLeftOutOfTheSavedState) {
     LeaveOutOfGameState(c.value);
     const soak::SoakSummary summary = soak::RunSoak({job}, options);
     LeaveOutOfGameState("");
-    EXPECT_GT(summary.syncFramesChecked, 211);
     EXPECT_EQ(summary.syncMismatchCount > 0, c.caught) << c.value;
+    // A whole battle checked, or stopped at its first difference.
+    if (!c.caught) {
+        EXPECT_GT(summary.syncFramesChecked, 211);
+    }
     if (c.caught && !summary.firstSyncMismatches.empty()) {
         EXPECT_FALSE(summary.firstSyncMismatches[0].detail.empty());
     }

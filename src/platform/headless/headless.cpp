@@ -246,6 +246,7 @@ uint32_t KeyBits(Key key) {
         case Key::Escape: return 1u << 12;
         case Key::Space: return 1u << 13;
         case Key::LShift: return 0;  // read only through IsKeyDown
+        case Key::F3: return 0;
     }
     return 0;
 }
@@ -299,7 +300,7 @@ bool KeyFromName(std::string_view name, Key& key) {
         {"X", Key::X},           {"C", Key::C},             {"A", Key::A},
         {"S", Key::S},           {"D", Key::D},             {"Q", Key::Q},
         {"W", Key::W},           {"Escape", Key::Escape},   {"Space", Key::Space},
-        {"LShift", Key::LShift},
+        {"LShift", Key::LShift}, {"F3", Key::F3},
     };
     for (const auto& [text, value] : kNames) {
         if (text == name) {
@@ -684,6 +685,7 @@ int IsKeyDown(int scanCode) {
         case kKeyQ: return headless::KeyHeld(Key::Q);
         case kKeyW: return headless::KeyHeld(Key::W);
         case kKeyLeftShift: return headless::KeyHeld(Key::LShift);
+        case kKeyF3: return headless::KeyHeld(Key::F3);
     }
     return 0;
 }

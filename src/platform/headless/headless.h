@@ -35,9 +35,10 @@ void SetFrameHook(std::function<void(int frame)> hook);
 enum class Key {
     Up, Down, Left, Right, Keypad8, Keypad2, Keypad4, Keypad6,
     Z, X, C, A, S, D, Q, W, Escape, Space, LShift,
+    F3,  // online play's network figures
 };
 // Names as the simulator's scenarios write them: Up Down Left Right Z X C A S D Q W Escape
-// Space LShift (and Keypad8/2/4/6).
+// Space LShift (and Keypad8/2/4/6, F3).
 bool KeyFromName(std::string_view name, Key& key);
 // Holds a key on frames first..last (inclusive).
 void HoldKey(Key key, int firstFrame, int lastFrame);

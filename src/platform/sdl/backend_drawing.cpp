@@ -125,7 +125,8 @@ void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
 }
 
 void SetBlendMode(int mode, int level) {
-    if (Canvas()) Canvas()->SetBlend(mode, level);
+    // A silent frame sets its blend and puts it back like any other, drawing nothing between.
+    if (DrawingCanvas()) DrawingCanvas()->SetBlend(mode, level);
 }
 
 void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor) {

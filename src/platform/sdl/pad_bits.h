@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace sdlpad {
 
 // Pad-state bits. Directions first; joypad button n (counted from 1) lights bit n + 3.
@@ -147,13 +149,13 @@ constexpr SDL_Scancode kScanCodeKeys[] = {
     SDL_SCANCODE_PERIOD,      SDL_SCANCODE_SLASH,
     SDL_SCANCODE_RSHIFT,      SDL_SCANCODE_KP_MULTIPLY,
     SDL_SCANCODE_LALT,        SDL_SCANCODE_SPACE,
-    SDL_SCANCODE_CAPSLOCK,    SDL_SCANCODE_F1,
-    SDL_SCANCODE_F2,          SDL_SCANCODE_F3,
 };
 
 // The SDL key behind a game scan code; SDL_SCANCODE_UNKNOWN for codes the table lacks.
 constexpr SDL_Scancode ScanCodeKey(int scanCode) {
     constexpr int count = sizeof(kScanCodeKeys) / sizeof(kScanCodeKeys[0]);
+    // F3, outside the table: online play's network figures.
+    if (scanCode == kKeyF3) return SDL_SCANCODE_F3;
     if (scanCode < 0 || scanCode >= count) return SDL_SCANCODE_UNKNOWN;
     return kScanCodeKeys[scanCode];
 }
