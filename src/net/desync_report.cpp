@@ -15,7 +15,7 @@ std::string ReportFolder() {
     return std::string(home && *home ? home : ".") + "/.cache/skyduel";
 }
 
-std::string WriteDesyncReport(uint32_t frame, uint32_t ourHash, uint32_t theirHash,
+std::string WriteDesyncReport(int side, uint32_t frame, uint32_t ourHash, uint32_t theirHash,
                               const SavedGameState& ours,
                               const std::optional<SavedGameState>& theirs) {
     const std::string folder = ReportFolder();
@@ -24,17 +24,17 @@ std::string WriteDesyncReport(uint32_t frame, uint32_t ourHash, uint32_t theirHa
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    const std::string path =
-        folder + "/out-of-step-" + stamp + "-frame" + std::to_string(frame) + ".txt";
+    const std::string path = folder + "/out-of-step-" + stamp + "-frame" + std::to_string(frame) +
+                             "-" + (side == 0 ? "1p" : "2p") + ".txt";
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file) return "";
     const std::vector<std::string> mine = DescribeSavedState(ours);
     std::vector<std::string> other;
     if (theirs) other = DescribeSavedState(*theirs);
     std::fprintf(file,
-                 "Skyduel online game out of step after frame %u\n"
+                 "Skyduel online game out of step after frame %u (this machine played %s)\n"
                  "state hash here %08x, on the other machine %08x\n\n",
-                 frame, ourHash, theirHash);
+                 frame, side == 0 ? "1P" : "2P", ourHash, theirHash);
     if (theirs) {
         std::fprintf(file, "Values that differ (here | other machine):\n");
         for (size_t i = 0; i < mine.size() && i < other.size(); ++i) {

@@ -14,8 +14,8 @@ namespace net {
 std::string ReportFolder();
 
 // Writes the report and returns its path ("" when it could not be written). `theirs` is absent
-// when the other machine's state never arrived.
-std::string WriteDesyncReport(uint32_t frame, uint32_t ourHash, uint32_t theirHash,
+// when the other machine's state never arrived. `side` names this machine's side in the name.
+std::string WriteDesyncReport(int side, uint32_t frame, uint32_t ourHash, uint32_t theirHash,
                               const SavedGameState& ours,
                               const std::optional<SavedGameState>& theirs);
 

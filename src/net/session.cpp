@@ -422,6 +422,9 @@ class Session {
         }
         // This machine's input for the frame `delay` frames on.
         const uint32_t frame = core_->Frame();
+        // Tests of the desync report: a value of no use to the battle (the last field object)
+        // differs from here on, as a game that went its own way would.
+        if (frame == options_.upsetFrame) ++fieldObjects[kFieldObjectCount - 1].clock;
         const InputBits bits = BitsOf(ReadOwnControls(), IsKeyDown(kKeyEscape) != 0);
         core_->AddInput(start_.localSide, frame + start_.inputDelay[start_.localSide], bits);
         SendInputs(true);
@@ -610,8 +613,8 @@ class Session {
         const OurCheck& ours = ourChecks_[outOfStepAt_];
         std::optional<SavedGameState> theirs = theirDump_;
         if (theirs && theirs->bytes.size() != ours.state.bytes.size()) theirs.reset();
-        const std::string path =
-            WriteDesyncReport(outOfStepAt_, ours.hash, theirOutOfStepHash_, ours.state, theirs);
+        const std::string path = WriteDesyncReport(start_.localSide, outOfStepAt_, ours.hash,
+                                                   theirOutOfStepHash_, ours.state, theirs);
         Bye bye;
         bye.reason = ByeReason::OutOfStep;
         SendPacket(bye, true);

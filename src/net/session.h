@@ -30,6 +30,7 @@ struct OnlineOptions {
     LossySettings lossy;
     int joinTimeoutMs = 10000;
     uint8_t protocolVersion = kProtocolVersion;  // tests of the handshake speak another
+    uint32_t upsetFrame = 0;  // tests of the desync report: this side's game is changed there
 };
 
 enum class OnlineEnd {

@@ -6,7 +6,8 @@
 #
 #   tests/online/loopback.sh SIM CASE [WORKDIR]
 #
-# CASE: cpu-battle, rollback-battle, peer-killed, refused-version, refused-data, recordings.
+# CASE: cpu-battle, rollback-battle, peer-killed, refused-version, refused-data, recordings,
+# out-of-step.
 # WORKDIR holds DATA (the build folder; default: the folder of SIM).
 set -uo pipefail
 
@@ -22,7 +23,8 @@ BOUND=${BOUND:-90}  # seconds a process may run at most
 case_offset() {
     case "$1" in
         cpu-battle) echo 0 ;; rollback-battle) echo 1 ;; peer-killed) echo 2 ;;
-        refused-version) echo 3 ;; refused-data) echo 4 ;; recordings) echo 5 ;; *) echo 6 ;;
+        refused-version) echo 3 ;; refused-data) echo 4 ;; recordings) echo 5 ;;
+        out-of-step) echo 6 ;; *) echo 7 ;;
     esac
 }
 PORT=$((20000 + ($$ * 8 + $(case_offset "$CASE") * 997) % 40000))
@@ -153,6 +155,23 @@ case "$CASE" in
             timeout "$BOUND" "$SIM" "$TMP/$side.rec" > /dev/null 2> "$TMP/$side-replay.err" ||
                 fail "$side's recording does not replay: $(grep -v 'cannot load' "$TMP/$side-replay.err" | head -3)"
         done
+        ;;
+    out-of-step)
+        # The joiner's game goes its own way at frame 300, one of the frames whose state hash
+        # the two machines compare: both stop and write a report with both states.
+        write_pair "battle field=2 difficulty=2 p0=5 p1=1" "net cpu 2" "net cpu 2"
+        echo "net upset 300" >> "$TMP/join.txt"
+        export XDG_CACHE_HOME="$TMP/cache"
+        run_pair
+        [[ $HOST_STATUS == 4 && $JOIN_STATUS == 4 ]] || fail "exit statuses $HOST_STATUS $JOIN_STATUS"
+        for side in host join; do
+            grep -q "The two games went out of step. Report: $TMP/cache/skyduel/" "$TMP/$side.err" ||
+                fail "$side was not told"
+        done
+        reports=("$TMP"/cache/skyduel/out-of-step-*-frame300-*.txt)
+        [[ ${#reports[@]} == 2 ]] || fail "expected two reports, found ${#reports[@]}"
+        grep -q "fieldObjects\[15\].clock=0 | 1" "${reports[0]}" "${reports[1]}" ||
+            fail "the reports do not name the value that differs"
         ;;
     *)
         echo "unknown case $CASE"

@@ -348,6 +348,7 @@ net::OnlineOptions OnlineOptionsOf(const Scenario& scenario) {
     options.seed = scenario.seed ? scenario.seed : 1;
     options.battle = ChosenBattleOf(scenario);
     if (line.protocolVersion) options.protocolVersion = uint8_t(line.protocolVersion);
+    options.upsetFrame = uint32_t(line.upsetFrame);
     options.lossy.on = line.lossy;
     options.lossy.delayMs = line.delayMs;
     options.lossy.jitterMs = line.jitterMs;

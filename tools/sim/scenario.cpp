@@ -222,6 +222,8 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     } else if (what == "protocol" && words.size() == 3 && ParseInt(words[2], number) &&
                number >= 1 && number <= 255) {
         net.protocolVersion = number;
+    } else if (what == "upset" && words.size() == 3 && ParseInt(words[2], number) && number >= 1) {
+        net.upsetFrame = number;
     } else if (what == "record" && words.size() == 3) {
         net.recordFile = words[2];
     } else if (what == "replay") {

@@ -72,6 +72,7 @@ struct NetLine {
     std::vector<uint16_t> inputs[2];
     int recordedFrames = 0;
     std::string recordFile;  // net record FILE: the game as this side settled it
+    int upsetFrame = 0;      // net upset FRAME: tests of the desync report
 };
 
 struct Scenario {
