@@ -44,10 +44,13 @@ TEST(NetProtocol, EveryKindReadsBackAsWritten) {
     net::StateDump dump;
     dump.frame = 60;
     dump.bytes = {9, 8, 7};
-    const std::vector<net::Packet> packets = {
-        hello,      net::Welcome{77, 1, 4, 1},  net::Refuse{net::RefuseReason::Busy, 1},
-        SomeInputs(), net::StateHashNote{120, 0xabcdef01}, dump,
-        net::Bye{net::ByeReason::WindowClosed}};
+    const std::vector<net::Packet> packets = {hello,
+                                              net::Welcome{77, 1, 4, 1},
+                                              net::Refuse{net::RefuseReason::Busy, 1},
+                                              SomeInputs(),
+                                              net::StateHashNote{120, 0xabcdef01},
+                                              dump,
+                                              net::Bye{net::ByeReason::WindowClosed}};
     for (const net::Packet& packet : packets) {
         const std::vector<uint8_t> bytes = Bytes(packet);
         std::string error;
@@ -74,8 +77,16 @@ TEST(NetProtocol, BrokenPacketsAreTurnedAway) {
         {"unknown kind", [](auto& b) { b[3] = 99; }},
         {"one byte short", [](auto& b) { b.pop_back(); }},
         {"one byte more", [](auto& b) { b.push_back(0); }},
-        {"no inputs", [](auto& b) { b[22] = 0; b.resize(23); }},
-        {"more inputs than a packet holds", [](auto& b) { b[22] = 33; b.resize(23 + 66, 0); }},
+        {"no inputs",
+         [](auto& b) {
+             b[22] = 0;
+             b.resize(23);
+         }},
+        {"more inputs than a packet holds",
+         [](auto& b) {
+             b[22] = 33;
+             b.resize(23 + 66, 0);
+         }},
         {"unknown input bit", [](auto& b) { b[24] = 0x02; }},
         {"frame 0", [](auto& b) { b[12] = b[13] = b[14] = b[15] = 0; }},
         {"frames past the counter", [](auto& b) { b[12] = b[13] = b[14] = b[15] = 0xff; }},

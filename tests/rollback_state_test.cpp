@@ -241,11 +241,14 @@ TEST_P(SyncTestCatches, AValueLeftOutOfTheSavedState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SyncTestCatches,
-                         ::testing::Values(LeftOutCase{"", 3, false},
-                                           LeftOutCase{"cpuClock", 3, true},
-                                           LeftOutCase{"random", 3, true},
-                                           LeftOutCase{"", 6, false},
-                                           LeftOutCase{"bossSpin", 6, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, SyncTestCatches,
+    ::testing::Values(LeftOutCase{"", 3, false}, LeftOutCase{"cpuClock", 3, true},
+                      LeftOutCase{"random", 3, true}, LeftOutCase{"", 6, false},
+                      LeftOutCase{"bossSpin", 6, true}),
+    [](const ::testing::TestParamInfo<LeftOutCase>& info) {
+        const std::string value = *info.param.value ? info.param.value : "nothing";
+        return value + (info.param.opponent == 6 ? "AgainstTheBoss" : "");
+    });
 
 }  // namespace
