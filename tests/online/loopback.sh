@@ -7,7 +7,7 @@
 #   tests/online/loopback.sh SIM CASE [WORKDIR]
 #
 # CASE: cpu-battle, rollback-battle, peer-killed, refused-version, refused-data, recordings,
-# out-of-step.
+# out-of-step, nobody-there.
 # WORKDIR holds DATA (the build folder; default: the folder of SIM).
 set -uo pipefail
 
@@ -24,7 +24,7 @@ case_offset() {
     case "$1" in
         cpu-battle) echo 0 ;; rollback-battle) echo 1 ;; peer-killed) echo 2 ;;
         refused-version) echo 3 ;; refused-data) echo 4 ;; recordings) echo 5 ;;
-        out-of-step) echo 6 ;; *) echo 7 ;;
+        out-of-step) echo 6 ;; nobody-there) echo 7 ;; *) echo 8 ;;
     esac
 }
 PORT=$((20000 + ($$ * 8 + $(case_offset "$CASE") * 997) % 40000))
@@ -172,6 +172,15 @@ case "$CASE" in
         [[ ${#reports[@]} == 2 ]] || fail "expected two reports, found ${#reports[@]}"
         grep -q "fieldObjects\[15\].clock=0 | 1" "${reports[0]}" "${reports[1]}" ||
             fail "the reports do not name the value that differs"
+        ;;
+    nobody-there)
+        # A join that finds nobody gives up by itself (within 10 seconds) and says so.
+        printf '%s\n' "net join 127.0.0.1:$PORT" "trace screens" "frames 200000" > "$TMP/join.txt"
+        timeout "$BOUND" "$SIM" "$TMP/join.txt" > "$TMP/join.out" 2> "$TMP/join.err"
+        JOIN_STATUS=$?
+        [[ $JOIN_STATUS == 4 ]] || fail "the joiner's exit status is $JOIN_STATUS"
+        grep -q "Nobody answered at 127.0.0.1:$PORT." "$TMP/join.err" || fail "no message"
+        tail -1 "$TMP/join.out" | grep -q '"screen":"title"' || fail "not back at the title"
         ;;
     *)
         echo "unknown case $CASE"
