@@ -10,7 +10,7 @@ packages=(
     libpng-dev zlib1g-dev libvorbis-dev libogg-dev
     libcairo2-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
     libgtest-dev googletest libenet-dev
-    xvfb xauth clang-format
+    xvfb xauth xdotool clang-format
     clang libclang-rt-14-dev
 )
 

@@ -114,6 +114,22 @@ TEST(ReplayBackend, EveryRecordedKeyLightsTheSameBitInBothBackends) {
     EXPECT_EQ(ReadPadState(kPadKeyboard), 0u);
     EXPECT_EQ(IsKeyDown(kKeyLeftShift), 1);
     EXPECT_EQ(sdlpad::KeyboardBit(SDL_SCANCODE_LSHIFT), -1);
+    // The second keyboard player's keys light the same bits of its own pad state.
+    for (SDL_Scancode scancode : {SDL_SCANCODE_I, SDL_SCANCODE_K, SDL_SCANCODE_J, SDL_SCANCODE_L,
+                                  SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_T}) {
+        const std::string name = SDL_GetScancodeName(scancode);
+        headless::Reset();
+        headless::Key key;
+        ASSERT_TRUE(headless::KeyFromName(name, key)) << name;
+        headless::HoldKey(key, 1, 1);
+        Uint8 held[SDL_NUM_SCANCODES] = {};
+        held[scancode] = 1;
+        EXPECT_EQ(ReadPadState(kPadKeyboard2),
+                  sdlpad::KeyboardPadState(held, SDL_NUM_SCANCODES, kDefaultKeyboardBindings, 1))
+            << name;
+        EXPECT_NE(ReadPadState(kPadKeyboard2), 0u) << name;
+        EXPECT_EQ(ReadPadState(kPadKeyboard), 0u) << name;
+    }
     // The keys the battle reads directly answer as the same keys do in the pad state.
     const struct {
         const char* name;
@@ -121,7 +137,9 @@ TEST(ReplayBackend, EveryRecordedKeyLightsTheSameBitInBothBackends) {
         SDL_Scancode key;
     } direct[] = {{"Escape", kKeyEscape, SDL_SCANCODE_ESCAPE},
                   {"Q", kKeyQ, SDL_SCANCODE_Q},
-                  {"W", kKeyW, SDL_SCANCODE_W}};
+                  {"W", kKeyW, SDL_SCANCODE_W},
+                  {"Enter", kKeyEnter, SDL_SCANCODE_RETURN},
+                  {"O", kKeyO, SDL_SCANCODE_O}};
     for (const auto& row : direct) {
         headless::Reset();
         headless::Key key;

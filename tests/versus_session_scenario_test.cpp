@@ -65,9 +65,9 @@ class VersusSessionRun : public GameTest {
 
 // Seed 1, against the computer at level 3: side 0 plays character 1, the computer character 5,
 // on field 0. The computer is boosting (its buttonB held) when Escape is pressed. Back on the
-// title a game for two humans starts (no joypad): side 0 chooses, and X must undo that choice
-// and then leave for the title, though side 1's record, which the menu mapping never fills,
-// still held the computer's boost when the selection began.
+// title a game for two humans starts (no joypad, so both play on the keyboard): side 0
+// chooses, side 1's cancel (G) must undo that choice and side 0's X then leave for the title,
+// though side 1's record still held the computer's boost when the selection began.
 TEST_F(VersusSessionRun, TheComputersLastBoostDoesNotHoldTheNextSelectionsCancel) {
     const auto screens =
         Run("seed 1\njoypads 0\nframes 460\ntrace screens\ntrace battle\n"
@@ -79,8 +79,8 @@ TEST_F(VersusSessionRun, TheComputersLastBoostDoesNotHoldTheNextSelectionsCancel
             "key 345 Escape\n"
             // versus menu, up twice to the game for two humans (arrow 174), decide on 381
             "key 360-362 Z\nkey 366-368 Up\nkey 372-374 Up\nkey 378-380 Z\n"
-            // side 0 chooses on 403; X on 413 undoes it, X on 423 leaves
-            "key 400-402 Z\nkey 410-412 X\nkey 420-422 X\n");
+            // side 0 chooses on 403; side 1's G on 413 undoes it, X on 423 leaves
+            "key 400-402 Z\nkey 410-412 G\nkey 420-422 X\n");
     // The battle ran from 80 (its count-down ends with frame 290) until the Escape of 345,
     // with the computer holding its boost button (and a jump).
     EXPECT_EQ(Entered(screens, "battle", 1), 80);
@@ -90,22 +90,21 @@ TEST_F(VersusSessionRun, TheComputersLastBoostDoesNotHoldTheNextSelectionsCancel
         << battleLines[345];
     EXPECT_EQ(Entered(screens, "title", 2), 346);
     EXPECT_EQ(Entered(screens, "versus-select", 346), 382);
-    // The first X only undid side 0's choice; the second left for the title.
+    // G only undid side 0's choice; X then left for the title.
     EXPECT_EQ(Entered(screens, "title", 347), 423);
 }
 
 // Two humans without a joypad: W in their battle changes nothing (the demonstration is for games
 // against the computer), so after the battle the selection still reads the keyboard and X
-// leaves it. Characters 1 and 1; side 0 stands still and the computer that drives side 1 with
-// nobody to take it (level 0) never attacks, so the battle runs out of time, side 0 ahead
-// (180 to 160).
+// leaves it. Characters 1 and 1, each chosen with its player's keys; nobody moves, so the
+// battle runs out of time, side 0 ahead (180 to 160).
 TEST_F(VersusSessionRun, WInAGameForTwoHumansLeavesTheNextSelectionReadingTheKeyboard) {
     const auto screens =
         Run("joypads 0\nframes 11400\ntrace screens\n"
             // versus menu (arrow 300), up twice to 174, decide on 29: the selection from 30
             "key 5-7 Z\nkey 12-14 Up\nkey 18-20 Up\nkey 26-28 Z\n"
-            // side 0's controls choose character 1 for both sides (43, 53): the battle from 54
-            "key 40-42 Z\nkey 50-52 Z\n"
+            // side 0 chooses character 1 with Z (43), side 1 with F (53): the battle from 54
+            "key 40-42 Z\nkey 50-52 F\n"
             "key 300-320 W\n"
             "key 11300-11302 X\n");
     EXPECT_EQ(Entered(screens, "battle", 1), 54);

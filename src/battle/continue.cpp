@@ -5,6 +5,9 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
+
+ContinueLatches continueLatches;
 
 namespace {
 
@@ -21,12 +24,11 @@ constexpr int kGameOverPicture = 49;
 constexpr int kFallStep = 4;
 constexpr int16_t kFallEnd = 100;
 
-// A button acts when it is let go: the latch remembers that it was down.
-bool Released(uint8_t& latch, bool heldNow) {
-    const bool released = latch && !heldNow;
-    latch = heldNow ? 1 : 0;
-    return released;
-}
+// The latches live as long as the program: holding a button across the battle's last frame
+// and letting go on the question counts as a press.
+ReleaseLatch& rightLatch = continueLatches.right;
+ReleaseLatch& leftLatch = continueLatches.left;
+ReleaseLatch& decideLatch = continueLatches.decide;
 
 void MoveArrow(int step) {
     continueCursorX = static_cast<int16_t>(continueCursorX + step);
@@ -42,18 +44,14 @@ int ArrowX() {
 
 }  // namespace
 
-// The latches live as long as the program: holding a button across the battle's last frame
-// and letting go on the question counts as a press.
-ContinueLatches continueLatches;
-
 int16_t RunContinueStep() {
     currentScreen = kScreenContinue;
     ReadMenuInput();
     const PlayerInput& in = playerInput[0];
-    if (Released(continueLatches.right, in.right)) MoveArrow(kChoiceStep);
-    if (Released(continueLatches.left, in.left)) MoveArrow(-kChoiceStep);
+    if (rightLatch.Released(in.right)) MoveArrow(kChoiceStep);
+    if (leftLatch.Released(in.left)) MoveArrow(-kChoiceStep);
     bool answered = false;
-    if (Released(continueLatches.decide, in.buttonA)) {
+    if (decideLatch.Released(in.buttonA)) {
         if (continueCursorX == kContinueChoice) {
             continueCursorX = kAnswerContinue;
             answered = true;

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "shell/release_latch.h"
+
 // The continue question's held buttons: each acts when it is let go.
 struct ContinueLatches {
-    uint8_t right;
-    uint8_t left;
-    uint8_t decide;
+    ReleaseLatch right;
+    ReleaseLatch left;
+    ReleaseLatch decide;
 };
 extern ContinueLatches continueLatches;
 

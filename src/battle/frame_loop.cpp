@@ -5,6 +5,7 @@
 
 #include "battle/hud.h"
 #include "battle/outcome.h"
+#include "battle/pause.h"
 #include "fields/gimmicks.h"
 #include "fields/platforms.h"
 #include "fighters/gauges.h"
@@ -47,16 +48,17 @@ void ReadSharedControls(const SharedControls& shared) {
     }
 }
 
-// Who drives which side once the fight runs: the computer takes side 1 against one player (and
-// when nobody has a joypad), both sides in the demonstration; two humans share the keyboard and
-// joypad 1, or two joypads. With three or more joypads two humans play on joypads 1 and 2.
+// Who drives which side once the fight runs: the computer takes side 1 against one player,
+// both sides in the demonstration; two humans share the keyboard (without a joypad), the
+// keyboard and joypad 1, or two joypads. With three or more joypads two humans play on joypads
+// 1 and 2.
 void ReadBattleControls() {
     if (const SharedControls* shared = InstalledSharedControls()) {
         ReadSharedControls(*shared);
     } else if (difficulty > 0 && joypadCount == kDemonstration) {
         RunCpuController(1);
         RunCpuController(0);
-    } else if (difficulty > 0 || joypadCount == 0) {
+    } else if (difficulty > 0) {
         ReadMenuInput();
         RunCpuController(1);
     } else {
@@ -150,16 +152,21 @@ bool BothStanding() {
 // Step 23: Escape leaves, Q takes up joypads plugged in during play, W starts the
 // demonstration, the computer playing a game against itself at the level chosen. A game for two
 // humans has no level to hand over: there W does nothing, where it would give both sides to the
-// two-joypad mapping and freeze a game played on the keyboard. Online, Escape on either machine
-// leaves, and the joypads of one machine are none of the other's business.
-void ReadBattleKeys() {
+// two-joypad mapping and freeze a game played on the keyboard. Returns true when the pause
+// button went down in a fight that is running: the frame is then finished and shown paused.
+// Online, Escape on either machine leaves, the joypads of one machine are none of the other's
+// business, and nobody pauses a game the other is playing.
+bool ReadBattleKeys() {
     if (const SharedControls* shared = InstalledSharedControls()) {
         if (shared->leave) gameState = kStateBackToTitle;
-        return;
+        return false;
     }
     if (IsKeyDown(kKeyEscape)) gameState = kStateBackToTitle;
     if (IsKeyDown(kKeyQ)) joypadCount = static_cast<int16_t>(CountJoypads());
     if (IsKeyDown(kKeyW) && difficulty > 0) joypadCount = kDemonstration;
+    const bool pause = PauseButtonPressed();
+    return pause && battlePauseAllowed && fightBegun && !BattleHasEnded() &&
+           gameState != kStateBackToTitle;
 }
 
 }  // namespace
@@ -189,7 +196,7 @@ BattleStep RunBattleStep() {
     EndReflections();                                                 // 20
     if (fightBegun) RunBoostStep();                                   // 21
     if (BothStanding() && fightBegun) RunTimerStep();                 // 22
-    ReadBattleKeys();                                                 // 23
+    const bool pause = ReadBattleKeys();                              // 23
     RunBoundsStep();                                                  // 24
     DrawGauges(0);                                                    // 25
     DrawTimer();                                                      // 26
@@ -210,12 +217,13 @@ BattleStep RunBattleStep() {
     for (int p = 0; p < 2; ++p) {         // 32
         if (levelMarkerTimer[p] > 0) DrawLevelMarker(p);
     }
-    return BattleStep::Present;
+    return pause ? BattleStep::Paused : BattleStep::Present;
 }
 
 BattleExit RunBattleLoop() {
     FramePacer pacer;
     currentScreen = kScreenBattle;
+    ForgetPauseButton();
     while (true) {
         ClearDebugText();  // 1
         if (ProcessMessage() == -1) return BattleExit::Leave;
@@ -223,6 +231,9 @@ BattleExit RunBattleLoop() {
         switch (RunBattleStep()) {
             case BattleStep::Present:
                 break;
+            case BattleStep::Paused:  // 33, paused: the frame is shown until the pause ends
+                if (RunPause(pacer) == PauseEnd::WindowClosed) return BattleExit::Leave;
+                continue;
             case BattleStep::Leave:
                 return BattleExit::Leave;
             case BattleStep::NextVersusBattle:

@@ -26,6 +26,7 @@ BattleExit RunBattleLoop();
 // through it; RunBattleLoop calls nothing else.
 enum class BattleStep {
     Present,           // the frame is drawn and goes on to be presented
+    Paused,            // the frame is drawn and shown until the pause ends (never online)
     Leave,             // the session returns; the frame is not presented
     NextVersusBattle,  // a versus result has been shown; the frame is not presented
 };

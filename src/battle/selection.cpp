@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "fighters/state.h"
 #include "platform/platform.h"
@@ -9,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
 
 namespace {
 
@@ -62,23 +64,6 @@ constexpr std::array<const char*, 10> kFieldPreviewFiles{
     "DATA\\st6.png", "DATA\\st7.png", "DATA\\st8.png", "DATA\\st9.png", "DATA\\st10.png"};
 constexpr std::array<const char*, 3> kStoryFaceFiles{"DATA\\gup.png", "DATA\\bup.png",
                                                      "DATA\\kup.png"};
-
-// Menu buttons act when they are let go: the latch remembers that the button was down.
-class ReleaseLatch {
-  public:
-    bool Released(bool heldNow) {
-        if (heldNow) {
-            held_ = true;
-            return false;
-        }
-        const bool released = held_;
-        held_ = false;
-        return released;
-    }
-
-  private:
-    bool held_ = false;
-};
 
 // Escape leaves a selection for the title as it leaves a battle, whatever the mapping reads: two
 // humans on two joypads have no keyboard otherwise, and a pad pulled out would leave nothing
@@ -155,17 +140,28 @@ void LoadVersusPictures() {
     for (int c = 1; c <= 5; ++c) LoadImageSlot(kPictureSlot + c, kPictureFiles[c - 1]);
 }
 
-// With two humans and no joypad only side 0's record is ever filled; side 0's player then
-// chooses side 1's character too, as against the computer, so that the screen can be left.
-bool SideOneUnread() {
+// Two humans without a joypad share the keyboard, each side on its own keys.
+bool KeyboardForTwo() {
     return difficulty == 0 && joypadCount == 0;
 }
 
+// The second player's keys, named by the layout in force, on the strip above the field bar.
+void DrawKeyboardForTwoHint(int font) {
+    const KeyboardBindings layout = CurrentKeyboardBindings();
+    const auto name = [&layout](int control) {
+        return std::string(GameKeyName(layout.keys[1][control][0]));
+    };
+    const std::string hint = "2P on the keyboard: " + name(kControlUp) + " " + name(kControlLeft) +
+                             " " + name(kControlDown) + " " + name(kControlRight) + " move, " +
+                             name(kControlJump) + " decide, " + name(kControlBoost) + " cancel";
+    DrawTextWithFont(300, 503, hint.c_str(), MakeColor(255, 255, 255), font, MakeColor(0, 0, 0),
+                     false);
+}
+
 // A versus action's button counts when side 0 holds it while side 0 chooses (or while it
-// chooses for the computer, or for an unread side 1), or when side 1 holds it while side 1
-// chooses.
+// chooses for the computer), or when side 1 holds it while side 1 chooses.
 bool VersusHeld(uint8_t PlayerInput::*button, int phase) {
-    const bool side0Counts = phase == 0 || difficulty > 0 || SideOneUnread();
+    const bool side0Counts = phase == 0 || difficulty > 0;
     return (playerInput[0].*button && side0Counts) || (playerInput[1].*button && phase == 1);
 }
 
@@ -288,6 +284,8 @@ void RunVersusSelect() {
     ClearControls();
     StartSoundsAndMusic();
     VersusScreen s;
+    const int hintFont =
+        KeyboardForTwo() ? CreateFontToHandle(nullptr, 18, -1, -1, -1, -1, false) : -1;
     FramePacer pacer;
     while (true) {
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -306,6 +304,7 @@ void RunVersusSelect() {
         VersusRow(s, decideHeld);
         fieldTag = fieldType;
         DrawVersusFrame(s);
+        if (KeyboardForTwo()) DrawKeyboardForTwoHint(hintFont);
         PresentFrame();
         if (s.phase == 1 && fighters[1].character != 0) {
             if (fieldType == kRandomField)

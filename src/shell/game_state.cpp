@@ -167,9 +167,9 @@ void VisitSinceSecondVersion(Visitor& v) {
     v({"bossShotVX"}, bossShotVX);
     v({"bossShotVY"}, bossShotVY);
     v({"staffRollAlpha"}, staffRollAlpha);
-    v({"continueLatches", -1, "right"}, continueLatches.right);
-    v({"continueLatches", -1, "left"}, continueLatches.left);
-    v({"continueLatches", -1, "decide"}, continueLatches.decide);
+    v({"continueLatches", -1, "right"}, continueLatches.right.Held());
+    v({"continueLatches", -1, "left"}, continueLatches.left.Held());
+    v({"continueLatches", -1, "decide"}, continueLatches.decide.Held());
     v.Random();
     v({"imageHandles"}, imageHandles, Scope::Local);
     v({"soundHandles"}, soundHandles, Scope::Local);

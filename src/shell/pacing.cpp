@@ -20,3 +20,14 @@ void FramePacer::BeginFrame() {
     if (frameStartHook) frameStartHook();
     ClearBackBuffer();
 }
+
+void FramePacer::BeginHeldFrame() {
+    if (started_) {
+        for (int64_t left = kFrameMilliseconds - (NowMilliseconds() - previousStart_); left > 0;
+             left = kFrameMilliseconds - (NowMilliseconds() - previousStart_)) {
+            WaitMilliseconds(int(left));
+        }
+    }
+    started_ = true;
+    previousStart_ = NowMilliseconds();
+}

@@ -12,6 +12,9 @@ class FramePacer {
     // Waits until 16 ms have passed since the previous frame's start (the first frame does not
     // wait), records this frame's start, runs the frame start hook and clears the back buffer.
     void BeginFrame();
+    // The same wait and start time, without clearing: the frame shows the last one again (a
+    // paused battle). The wait is one sleep for the time left, not a loop of short ones.
+    void BeginHeldFrame();
 
   private:
     int64_t previousStart_ = 0;

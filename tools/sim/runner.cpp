@@ -15,12 +15,15 @@
 #include "fighters/state.h"
 #include "net/recording.h"
 #include "net/session.h"
+#include "options/options.h"
+#include "options/options_screen.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/checkpoint.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "shell/title.h"
 #include "story/driver.h"
 #include "story/scenes.h"
 
@@ -188,8 +191,9 @@ void ApplyScript(const Scenario& scenario) {
 }
 
 // The settings line as the title start takes it, for a battle or a story started directly.
-void TakeSettingsLine(const Scenario& scenario) {
-    noTimeLimitSetting = ParseSettingsLine(scenario.settings).noTimeLimit ? 1 : 0;
+void TakeSettingsLine(const Scenario&) {
+    // readme.txt's line (the scenario's) with the player's options over it.
+    noTimeLimitSetting = EffectiveSettings().noTimeLimit ? 1 : 0;
     roundTimer = noTimeLimitSetting == 1 ? kNoTimeLimit : 0;
 }
 
@@ -418,20 +422,15 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
 
 const char* ScreenName(int screen) {
     switch (screen) {
-        case kScreenTitle:
-            return "title";
-        case kScreenVersusSelect:
-            return "versus-select";
-        case kScreenStorySelect:
-            return "story-select";
-        case kScreenBattle:
-            return "battle";
-        case kScreenContinue:
-            return "continue";
-        case kScreenGameOver:
-            return "gameover";
-        case kScreenStory:
-            return "story";
+        case kScreenTitle: return "title";
+        case kScreenVersusSelect: return "versus-select";
+        case kScreenStorySelect: return "story-select";
+        case kScreenBattle: return "battle";
+        case kScreenContinue: return "continue";
+        case kScreenGameOver: return "gameover";
+        case kScreenStory: return "story";
+        case kScreenOptions:
+            return "options";
     }
     return "none";
 }
@@ -439,6 +438,14 @@ const char* ScreenName(int screen) {
 int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary) {
     ResetGameState();
     ApplyScript(scenario);
+    // The game's own options, kept for this run only: the player's settings file is neither
+    // read nor written, so a scenario plays the same anywhere.
+    CurrentOptions() = Options{};
+    CurrentOptions().fullScreen = scenario.fullScreen;
+    CurrentOptions().noTimeLimit = scenario.noTimeLimit;
+    ApplyOptions(CurrentOptions());
+    SetOptionsFile("");
+    SetOptionsScreen(RunOptionsScreen);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
     ReplayChecks checks(scenario.checks);
@@ -464,6 +471,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     }
     headless::SetFrameHook(nullptr);
     OverrideSettingsLine(std::nullopt);
+    SetOptionsScreen(nullptr);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
     if (int status = checks.Finish(headless::PresentedFrames())) return status;
