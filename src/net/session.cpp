@@ -55,9 +55,11 @@ int NoticeFont() {
 }
 
 // A dark box across the screen with the lines in it, over whatever is drawn.
-void DrawNotice(const std::vector<std::string>& lines, int top) {
+// `opaque`: a notice drawn again and again over the same picture (the waiting notice over the
+// frozen battle) must not let its see-through box darken a little more each time.
+void DrawNotice(const std::vector<std::string>& lines, int top, bool opaque = false) {
     const int height = 16 + 30 * int(lines.size());
-    SetBlendMode(kBlendAlpha, 200);
+    if (!opaque) SetBlendMode(kBlendAlpha, 200);
     DrawRect(0, top, 800, top + height, MakeColor(10, 10, 30), true);
     SetBlendMode(kBlendNone, 0);
     const uint32_t white = MakeColor(255, 255, 255);
@@ -458,7 +460,7 @@ class Session {
         // Over the last frame shown: the picture stays, the notice goes over it.
         DrawNotice({"Waiting for the other player... " + std::to_string(waitedMs / 1000) + " s",
                     "Escape leaves the game."},
-                   250);
+                   250, true);
         PresentFrame();
     }
 
