@@ -10,6 +10,8 @@ packages=(
     # the game: window, sound, pictures, and the faces it draws its text in (Japanese, Latin)
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
     libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
+    # online play
+    libenet-dev
     # the asset generator: pictures (lettered in the same Latin face), music and sounds
     libcairo2-dev libvorbis-dev libogg-dev
     # tests, the fuzz targets (clang's libFuzzer), `make format`

@@ -4,10 +4,16 @@
 
 namespace {
 constexpr int64_t kFrameMilliseconds = 16;
+void (*frameStartHook)() = nullptr;
+}  // namespace
+
+void SetFrameStartHook(void (*hook)()) {
+    frameStartHook = hook;
 }
 
 void FramePacer::BeginFrame() {
     BeginHeldFrame();
+    if (frameStartHook) frameStartHook();
     ClearBackBuffer();
 }
 

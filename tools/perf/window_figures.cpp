@@ -36,6 +36,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/record.h"
+#include "rollback_load.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 
@@ -202,9 +203,11 @@ struct BattleFigures {
     double ratio = 0, ratioP99 = 0;
 };
 
-// One battle kept busy, with its renderer calls written to `logPath`; then the bare replay of
-// them.
-BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& logPath) {
+// One battle kept busy, with its renderer calls written to `logPath` and then replayed bare
+// (none of that without a path). Rolling back, online play's worst case goes with it: 8 frames
+// rolled back and run again in silence before every frame.
+BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& logPath,
+                            bool rollingBack) {
     constexpr int kWarmUpFrames = 30;  // after the count-down, before measuring
     constexpr int kMeasuredFrames = 240;
     BattleFigures figures;
@@ -213,10 +216,11 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     int frames = 0, fightingFrames = 0;
     int64_t busy = 0, lastProcessor = 0;
     bool ended = false;
-    sdlbackend::RestartRandomDraws(kSeed);
-    drawlog::StartLog(logPath.c_str());
+    SeedRandomDraws(kSeed);
+    if (!logPath.empty()) drawlog::StartLog(logPath.c_str());
     InitPlatform();
     perf::PrepareBattle(scene);
+    if (rollingBack) perf::StartRollingBack();
     const int64_t start = perf::WallNs();
     const int64_t startProcessor = perf::ThreadProcessorNs();
     sdlrecord::SetPresentHook([&](int) {
@@ -242,11 +246,13 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     });
     RunBattleSession();
     sdlrecord::SetPresentHook(nullptr);
+    if (rollingBack) perf::StopRollingBack();
     ShutdownPlatform();
     drawlog::StopLog();
     figures.game = perf::Summarise(frameMs);
     figures.busySlots = frameMs.empty() ? 0 : double(busy) / double(frameMs.size());
     figures.peakKb = PeakKilobytes();
+    if (logPath.empty()) return figures;
 
     const std::string replay = RunChild(Folder(self) + "skyduel-perf-bare", {"--replay", logPath});
     std::sscanf(replay.c_str(), "%d %lf %lf %lf", &figures.bare.frames, &figures.bare.meanMs,
@@ -255,13 +261,17 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     return figures;
 }
 
-// The battles named, one line each to descriptor 3.
-int Battles(const std::string& logFolder, const std::vector<std::string>& names) {
+// The battles named, one line each to descriptor 3 ("--rolling-back" first: rolling back, with
+// no replay).
+int Battles(const std::string& logFolder, std::vector<std::string> names) {
+    const bool rollingBack = !names.empty() && names.front() == "--rolling-back";
+    if (rollingBack) names.erase(names.begin());
     for (const perf::BattleScene& scene : Scenes()) {
         if (std::find(names.begin(), names.end(), scene.name) == names.end()) continue;
         std::string file = scene.name;
         std::replace(file.begin(), file.end(), ' ', '-');
-        const BattleFigures f = MeasureBattle(scene, logFolder + "/" + file + ".log");
+        const std::string log = rollingBack ? "" : logFolder + "/" + file + ".log";
+        const BattleFigures f = MeasureBattle(scene, log, rollingBack);
         dprintf(3, "%s|%.3f %.3f %.4f %.4f %.4f %d %.4f %.4f %.4f %d %.2f %ld\n", f.name.c_str(),
                 f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms, f.game.maxMs,
                 f.game.frames, f.bare.meanMs, f.bare.p99Ms, f.bare.maxMs, f.bare.frames,
@@ -295,10 +305,12 @@ Starts MeasureStarts() {
 }
 
 std::map<std::string, std::vector<BattleFigures>> MeasureBattles(
-    const std::vector<std::string>& names, std::map<std::string, std::vector<BattleFigures>> runs) {
+    const std::vector<std::string>& names, std::map<std::string, std::vector<BattleFigures>> runs,
+    bool rollingBack = false) {
     char folder[] = "/tmp/skyduel-perf-XXXXXX";
     if (!mkdtemp(folder)) return runs;
     std::vector<std::string> args{"--battles", folder};
+    if (rollingBack) args.push_back("--rolling-back");
     args.insert(args.end(), names.begin(), names.end());
     const std::string text = RunChild(self, args);
     rmdir(folder);
@@ -415,6 +427,16 @@ int AllFigures() {
         "ratio of all %zu battles: %.2f, %s) | <= 1.1 | %s |\n",
         busiest.bare.meanMs, busiest.bare.p99Ms, ratio, ratioP99, battles.size(), worstRatio,
         worstRatioName.c_str(), Met(ratio <= 1.1));
+    // Online play's worst case: the busiest battle, 8 frames rolled back before every frame.
+    const auto rolled = MeasureBattles({busiest.name}, {}, true);
+    if (!rolled.empty()) {
+        const BattleFigures& r = rolled.begin()->second.front();
+        std::printf(
+            "| Battle frame with an 8-frame rollback before every frame, software renderer, "
+            "processor time (%s, rolling back) | %.2f ms mean, %.2f ms 99th percentile | <= 4 ms "
+            "| %s |\n",
+            r.name.c_str(), r.game.meanMs, r.game.p99Ms, Met(r.game.p99Ms <= 4.0));
+    }
     const double gameStart = perf::Median(starts.gameProcessor);
     const double bareStart = perf::Median(starts.bareProcessor);
     std::printf(

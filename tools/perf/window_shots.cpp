@@ -78,7 +78,7 @@ void Resize(int width, int height) {
 }
 
 bool Take(const Shots& shots, const std::string& folder, int width, int height) {
-    sdlbackend::RestartRandomDraws(kSeed);
+    SeedRandomDraws(kSeed);
     const int first = sdlbackend::PresentedFrames();
     const int last = shots.frames.back();
     bool ok = true;

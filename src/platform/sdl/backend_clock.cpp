@@ -15,29 +15,25 @@ namespace {
 
 uint64_t drawCount = 0;
 
-uint64_t& Seed() {
-    // A fresh seed each run: the computer opponents and the fields must not repeat themselves
-    // from one evening to the next. A recording writes it down, so a replay draws the same.
-    static uint64_t seed = (uint64_t(std::random_device{}()) << 32) ^
-                           uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    return seed;
-}
-
 sdlrandom::RandomDraws& Draws() {
-    static sdlrandom::RandomDraws draws(Seed());
+    static sdlrandom::RandomDraws draws(RandomSeed());
     return draws;
 }
+
+uint64_t sessionSeed = 0;
+bool sessionSeeded = false;
 
 }  // namespace
 
 uint64_t RandomSeed() {
-    return Seed();
-}
-
-void RestartRandomDraws(uint64_t seed) {
-    Seed() = seed;
-    Draws() = sdlrandom::RandomDraws(seed);
-    drawCount = 0;
+    // An online game draws from the seed both machines agreed on.
+    if (sessionSeeded) return sessionSeed;
+    // A fresh seed each run: the computer opponents and the fields must not repeat themselves
+    // from one evening to the next. A recording writes it down, so a replay draws the same.
+    static const uint64_t seed =
+        (uint64_t(std::random_device{}()) << 32) ^
+        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    return seed;
 }
 
 uint64_t RandomDraws() {
@@ -55,10 +51,10 @@ int64_t NowMilliseconds() {
 
 void WaitMilliseconds(int ms) {
     sdlbackend::PumpEvents();
-    // Always a real sleep, at least to the next tick of the millisecond clock: the frame pacing
-    // calls this in a loop, and a zero wait would spin a processor core until the next frame.
-    // The sleep ends on the tick itself, so the pacing wakes once a millisecond and a frame
-    // starts as soon as its 16 ms are up rather than up to a millisecond after.
+    // Always a real sleep, at least to the next tick of the millisecond clock: a zero wait in a
+    // loop would spin a processor core. The sleep ends on the tick itself, so a frame whose
+    // pacing waits for its 16 ms starts as soon as they are up rather than up to a millisecond
+    // after.
     const int64_t until = NowMilliseconds() + (ms < 1 ? 1 : ms);
     const timespec wake{time_t(until / 1000), long(until % 1000) * 1000000};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
@@ -68,4 +64,20 @@ void WaitMilliseconds(int ms) {
 int RandomUpTo(int n) {
     ++sdlbackend::drawCount;
     return sdlbackend::Draws().UpTo(n);
+}
+
+RandomState SaveRandomState() {
+    return {{sdlbackend::Draws().State(), sdlbackend::drawCount, 0, 0}};
+}
+
+void LoadRandomState(const RandomState& state) {
+    sdlbackend::Draws().SetState(state.words[0]);
+    sdlbackend::drawCount = state.words[1];
+}
+
+void SeedRandomDraws(uint64_t seed) {
+    sdlbackend::sessionSeed = seed;
+    sdlbackend::sessionSeeded = true;
+    sdlbackend::Draws() = sdlrandom::RandomDraws(seed);
+    sdlbackend::drawCount = 0;
 }

@@ -8,6 +8,7 @@
 
 #include "archive/files.h"
 #include "platform/platform.h"
+#include "platform/rerun.h"
 #include "platform/sdl/backend_state.h"
 
 namespace sdlbackend {
@@ -43,6 +44,11 @@ sdlrender::FrameCalls* Frame() {
     return &window.frame;
 }
 
+// The frame to draw into: none while a frame is run again in silence.
+sdlrender::FrameCalls* DrawingFrame() {
+    return rerun::backend::Silent() ? nullptr : Frame();
+}
+
 // Pictures are about to be loaded or freed: the kept calls may name their handles.
 void DrawKeptCalls() {
     if (sdlrender::FrameCalls* frame = Frame()) frame->DrawKept(*Canvas());
@@ -63,6 +69,7 @@ void DecodeWaitingPictures() {
 }  // namespace sdlbackend
 
 using sdlbackend::Canvas;
+using sdlbackend::DrawingFrame;
 using sdlbackend::Frame;
 
 void SetArchiveExtension(const char* extension) {
@@ -82,6 +89,8 @@ int LoadImageFile(const char* path) {
         sdlbackend::ReportLoadFailure(path, "the window is not open");
         return -1;
     }
+    const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Image, path);
+    if (again >= 0) return again;
     std::vector<uint8_t> bytes;
     if (!gamefiles::ReadGameFile(path, bytes)) {
         sdlbackend::ReportLoadFailure(path, "file missing");
@@ -107,32 +116,39 @@ int LoadImageFile(const char* path) {
         if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
     }
     if (Frame()) Frame()->ShowAgain();
+    rerun::backend::NoteLoad(rerun::backend::Kind::Image, path, handle);
     return handle;
 }
 
 void FreeImage(int handle) {
+    if (rerun::backend::HoldFree(rerun::backend::Kind::Image, handle)) return;
+    sdlbackend::FreeImageNow(handle);
+}
+
+void sdlbackend::FreeImageNow(int handle) {
     if (!Frame()) return;
-    sdlbackend::DrawKeptCalls();
+    DrawKeptCalls();
     Canvas()->FreeImage(handle);
-    sdlbackend::waitingPaths.erase(handle);
+    waitingPaths.erase(handle);
     Frame()->ShowAgain();
 }
 
 void DrawImageAt(int x, int y, int handle, bool transparent) {
-    if (Frame()) Frame()->DrawImage(x, y, handle, transparent, false);
+    if (DrawingFrame()) DrawingFrame()->DrawImage(x, y, handle, transparent, false);
 }
 
 void DrawImageMirrored(int x, int y, int handle, bool transparent) {
-    if (Frame()) Frame()->DrawImage(x, y, handle, transparent, true);
+    if (DrawingFrame()) DrawingFrame()->DrawImage(x, y, handle, transparent, true);
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
-    if (Frame()) Frame()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
+    if (DrawingFrame()) DrawingFrame()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
 }
 
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
                       bool flipped) {
-    if (Frame()) Frame()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
+    if (DrawingFrame())
+        DrawingFrame()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
 }
 
 uint32_t MakeColor(int red, int green, int blue) {
@@ -140,26 +156,27 @@ uint32_t MakeColor(int red, int green, int blue) {
 }
 
 void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
-    if (Frame()) Frame()->DrawRect(x1, y1, x2, y2, color, filled);
+    if (DrawingFrame()) DrawingFrame()->DrawRect(x1, y1, x2, y2, color, filled);
 }
 
 void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
-    if (Frame()) Frame()->DrawCircle(x, y, radius, color, filled);
+    if (DrawingFrame()) DrawingFrame()->DrawCircle(x, y, radius, color, filled);
 }
 
 void SetBlendMode(int mode, int level) {
-    if (Frame()) Frame()->SetBlend(mode, level);
+    // A silent frame sets its blend and puts it back like any other, drawing nothing between.
+    if (DrawingFrame()) DrawingFrame()->SetBlend(mode, level);
 }
 
 void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor) {
     if (!text) return;
-    if (Frame()) Frame()->DrawText(x, y, text, color, edgeColor, -1, false);
+    if (DrawingFrame()) DrawingFrame()->DrawText(x, y, text, color, edgeColor, -1, false);
 }
 
 void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor,
                       bool vertical) {
     if (!text || font < 0) return;
-    if (Frame()) Frame()->DrawText(x, y, text, color, edgeColor, font, vertical);
+    if (DrawingFrame()) DrawingFrame()->DrawText(x, y, text, color, edgeColor, font, vertical);
 }
 
 int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,

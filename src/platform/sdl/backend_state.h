@@ -74,12 +74,17 @@ void NoteWindowClosed(int presented);
 // The options screen was given `key` as the key pressed in `frame`.
 void NoteKeyPressRead(int frame, GameKey key);
 
+// What the journal of frames run again (platform/rerun.h) does for real.
+void FreeImageNow(int handle);
+void FreeSoundNow(int handle);
+int64_t PlaySoundNow(int handle);  // a play id, or -1
+void StopSoundPlay(int64_t play);
+void PlayMusicNow(const char* path, int playType);
+void StopMusicNow();
+
 // The seed of this run's random draws, and how many draws the game has made.
 uint64_t RandomSeed();
 uint64_t RandomDraws();
-// Starts the draws over from `seed`. The measuring tools use it, so that two runs (and two
-// builds) play the same battles frame for frame.
-void RestartRandomDraws(uint64_t seed);
 
 // The game's icon, drawn here rather than read from a file, size x size pixels in RGBA. The
 // window uses 64; the build writes the installed icons with the same drawing. The caller frees
