@@ -1,6 +1,7 @@
 // Pictures, shapes, blending and text of the window backend: game paths are read through the
 // file layer, decoded here and drawn on the window's canvas.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "archive/files.h"
@@ -58,14 +59,15 @@ int LoadImageFile(const char* path) {
         return -1;
     }
     std::vector<uint8_t> bytes;
-    if (!gamefiles::ReadGameFile(path, bytes)) {
-        sdlbackend::ReportLoadFailure(path, "file missing");
+    std::string why;
+    if (!gamefiles::ReadGameFile(path, bytes, gamefiles::kPictureFile, &why)) {
+        sdlbackend::ReportLoadFailure(path, why.c_str());
         return -1;
     }
     const sdlbackend::TransparentColor& key = sdlbackend::transparentColor;
     sdlrender::DecodedImage image;
-    if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image)) {
-        sdlbackend::ReportLoadFailure(path, "not a readable PNG picture");
+    if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image, &why)) {
+        sdlbackend::ReportLoadFailure(path, why.c_str());
         return -1;
     }
     int handle = canvas->CreateImage(image);
