@@ -20,6 +20,17 @@ struct SettingsCase {
 
 class SettingsTest : public GameTest {};
 
+// Starts the game from the folder as it is, readme.txt read, and checks what the settings made.
+void ExpectStartWith(bool windowed, int16_t timer) {
+    headless::Reset();
+    ResetGameState();
+    OverrideSettingsLine(std::nullopt);
+    headless::SetFrameLimit(2);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(headless::WindowedMode(), windowed);
+    EXPECT_EQ(roundTimer, timer);
+}
+
 TEST_F(SettingsTest, FirstLineOfReadmeSetsWindowAndTimeLimit) {
     const SettingsCase cases[] = {
         {"0,0\nThe rest of the guide.\n", true, 0},
@@ -39,13 +50,7 @@ TEST_F(SettingsTest, FirstLineOfReadmeSetsWindowAndTimeLimit) {
         SCOPED_TRACE(c.fileText ? c.fileText : "(no file)");
         GameFolder game;
         if (c.fileText) game.Add("readme.txt", c.fileText);
-        headless::Reset();
-        ResetGameState();
-        OverrideSettingsLine(std::nullopt);
-        headless::SetFrameLimit(2);
-        EXPECT_EQ(RunProgram(), 0);
-        EXPECT_EQ(headless::WindowedMode(), c.windowed);
-        EXPECT_EQ(roundTimer, c.roundTimer);
+        ExpectStartWith(c.windowed, c.roundTimer);
     }
 }
 
@@ -73,13 +78,7 @@ TEST_F(SettingsTest, ReadmeIsReadOnlyFromARegularFileAndOnlyItsStart) {
         SCOPED_TRACE(c.name);
         GameFolder game;
         c.make(game.Path() / "readme.txt");
-        headless::Reset();
-        ResetGameState();
-        OverrideSettingsLine(std::nullopt);
-        headless::SetFrameLimit(2);
-        EXPECT_EQ(RunProgram(), 0);
-        EXPECT_EQ(headless::WindowedMode(), c.windowed);
-        EXPECT_EQ(roundTimer, c.roundTimer);
+        ExpectStartWith(c.windowed, c.roundTimer);
     }
 }
 
