@@ -5,6 +5,9 @@
 
 #include "archive/data_folders.h"
 #include "archive/files.h"
+#include "options/options.h"
+#include "options/options_screen.h"
+#include "options/settings_file.h"
 #include "platform/display_options.h"
 #include "platform/sdl/record.h"
 #include "shell/assets.h"
@@ -12,6 +15,7 @@
 #include "shell/command_line.h"
 #include "shell/entry.h"
 #include "shell/settings.h"
+#include "shell/title.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -51,10 +55,19 @@ void UseGameFolder(const ProgramOptions& options) {
 class GameRecording {
   public:
     bool Start(const std::string& path) {
+        // readme.txt's line, and what the player set over it in the options: a replay starts
+        // from both, so a change in the options screen (a reset included) replays the same.
         const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
         const std::string line =
             std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
         if (!sdlrecord::StartRecording(path, line)) return false;
+        const Options& options = CurrentOptions();
+        std::string player;
+        if (options.fullScreen)
+            player += *options.fullScreen ? " full_screen=on" : " full_screen=off";
+        if (options.noTimeLimit)
+            player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
+        if (!player.empty()) sdlrecord::RecordLine("player" + player);
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
         return true;
     }
@@ -79,6 +92,24 @@ class GameRecording {
     bool lastWritten_ = false;
 };
 
+// The player's options from the settings file (a missing file: the game's own), handed to the
+// platform and the settings line; the title opens the options screen, which writes them back.
+void UseOptions(const ProgramOptions& command) {
+    const std::string path = SettingsFilePath();
+    std::string report;
+    if (!path.empty()) LoadSettingsFile(path, CurrentOptions(), report);
+    for (size_t at = 0; at < report.size();) {
+        const size_t end = report.find('\n', at);
+        std::fprintf(stderr, "skyduel: %s\n", report.substr(at, end - at).c_str());
+        at = end == std::string::npos ? report.size() : end + 1;
+    }
+    ApplyOptions(CurrentOptions());
+    // --integer-scale turns the scaling on for this run whatever the options say.
+    SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
+    SetOptionsFile(path);
+    SetOptionsScreen(RunOptionsScreen);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +128,7 @@ int main(int argc, char** argv) {
     // The same start values as the simulator's runs, so that a recorded game replays from the
     // state it was played from.
     ResetGameState();
+    UseOptions(options);
     GameRecording recording;
     if (!options.recordFile.empty() && !recording.Start(options.recordFile)) return 2;
     const int result = RunProgram();

@@ -1,5 +1,5 @@
-// What the game lets one file cost, in one place. Every read of DATA, DATA.jka, readme.txt and
-// skyduel-sim's scenarios is checked against these before anything is set aside or decoded,
+// What the game lets one file cost, in one place. Every read of DATA, DATA.jka, readme.txt,
+// settings.ini and skyduel-sim's scenarios is checked against these before anything is set aside or decoded,
 // from the size the system or the archive's table gives and from the header of the picture or
 // sound: a file past its budget is a missing file (the game goes on without it) and one line on
 // stderr names the file and the limit. Only regular files are read: a FIFO, a device or a
@@ -27,7 +27,7 @@ struct FileBudget {
     uint64_t maxBytes;
 };
 
-// Pictures: the largest of ours is the 158 KiB title; an 800x600 picture that does not
+// Pictures: the largest of ours, the title, is under 160 KiB; an 800x600 picture that does not
 // compress at all (1.4 MB) still fits.
 constexpr FileBudget kPictureFile{"pictures", 2 * kMiB};
 // Decoded pixels of one picture: 4.4 times the full screen (800x600), 8 MiB as RGBA; 1600x1200
@@ -60,6 +60,9 @@ constexpr uint64_t kMaxArchiveTableBytes = 128 * kKiB;
 
 // readme.txt: only its first line is used, and only this much of it is read.
 constexpr size_t kMaxSettingsLineBytes = 256;
+
+// The options' settings.ini (src/options): the game writes about 1 KiB.
+constexpr FileBudget kSettingsIni{"settings.ini", 64 * kKiB};
 
 // A skyduel-sim scenario: the recording of a twenty-minute story is about 200 KiB, so this is
 // some fifty hours of recorded play.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace headless {
 
 // Puts the whole backend back to its start: clock 0, no frames, no input, no handles, seed 1,
@@ -32,12 +34,13 @@ void SetFrameHook(std::function<void(int frame)> hook);
 
 // --- input ---------------------------------------------------------------------------------
 
-enum class Key {
-    Up, Down, Left, Right, Keypad8, Keypad2, Keypad4, Keypad6,
-    Z, X, C, A, S, D, Q, W, Escape, Space, LShift,
-};
+// Keys by the game's own names (platform/keys.h). A held key lights the bits the game's own
+// layout gives it, whatever layout the game has set: a scenario, like a recording, names what
+// the game reads.
+using Key = GameKey;
 // Names as the simulator's scenarios write them: Up Down Left Right Z X C A S D Q W Escape
-// Space LShift (and Keypad8/2/4/6).
+// Space LShift (and Keypad8/2/4/6), the second player's I K J L F G H T, Enter, O, and every
+// other key of keys.h (a key the game reads only as a key pressed, in the options screen).
 bool KeyFromName(std::string_view name, Key& key);
 // Holds a key on frames first..last (inclusive).
 void HoldKey(Key key, int firstFrame, int lastFrame);
@@ -100,6 +103,19 @@ bool WindowedMode();
 std::string WindowTitle();
 int WindowIconId();
 bool PlatformRunning();
+
+// The player's settings the game gave the platform: the pad button order of joypad 1 or 2
+// (CurrentKeyboardBindings() gives the keys), the volumes, whether the sound is held by a
+// pause, and the whole-multiple scaling.
+PadButtonOrder PadOrder(int joypad);
+int MusicVolume();
+int EffectsVolume();
+bool SoundPaused();
+// Each PauseSound call: the frame being built, and whether it held or let go.
+std::vector<std::pair<int, bool>> SoundPauses();
+// Frames presented again as they were: no clear and nothing drawn since the last present.
+int HeldFrames();
+bool IntegerScale();
 
 // Missing files are named on stderr (as the real backend does) unless quiet.
 void SetQuiet(bool quiet);

@@ -13,10 +13,11 @@ namespace sdlbackend {
 namespace {
 
 // The names the scenario language gives to the recorded keyboard bits: the pad-state bits 0 to
-// 13, then left Shift, which the game reads only as a key of its own.
+// 13, then left Shift, which the game reads only as a key of its own, the second keyboard
+// side's controls, Enter and O (the keys of the game's own layout).
 constexpr const char* kKeyNames[kRecordedKeyCount] = {
-    "Down", "Left", "Right", "Up", "Z",      "X",     "C",      "A",
-    "S",    "D",    "Q",     "W",  "Escape", "Space", "LShift",
+    "Down",  "Left",   "Right", "Up", "Z", "X", "C", "A", "S", "D", "Q",     "W", "Escape",
+    "Space", "LShift", "K",     "J",  "L", "I", "F", "G", "H", "T", "Enter", "O",
 };
 
 struct Recorder {
@@ -109,6 +110,15 @@ void NoteWindowClosed(int presented) {
     if (R().closedAt < 0) R().closedAt = presented;
 }
 
+// A key the options screen bound is written as a key held on that frame alone: the replay's
+// options screen is given the same key.
+void NoteKeyPressRead(int frame, GameKey key) {
+    Recorder& r = R();
+    if (!r.file) return;
+    const std::string name(GameKeyName(key));
+    std::fprintf(r.file, "key %d-%d %s\n", frame, frame, name.c_str());
+}
+
 }  // namespace sdlbackend
 
 namespace sdlrecord {
@@ -130,6 +140,11 @@ bool StartRecording(const std::string& path, const std::string& settingsLine) {
 
 void SetPresentHook(std::function<void(int frame)> hook) {
     sdlbackend::R().presentHook = std::move(hook);
+}
+
+void RecordLine(const std::string& line) {
+    sdlbackend::Recorder& r = sdlbackend::R();
+    if (r.file) std::fprintf(r.file, "%s\n", line.c_str());
 }
 
 void RecordCheckpoint(int frame, const std::string& fields) {

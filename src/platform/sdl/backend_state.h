@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/keys.h"
 #include "platform/sdl/render_canvas.h"
 
 namespace sdlbackend {
@@ -33,6 +34,9 @@ void ReportLoadFailure(const char* path, const char* reason);
 // Sound: opened after the window; a machine without a sound device runs silent.
 void StartSound();
 void StopSound();
+// M: silences music and effects at once, or gives them back their volumes.
+void ToggleMute();
+bool Muted();
 
 // Joypads: those attached at start, then hot-plugged through the event pump.
 void StartJoypads();
@@ -46,13 +50,19 @@ void NextInputFrame();
 // The recording (backend_record.cpp). Frames presented so far; the present hook's turn.
 int PresentedFrames();
 void FramePresented();
-// Keyboard bits recorded per frame: the pad-state bits 0 to 13, then left Shift as bit 14.
-constexpr int kRecordedKeyCount = 15;
+// Keyboard bits recorded per frame: the pad-state bits 0 to 13, left Shift as bit 14, the
+// second keyboard side's eight controls as bits 15 to 22, then Enter and O.
+constexpr int kRecordedKeyCount = 25;
 constexpr int kRecordedShiftBit = 14;
+constexpr int kRecordedSecondSideBit = 15;
+constexpr int kRecordedEnterBit = 23;
+constexpr int kRecordedOptionsBit = 24;
 // What the game read while building `frame`: keyboard bits, joypads 1 and 2, joypads attached.
 void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joypads);
 // The game was first told that the window is closed after `presented` frames.
 void NoteWindowClosed(int presented);
+// The options screen was given `key` as the key pressed in `frame`.
+void NoteKeyPressRead(int frame, GameKey key);
 
 // The seed of this run's random draws, and how many draws the game has made.
 uint64_t RandomSeed();
