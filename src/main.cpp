@@ -5,6 +5,8 @@
 
 #include "archive/data_folders.h"
 #include "archive/files.h"
+#include "net/recording.h"
+#include "net/session.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "options/settings_file.h"
@@ -92,6 +94,58 @@ class GameRecording {
     bool lastWritten_ = false;
 };
 
+// --- online play --------------------------------------------------------------------------------
+
+bool ParsePort(const std::string& text, uint16_t& port) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const int value = std::stoi(text);
+    if (value < 1 || value > 65535) return false;
+    port = uint16_t(value);
+    return true;
+}
+
+// The online options, checked; "" when they are fine, else what is wrong.
+std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& online) {
+    online.host = options.onlineRole == "host";
+    if (online.host) {
+        online.address = options.bindAddress;
+        if (!options.onlinePort.empty() && !ParsePort(options.onlinePort, online.port)) {
+            return "--host takes a port number 1..65535";
+        }
+    } else {
+        std::string address = options.joinAddress;
+        const size_t colon = address.rfind(':');
+        // A bare IPv6 address has colons of its own; HOST:PORT has exactly one.
+        if (colon != std::string::npos && address.find(':') == colon) {
+            if (!ParsePort(address.substr(colon + 1), online.port)) {
+                return "--join takes HOST or HOST:PORT";
+            }
+            address.resize(colon);
+        }
+        if (address.empty()) return "--join takes HOST or HOST:PORT";
+        online.address = address;
+    }
+    if (!options.inputDelay.empty()) {
+        const std::string& delay = options.inputDelay;
+        if (delay.size() > 2 || delay.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(delay) < 1 || std::stoi(delay) > net::kMaxInputDelay) {
+            return "--input-delay takes 1..10 frames";
+        }
+        online.inputDelay = std::stoi(delay);
+    }
+    return "";
+}
+
+net::OnlineOptions onlineOptions;
+net::OnlineRecording* onlineRecording = nullptr;
+
+void RunOnlineScreen() {
+    net::RunOnlineGame(onlineOptions, onlineRecording);
+}
+
 // The player's options from the settings file (a missing file: the game's own), handed to the
 // platform and the settings line; the title opens the options screen, which writes them back.
 void UseOptions(const ProgramOptions& command) {
@@ -123,12 +177,29 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     }
+    const bool online = !options.onlineRole.empty();
+    if (online) {
+        const std::string error = OnlineOptionsOf(options, onlineOptions);
+        if (!error.empty()) {
+            std::fprintf(stderr, "skyduel: %s\n", error.c_str());
+            return 2;
+        }
+    }
     SetDisplayOptions({.integerScale = options.integerScale, .vsync = options.vsync});
     UseGameFolder(options);
     // The same start values as the simulator's runs, so that a recorded game replays from the
     // state it was played from.
     ResetGameState();
     UseOptions(options);
+    if (online) {
+        // An online game's recording holds both machines' inputs as the session settled them.
+        net::OnlineRecording recording;
+        if (!options.recordFile.empty()) {
+            if (!recording.Open(options.recordFile)) return 2;
+            onlineRecording = &recording;
+        }
+        return RunProgram(RunOnlineScreen);
+    }
     GameRecording recording;
     if (!options.recordFile.empty() && !recording.Start(options.recordFile)) return 2;
     const int result = RunProgram();

@@ -10,6 +10,7 @@ struct Option {
     const char* valueName;  // nullptr for a switch
     const char* help;
     void (*apply)(ProgramOptions& options, const std::string& value);
+    bool valueOptional = false;  // "--host" and "--host 7650" both
 };
 
 // Adding an option is one line here (and its field in ProgramOptions).
@@ -22,6 +23,21 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string& value) { o.dataFolder = value; }},
     {"--record", "FILE", "write the input of this game to FILE; skyduel-sim FILE replays it",
      [](ProgramOptions& o, const std::string& value) { o.recordFile = value; }},
+    {"--host", "[PORT]", "wait for one opponent online (UDP, port 7650 unless given)",
+     [](ProgramOptions& o, const std::string& value) {
+         o.onlineRole = "host";
+         o.onlinePort = value;
+     },
+     true},
+    {"--join", "HOST[:PORT]", "play online against the game waiting at HOST",
+     [](ProgramOptions& o, const std::string& value) {
+         o.onlineRole = "join";
+         o.joinAddress = value;
+     }},
+    {"--bind", "ADDR", "with --host: wait on this address only",
+     [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
+    {"--input-delay", "N", "online: frames before your own input counts (1..10, default 2)",
+     [](ProgramOptions& o, const std::string& value) { o.inputDelay = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
 };
@@ -53,10 +69,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
+        } else if (i + 1 < arguments.size() &&
+                   !(option->valueOptional && arguments[i + 1].rfind("-", 0) == 0)) {
             value = arguments[++i];
         }
-        if (option->valueName && value.empty()) {
+        if (option->valueName && value.empty() && !option->valueOptional) {
             parsed.error = name + " needs a " + option->valueName;
             return parsed;
         }

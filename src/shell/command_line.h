@@ -11,6 +11,12 @@ struct ProgramOptions {
     bool vsync = true;          // wait for the display's refresh before showing a frame
     std::string dataFolder;     // "" = look for the data in the usual places
     std::string recordFile;     // "" = no recording (the default)
+    // Online play: host (wait for one opponent) or join; "" = neither (the default).
+    std::string onlineRole;
+    std::string onlinePort;   // --host [PORT]; "" = the default port
+    std::string joinAddress;  // --join HOST[:PORT]
+    std::string bindAddress;  // --bind ADDR: the interface a host waits on
+    std::string inputDelay;   // --input-delay N, checked by the online game
 };
 
 struct ParsedCommandLine {

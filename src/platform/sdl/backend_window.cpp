@@ -6,7 +6,9 @@
 
 #include "archive/files.h"
 #include "platform/display_options.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
+#include "platform/rerun.h"
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/picture_placement.h"
 #include "platform/sdl/render_driver.h"
@@ -227,12 +229,16 @@ int InitPlatform() {
     sdlbackend::ApplyIcon();
     sdlbackend::StartJoypads();
     sdlbackend::StartSound();
+    rerun::backend::Register({sdlbackend::FreeImageNow, sdlbackend::FreeSoundNow,
+                              sdlbackend::PlaySoundNow, sdlbackend::StopSoundPlay,
+                              sdlbackend::PlayMusicNow, sdlbackend::StopMusicNow});
     return 0;
 }
 
 void ShutdownPlatform() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
+    rerun::End();
     sdlbackend::StopSound();
     sdlbackend::StopJoypads();
     sdlbackend::CloseWindow();
@@ -304,6 +310,7 @@ void ClearBackBuffer() {
 void PresentFrame() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
+    overlay::DrawOverlay();
     SDL_SetRenderTarget(state.renderer, nullptr);
     SDL_SetRenderDrawBlendMode(state.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
