@@ -123,19 +123,51 @@ uint32_t Crc32(const uint8_t* data, size_t length) {
     return ~crc;
 }
 
-TEST(SdlPng, RefusesAPictureThatClaimsAGiantSize) {
-    // A header claiming 100000 x 100000 pixels (40 GB of pixels) with a correct checksum, so
-    // only the size itself can stop the decoder from trying to make room for it.
-    std::vector<uint8_t> bytes = PngBytes(SamplePicture());
-    ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
-    const uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
-    std::copy(side, side + 4, bytes.begin() + 16);  // width
-    std::copy(side, side + 4, bytes.begin() + 20);  // height
+// The picture's header, with its checksum made right, claiming another size.
+std::vector<uint8_t> WithSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
+    EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + size_t(i)] = uint8_t(width >> (24 - 8 * i));
+        bytes[20 + size_t(i)] = uint8_t(height >> (24 - 8 * i));
+    }
     uint32_t crc = Crc32(&bytes[12], 17);
     for (int i = 0; i < 4; ++i) bytes[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
-    DecodedImage out;
-    EXPECT_FALSE(sdlrender::DecodePng(bytes, false, 0, 0, 0, out));
-    EXPECT_TRUE(out.rgba.empty());
+    return bytes;
+}
+
+// Pictures past the budget, or claiming more pixels than their bytes can hold, are refused on
+// their header, before any room is made for their pixels.
+TEST(SdlPng, RefusesAPictureOverItsBudgetOnItsHeader) {
+    const std::vector<uint8_t> sample = PngBytes(SamplePicture());
+    std::ifstream in(
+        std::string(SKYDUEL_SOURCE_DIR) + "/tools/fuzz/regressions/png/one-bit-8192-square.png",
+        std::ios::binary);
+    const std::vector<uint8_t> oneBit((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+    ASSERT_GT(oneBit.size(), 8000u);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"100000 a side (40 GB of pixels)", WithSize(sample, 100000, 100000),
+         "100000x100000 pixels, over the limit of 2097152 pixels (8192 a side) for pictures"},
+        {"8192 a side in 8 KiB, one bit a pixel", oneBit,
+         "8192x8192 pixels, over the limit of 2097152 pixels (8192 a side) for pictures"},
+        {"a side past 8192", WithSize(sample, 8193, 2),
+         "8193x2 pixels, over the limit of 2097152 pixels (8192 a side) for pictures"},
+        // Within the budget, but 8 MiB of pixels cannot come out of a hundred bytes.
+        {"2048x1024 from a few bytes", WithSize(sample, 2048, 1024),
+         "2048x1024 pixels, more than its " + std::to_string(sample.size()) + " bytes can hold"},
+    };
+    for (const Case& c : cases) {
+        DecodedImage out;
+        std::string why;
+        EXPECT_FALSE(sdlrender::DecodePng(c.bytes, false, 0, 0, 0, out, &why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        EXPECT_TRUE(out.rgba.empty()) << c.name;
+    }
 }
 
 class SdlCanvas : public ::testing::Test {
@@ -590,9 +622,11 @@ TEST(SdlCanvasDrawing, APictureDecodedWhenFirstDrawnDrawsAsOneDecodedAtOnce) {
     const int b = later.canvas->CreateImageLater(png, true, 250, 150, 50);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    // Garbage that starts like a PNG file, and a picture freed before it was ever drawn.
-    std::vector<uint8_t> broken(png.begin(), png.begin() + 40);
-    EXPECT_TRUE(sdlrender::LooksLikePng(broken));
+    // A picture whose header is fine but whose pixels are damaged (their checksum fails), and a
+    // picture freed before it was ever drawn.
+    std::vector<uint8_t> broken = png;
+    broken[png.size() - 20] ^= 0x5A;
+    EXPECT_TRUE(sdlrender::CheckPngHeader(broken));
     const int c = later.canvas->CreateImageLater(broken, true, 250, 150, 50);
     const int d = later.canvas->CreateImageLater(png, true, 250, 150, 50);
     later.canvas->FreeImage(d);
@@ -606,7 +640,7 @@ TEST(SdlCanvasDrawing, APictureDecodedWhenFirstDrawnDrawsAsOneDecodedAtOnce) {
     EXPECT_EQ(DifferingPixels(now.Picture(), later.Picture()), 0u);
     EXPECT_EQ(later.canvas->DecodeWaitingImages(), std::vector<int>{c});
     EXPECT_TRUE(later.canvas->DecodeWaitingImages().empty()) << "reported once";
-    EXPECT_FALSE(sdlrender::LooksLikePng({'G', 'I', 'F', '8', '9', 'a', 0, 0}));
+    EXPECT_FALSE(sdlrender::CheckPngHeader({'G', 'I', 'F', '8', '9', 'a', 0, 0}));
 }
 
 // Width of a text as the game's font draws it (0 when nothing is drawn).

@@ -92,13 +92,18 @@ int LoadImageFile(const char* path) {
     const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Image, path);
     if (again >= 0) return again;
     std::vector<uint8_t> bytes;
-    if (!gamefiles::ReadGameFile(path, bytes)) {
-        sdlbackend::ReportLoadFailure(path, "file missing");
+    std::string why;
+    if (!gamefiles::ReadGameFile(path, bytes, gamefiles::kPictureFile, &why)) {
+        sdlbackend::ReportLoadFailure(path, why.c_str());
         return -1;
     }
     const sdlbackend::TransparentColor& key = sdlbackend::transparentColor;
     int handle = -1;
-    if (!sdlbackend::Window().firstFrameShown && sdlrender::LooksLikePng(bytes)) {
+    if (!sdlbackend::Window().firstFrameShown) {
+        if (!sdlrender::CheckPngHeader(bytes, &why)) {
+            sdlbackend::ReportLoadFailure(path, why.c_str());
+            return -1;
+        }
         // Before the window has shown anything, a picture is decoded when first drawn: the
         // first frame comes up without waiting for the pictures it does not show (the title's
         // menus), which are decoded right after it.
@@ -107,8 +112,8 @@ int LoadImageFile(const char* path) {
         sdlbackend::waitingPaths[handle] = path;
     } else {
         sdlrender::DecodedImage image;
-        if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image)) {
-            sdlbackend::ReportLoadFailure(path, "not a readable PNG picture");
+        if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image, &why)) {
+            sdlbackend::ReportLoadFailure(path, why.c_str());
             return -1;
         }
         sdlbackend::DrawKeptCalls();

@@ -28,11 +28,13 @@ struct DecodedImage {
 };
 
 // Decodes PNG bytes; pixels of the transparent colour (when `useTransparent`) get alpha 0.
-// False on truncated or garbage data, never a crash.
+// False on truncated or garbage data, never a crash, and before decoding when the picture is
+// over the game's budget (archive/load_budgets.h); `why` then says why.
 bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
-               uint8_t blue, DecodedImage& out);
-// True when the bytes start as a PNG file does (the picture itself may still be broken).
-bool LooksLikePng(const std::vector<uint8_t>& bytes);
+               uint8_t blue, DecodedImage& out, std::string* why = nullptr);
+// True when the bytes are a PNG file whose header the game accepts (a picture within the
+// budget); only the header is read, so the pixels may still turn out broken. `why` as above.
+bool CheckPngHeader(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
 // Writes RGBA pixels as a PNG file.
 bool WritePng(const std::string& path, const DecodedImage& image);
 
