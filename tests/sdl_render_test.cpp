@@ -580,6 +580,71 @@ TEST(SdlCanvasDrawing, AClearIsLeftOutOnlyWhenTheFirstDrawCoversThePicture) {
     }
 }
 
+TEST(SdlCanvasDrawing, AFullScreenPictureOverAFillDrawsAsBlendingItEachTime) {
+    // One frame of a sequence drawn on the same canvas; `fresh` says the canvas has never
+    // composed it before. Each frame must look exactly as on a canvas that draws it first.
+    struct Frame {
+        const char* name;
+        uint32_t fill;
+        int picture;  // 0 the 800x600 picture, 1 a larger one placed at (-10, -10)
+        int level;    // the picture's blend level (255: opaque mode)
+        bool mirrored = false;
+        bool boxBetween = false;  // a small box drawn between the fill and the picture
+        bool reload = false;      // the pictures freed and loaded again before the frame
+    };
+    const Frame frames[] = {
+        {"composed", PackColor(30, 30, 30), 0, 255},
+        {"the composed picture again", PackColor(30, 30, 30), 0, 255},
+        {"another fill colour", PackColor(200, 40, 90), 0, 255},
+        {"back to the first colour", PackColor(30, 30, 30), 0, 255},
+        {"translucent", PackColor(30, 30, 30), 0, 128},
+        {"mirrored", PackColor(30, 30, 30), 0, 255, true},
+        {"a box between", PackColor(30, 30, 30), 0, 255, false, true},
+        {"a larger picture off the corner", PackColor(30, 30, 30), 1, 255},
+        {"pictures loaded again in the same slots", PackColor(30, 30, 30), 0, 255, false, false,
+         true},
+    };
+    auto load = [](Canvas& canvas, bool swapped) {
+        // Loaded again, the slots hold each other's picture.
+        DecodedImage small = TestPicture(800, 600), large = TestPicture(820, 620);
+        if (swapped) std::swap(small, large);
+        return std::array<int, 2>{canvas.CreateImage(small), canvas.CreateImage(large)};
+    };
+    auto draw = [](Canvas& canvas, const Frame& f, std::array<int, 2> pictures, bool swapped) {
+        const int which = swapped ? 1 - f.picture : f.picture;
+        const int at = which == 0 ? 0 : -10;
+        canvas.Clear();
+        canvas.SetBlend(0, 0);
+        canvas.DrawRect(0, 0, 801, 601, f.fill, true);
+        if (f.boxBetween) canvas.DrawRect(10, 10, 20, 20, PackColor(0, 0, 255), true);
+        canvas.SetBlend(f.level < 255 ? 1 : 0, f.level);
+        canvas.DrawImage(at, at, pictures[size_t(which)], true, f.mirrored);
+    };
+    for (int width : {800, 1024}) {
+        Drawing kept(width, width * 3 / 4);
+        ASSERT_TRUE(kept.canvas);
+        bool swapped = false;
+        std::array<int, 2> pictures = load(*kept.canvas, swapped);
+        for (const Frame& f : frames) {
+            if (f.reload) {
+                for (int handle : pictures) kept.canvas->FreeImage(handle);
+                swapped = !swapped;
+                pictures = load(*kept.canvas, swapped);
+            }
+            draw(*kept.canvas, f, pictures, swapped);
+            Drawing first(width, width * 3 / 4);
+            draw(*first.canvas, f, load(*first.canvas, swapped), swapped);
+            const DecodedImage got = kept.Picture();
+            EXPECT_EQ(DifferingPixels(got, first.Picture()), 0u) << f.name << " on " << width;
+            // The picture shows over the fill.
+            Drawing fillOnly(width, width * 3 / 4);
+            fillOnly.canvas->DrawRect(0, 0, 800, 600, f.fill, true);
+            EXPECT_GT(DifferingPixels(got, fillOnly.Picture()), 100000u) << f.name;
+            kept.canvas->Finish();
+        }
+    }
+}
+
 TEST(SdlCanvasDrawing, DrawsOnTheOutputOnlyWhenItIsThePicturesOwnSize) {
     auto scene = [](Canvas& canvas) {
         const int handle = canvas.CreateImage(TestPicture(120, 90));

@@ -44,6 +44,9 @@ std::vector<Shots> Plan() {
         {"boss", {"boss", 10, 2, 6}, false, {60, 121, 160, 203, 250, 331, 400}},
         {"staffroll", {"field 9", 9, 2, 5}, false, {100, 250, 400, 520}},
         {"field0", {"field 0", 0, 2, 5}, false, {150, 300, 450}},
+        {"field2", {"field 2", 2, 2, 5}, false, {150, 300}},
+        // A colour fill with a full-screen see-through picture over it, every frame.
+        {"field4", {"field 4", 4, 2, 5}, false, {1, 2, 150, 300, 450}},
     };
 }
 

@@ -51,6 +51,21 @@ struct TurnedPicture {
 // least recently drawn go first.
 constexpr size_t kTurnedBytesBudget = size_t(40) << 20;
 
+// A full-screen picture blended over a full-screen colour fill, as the renderer composed them
+// once and as it is copied after: the starfield of one field is drawn that way every frame, and
+// blending 800x600 pixels costs the software renderer several times what copying them does.
+struct ComposedBackdrop {
+    SDL_Texture* source = nullptr;  // the picture's texture blended over the fill
+    uint32_t fillColor = 0;
+    SDL_Rect fillBox{};
+    Uint8 opacity = 255;
+    int x = 0, y = 0;
+    SDL_Texture* texture = nullptr;  // the composed 800x600 picture, copied without blending
+    uint64_t lastUse = 0;
+};
+// Each takes 1.9 MB; one field needs one.
+constexpr size_t kComposedBackdrops = 2;
+
 struct CachedText {
     int font = -1;
     uint32_t color = 0;
@@ -119,6 +134,11 @@ void BleedIntoSeeThrough(DecodedImage& image) {
     }
 }
 
+bool CoversPicture(const SDL_Rect& box) {
+    return box.x <= 0 && box.y <= 0 && box.x + box.w >= kScreenWidth &&
+           box.y + box.h >= kScreenHeight;
+}
+
 bool HasSeeThrough(const DecodedImage& image) {
     for (size_t i = 3; i < image.rgba.size(); i += 4) {
         if (image.rgba[i] != 255) return true;
@@ -134,6 +154,13 @@ struct Canvas::Impl {
     SDL_Texture* target = nullptr;
     bool onOutput = false;  // this frame is drawn straight onto the renderer's output
     bool clearPending = false;
+    // An opaque fill over the whole picture, put off until the next draw like the clear: that
+    // draw may be a full-screen picture blended over it, which has a composed backdrop.
+    bool fillPending = false;
+    SDL_Rect fillBox{};
+    uint32_t fillColor = 0;
+    std::vector<ComposedBackdrop> backdrops;
+    uint64_t backdropClock = 0;
     // Turning pictures once and copying them after pays only where the processor draws.
     bool keepTurned = false;
     std::vector<Image> images;
@@ -168,9 +195,14 @@ struct Canvas::Impl {
     // Draws straight onto the output when it is exactly the picture's size; otherwise into
     // the picture's own texture, made the first time it is needed.
     void ChooseWhereToDraw();
-    // Runs the clear that Clear() put off, unless `cover`, the box the next draw fills with
-    // opaque pixels, is the whole picture.
+    // Runs the clear that Clear() put off (and the full-screen fill put off after it), unless
+    // `cover`, the box the next draw fills with opaque pixels, is the whole picture.
     void Settle(const SDL_Rect* cover = nullptr);
+    // A full-screen picture blended at `place` over the fill put off: its composed backdrop
+    // copied when there is one, composed and kept when not. False when the draw is not such
+    // a pair, and nothing was done.
+    bool DrawOverPendingFill(SDL_Texture* source, const SDL_Rect& place);
+    void ForgetBackdrops(SDL_Texture* source);
     // `source` turned as SDL would draw it in `place`, from the cache or turned now; nullptr
     // when it cannot be kept.
     const TurnedPicture* Turned(SDL_Texture* source, const SDL_FRect& place, double degrees,
@@ -253,15 +285,77 @@ void Canvas::Impl::ChooseWhereToDraw() {
 }
 
 void Canvas::Impl::Settle(const SDL_Rect* cover) {
-    if (!clearPending) return;
-    clearPending = false;
-    if (cover && cover->x <= 0 && cover->y <= 0 && cover->x + cover->w >= kScreenWidth &&
-        cover->y + cover->h >= kScreenHeight) {
-        return;
+    if (!clearPending && !fillPending) return;
+    const bool covered = cover && CoversPicture(*cover);
+    // The fill covers the picture, so a clear put off before it is never run.
+    if (clearPending && !fillPending && !covered) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
     }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    if (fillPending && !covered) {
+        // Exactly the fill the game asked for, only later.
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, Uint8(fillColor >> 16), Uint8(fillColor >> 8),
+                               Uint8(fillColor), 255);
+        SDL_RenderFillRect(renderer, &fillBox);
+    }
+    clearPending = false;
+    fillPending = false;
+}
+
+void Canvas::Impl::ForgetBackdrops(SDL_Texture* source) {
+    for (size_t i = backdrops.size(); i-- > 0;) {
+        if (backdrops[i].source != source) continue;
+        SDL_DestroyTexture(backdrops[i].texture);
+        backdrops.erase(backdrops.begin() + std::ptrdiff_t(i));
+    }
+}
+
+bool Canvas::Impl::DrawOverPendingFill(SDL_Texture* source, const SDL_Rect& place) {
+    if (!fillPending || !CoversPicture(place)) return false;
+    const Uint8 opacity = Opacity();
+    auto same = [&](const ComposedBackdrop& b) {
+        return b.source == source && b.fillColor == fillColor && b.opacity == opacity &&
+               b.x == place.x && b.y == place.y && b.fillBox.x == fillBox.x &&
+               b.fillBox.y == fillBox.y && b.fillBox.w == fillBox.w && b.fillBox.h == fillBox.h;
+    };
+    const SDL_Rect whole{0, 0, kScreenWidth, kScreenHeight};
+    ++backdropClock;
+    auto kept = std::find_if(backdrops.begin(), backdrops.end(), same);
+    if (kept != backdrops.end()) {
+        kept->lastUse = backdropClock;
+        fillPending = false;
+        clearPending = false;
+        SDL_RenderCopy(renderer, kept->texture, nullptr, &whole);
+        return true;
+    }
+    // The first time, the renderer fills and blends as it always would, and what it made is
+    // read back and kept: the kept picture is those very pixels, however the renderer's
+    // blending rounds.
+    Settle();
+    SDL_RenderCopy(renderer, source, nullptr, &place);
+    std::vector<uint32_t> pixels(size_t(kScreenWidth) * kScreenHeight);
+    if (SDL_RenderReadPixels(renderer, &whole, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             kScreenWidth * 4) != 0) {
+        return true;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, kScreenWidth, kScreenHeight);
+    if (!texture) return true;
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), kScreenWidth * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    if (backdrops.size() >= kComposedBackdrops) {
+        auto oldest = std::min_element(backdrops.begin(), backdrops.end(),
+                                       [](const ComposedBackdrop& a, const ComposedBackdrop& b) {
+                                           return a.lastUse < b.lastUse;
+                                       });
+        SDL_DestroyTexture(oldest->texture);
+        backdrops.erase(oldest);
+    }
+    backdrops.push_back(ComposedBackdrop{source, fillColor, fillBox, opacity, place.x, place.y,
+                                         texture, backdropClock});
+    return true;
 }
 
 void Canvas::Impl::DropTurned(std::vector<TurnedPicture>::iterator entry) {
@@ -399,6 +493,7 @@ Canvas::~Canvas() {
     for (TurnedPicture& entry : impl_->turned) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     }
+    for (ComposedBackdrop& entry : impl_->backdrops) SDL_DestroyTexture(entry.texture);
     if (impl_->scratch) SDL_DestroyTexture(impl_->scratch);
     if (impl_->target) SDL_DestroyTexture(impl_->target);
 }
@@ -487,6 +582,8 @@ void Canvas::FreeImage(int handle) {
     Image* image = &images[size_t(handle)];
     impl_->ForgetTurned(image->texture);
     impl_->ForgetTurned(image->opaque);
+    impl_->ForgetBackdrops(image->texture);
+    impl_->ForgetBackdrops(image->opaque);
     if (image->texture) SDL_DestroyTexture(image->texture);
     if (image->opaque) SDL_DestroyTexture(image->opaque);
     *image = Image{};
@@ -495,6 +592,7 @@ void Canvas::FreeImage(int handle) {
 void Canvas::Clear() {
     impl_->ChooseWhereToDraw();
     impl_->clearPending = true;
+    impl_->fillPending = false;
 }
 
 void Canvas::DrawImage(int x, int y, int handle, bool transparent, bool mirrored) {
@@ -502,6 +600,7 @@ void Canvas::DrawImage(int x, int y, int handle, bool transparent, bool mirrored
     if (!image || !impl_->Bind()) return;
     const Impl::Prepared use = impl_->Prepare(*image, transparent);
     SDL_Rect place{x, y, image->width, image->height};
+    if (use.blend && !mirrored && impl_->DrawOverPendingFill(use.texture, place)) return;
     // A copy without blending replaces every pixel it covers.
     const bool covers = use.texture && !use.blend && !mirrored;
     impl_->Settle(covers ? &place : nullptr);
@@ -573,7 +672,15 @@ void Canvas::DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool fille
     if (y2 < y1) std::swap(y1, y2);
     if (x1 == x2 || y1 == y2 || impl_->Opacity() == 0 || !impl_->Bind()) return;
     SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
-    impl_->Settle(filled && impl_->blendMode == 0 ? &box : nullptr);
+    const bool opaqueFill = filled && impl_->blendMode == 0;
+    impl_->Settle(opaqueFill ? &box : nullptr);
+    // Put off, as the clear is: a full-screen picture blended over it next is one copy.
+    if (opaqueFill && CoversPicture(box)) {
+        impl_->fillPending = true;
+        impl_->fillBox = box;
+        impl_->fillColor = color;
+        return;
+    }
     impl_->UseShapeColor(color);
     if (filled) {
         SDL_RenderFillRect(impl_->renderer, &box);
