@@ -59,7 +59,8 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// What the child saw at its first presented frame.
+// What the child saw once the title was up: at its second presented frame, since what the
+// first frame does not need (the menu plates, the music) is loaded right after it.
 struct TitleReached {
     double cpuSeconds = 0;
     long startKiB = 0;  // resident memory when the child began
@@ -128,7 +129,9 @@ bool RunToTitle(const fs::path& folder, const fs::path& errors, bool loadStoryTe
         ResetGameState();
         // The story's text is read when a story starts; it is read here the same way.
         if (loadStoryText) LoadScenarioText();
+        int presented = 0;
         sdlrecord::SetPresentHook([&](int) {
+            if (++presented < 2) return;
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             report.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

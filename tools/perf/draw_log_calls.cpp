@@ -66,6 +66,14 @@ void NoteUpload(const TextureInfo& info, const SDL_Rect* rect, const void* pixel
     }
 }
 
+// Pixels written into a locked texture are uploaded, for the replay, when it is unlocked.
+struct Locked {
+    const SDL_Texture* texture = nullptr;
+    const void* pixels = nullptr;
+    int pitch = 0;
+};
+Locked locked;
+
 }  // namespace
 
 bool StartLog(const char* path) {
@@ -97,6 +105,8 @@ SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
 SDL_Texture* __real_SDL_CreateTextureFromSurface(SDL_Renderer*, SDL_Surface*);
 int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
 void __real_SDL_DestroyTexture(SDL_Texture*);
+int __real_SDL_LockTexture(SDL_Texture*, const SDL_Rect*, void**, int*);
+void __real_SDL_UnlockTexture(SDL_Texture*);
 int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
 int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
 int __real_SDL_SetTextureScaleMode(SDL_Texture*, SDL_ScaleMode);
@@ -141,6 +151,23 @@ SDL_Texture* __wrap_SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Sur
     writer.Word(IdOf(texture));
     writer.Word(int32_t(blend));
     return texture;
+}
+
+int __wrap_SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch) {
+    const int result = __real_SDL_LockTexture(texture, rect, pixels, pitch);
+    // The game locks whole textures only.
+    if (result == 0 && !rect) locked = Locked{texture, *pixels, *pitch};
+    return result;
+}
+
+void __wrap_SDL_UnlockTexture(SDL_Texture* texture) {
+    if (Logging() && locked.texture == texture) {
+        auto known = textures.find(texture);
+        if (known != textures.end())
+            NoteUpload(known->second, nullptr, locked.pixels, locked.pitch);
+    }
+    locked = Locked{};
+    __real_SDL_UnlockTexture(texture);
 }
 
 int __wrap_SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels,

@@ -40,6 +40,10 @@ struct Mixer {
     uint64_t playCount = 0;
     Mix_Music* music = nullptr;
     std::vector<uint8_t> musicBytes;  // what `music` streams from
+    // Music asked for before the window's first frame, started once that frame is shown.
+    bool musicWaiting = false;
+    std::string waitingPath;
+    int waitingPlayType = 0;
 };
 
 Mixer mixer;
@@ -118,6 +122,7 @@ void ReleaseMusic() {
         mixer.music = nullptr;
     }
     mixer.musicBytes.clear();
+    mixer.musicWaiting = false;
 }
 
 Sound* FindSound(int handle) {
@@ -296,6 +301,15 @@ int sdlbackend::StartMusic(const char* path, int playType) {
     // The music playing stops whatever follows: a screen whose music is missing is silent
     // rather than carrying on with the previous screen's tune.
     sdlbackend::ReleaseMusic();
+    // Reading, opening and starting to decode the title's music (the better part of a
+    // megabyte) would come before the first frame: it waits for that frame instead, a frame
+    // or so of silence the ear does not notice. A file that will not play says so then.
+    if (!Window().firstFrameShown) {
+        mixer.musicWaiting = true;
+        mixer.waitingPath = path;
+        mixer.waitingPlayType = playType;
+        return 0;
+    }
     // The whole file is held while it streams, and the decoder looks for its last page from
     // the end: the music budget bounds both before streaming starts.
     std::vector<uint8_t> bytes;
@@ -316,6 +330,13 @@ int sdlbackend::StartMusic(const char* path, int playType) {
     if (Mix_PlayMusic(mixer.music, playType == kPlayLoop ? -1 : 1) != 0) return -1;
     sdlbackend::ApplyVolumes();
     return 0;
+}
+
+void sdlbackend::StartWaitingMusic() {
+    if (!mixer.musicWaiting) return;
+    const std::string path = std::move(mixer.waitingPath);
+    mixer.musicWaiting = false;
+    sdlbackend::StartMusic(path.c_str(), mixer.waitingPlayType);
 }
 
 void StopMusicPlayback() {

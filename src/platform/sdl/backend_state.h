@@ -47,6 +47,8 @@ void StopSound();
 // M: silences music and effects at once, or gives them back their volumes.
 void ToggleMute();
 bool Muted();
+// Starts the music asked for before the first frame (called once that frame is shown).
+void StartWaitingMusic();
 
 // Joypads: those attached at start, then hot-plugged through the event pump.
 void StartJoypads();

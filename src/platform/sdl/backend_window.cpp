@@ -356,6 +356,7 @@ void PresentFrame() {
     if (!state.firstFrameShown) {
         state.firstFrameShown = true;
         sdlbackend::DecodeWaitingPictures();
+        sdlbackend::StartWaitingMusic();
         // Finding the game's face takes fontconfig a moment: better while the title shows
         // than before it (the title has no text) or in the first frame that shows text.
         sdlrender::TextFonts::FindDefaultFaceSoon();

@@ -52,8 +52,18 @@ void Release(png_structp, png_voidp block) {
     std::free(block);
 }
 
-// Everything libpng may hand us becomes 8-bit RGBA.
-void RequestRgba(png_structp png, png_infop info) {
+// Where the pixels go when not into a DecodedImage: 32-bit words of the screen's layout.
+struct WordTarget {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Everything libpng may hand us becomes 8-bit RGBA (BGRA with `bgr`: on a little-endian machine,
+// the bytes of ARGB8888 words).
+void RequestRgba(png_structp png, png_infop info, bool bgr) {
+    if (bgr) png_set_bgr(png);
     png_byte colorType = png_get_color_type(png, info);
     png_byte bitDepth = png_get_bit_depth(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -92,9 +102,10 @@ ReadResult CheckHeader(png_structp png, png_infop info, size_t fileBytes) {
     return ReadResult::kDecoded;
 }
 
-// The part that may longjmp: no objects with destructors live in this frame.
+// The part that may longjmp: no objects with destructors live in this frame. The pixels go
+// into `out` or, given a `target` of the picture's size, there.
 ReadResult ReadRgba(png_structp png, png_infop info, size_t fileBytes, DecodedImage& out,
-                    std::vector<png_bytep>& rows, bool headerOnly) {
+                    std::vector<png_bytep>& rows, bool headerOnly, const WordTarget* target) {
     if (setjmp(png_jmpbuf(png))) return ReadResult::kBroken;
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
@@ -104,11 +115,20 @@ ReadResult ReadRgba(png_structp png, png_infop info, size_t fileBytes, DecodedIm
     out.height = int(height);
     const ReadResult header = CheckHeader(png, info, fileBytes);
     if (header != ReadResult::kDecoded || headerOnly) return header;
-    RequestRgba(png, info);
+    RequestRgba(png, info, target != nullptr);
     if (png_get_rowbytes(png, info) != size_t(width) * 4) return ReadResult::kBroken;
-    out.rgba.assign(size_t(width) * height * 4, 0);
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.rgba.data() + size_t(y) * width * 4;
+    if (target) {
+        if (target->width != out.width || target->height != out.height) {
+            return ReadResult::kBroken;
+        }
+        for (png_uint_32 y = 0; y < height; ++y) {
+            rows[y] = target->pixels + size_t(y) * size_t(target->pitch);
+        }
+    } else {
+        out.rgba.assign(size_t(width) * height * 4, 0);
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.rgba.data() + size_t(y) * width * 4;
+    }
     png_read_image(png, rows.data());
     // Whatever follows the pixels (text, the end marker) is of no use to the game: a file cut
     // short after its last row still shows.
@@ -133,9 +153,9 @@ std::string RefusalText(ReadResult result, const DecodedImage& header, size_t fi
 
 namespace {
 
-// The header, and with it the pixels unless `headerOnly`.
+// The header, and with it the pixels unless `headerOnly` (into `target` when there is one).
 bool ReadPng(const std::vector<uint8_t>& bytes, DecodedImage& out, std::string* why,
-             bool headerOnly) {
+             bool headerOnly, const WordTarget* target = nullptr) {
     out = DecodedImage{};
     if (why) *why = "not a readable PNG picture";
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
@@ -150,7 +170,7 @@ bool ReadPng(const std::vector<uint8_t>& bytes, DecodedImage& out, std::string* 
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     png_set_read_fn(png, &reader, ReadFromMemory);
     std::vector<png_bytep> rows;
-    const ReadResult result = ReadRgba(png, info, bytes.size(), out, rows, headerOnly);
+    const ReadResult result = ReadRgba(png, info, bytes.size(), out, rows, headerOnly, target);
     png_destroy_read_struct(&png, &info, nullptr);
     if (result != ReadResult::kDecoded) {
         if (why) *why = RefusalText(result, out, bytes.size());
@@ -162,9 +182,30 @@ bool ReadPng(const std::vector<uint8_t>& bytes, DecodedImage& out, std::string* 
 
 }  // namespace
 
-bool CheckPngHeader(const std::vector<uint8_t>& bytes, std::string* why) {
+bool CheckPngHeader(const std::vector<uint8_t>& bytes, std::string* why, int* width, int* height) {
     DecodedImage header;
-    return ReadPng(bytes, header, why, true);
+    const bool ok = ReadPng(bytes, header, why, true);
+    if (width) *width = header.width;
+    if (height) *height = header.height;
+    return ok;
+}
+
+bool DecodePngToWords(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red,
+                      uint8_t green, uint8_t blue, int width, int height, uint8_t* pixels,
+                      int pitch) {
+    if (SDL_BYTEORDER != SDL_LIL_ENDIAN || !pixels || pitch < width * 4) return false;
+    DecodedImage header;
+    const WordTarget target{pixels, pitch, width, height};
+    if (!ReadPng(bytes, header, nullptr, false, &target)) return false;
+    if (!useTransparent) return true;
+    const uint32_t key = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(pitch));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] & 0xFFFFFF) == key) row[x] &= 0xFFFFFF;
+        }
+    }
+    return true;
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,

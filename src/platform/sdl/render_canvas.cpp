@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace sdlrender {
@@ -228,6 +229,9 @@ struct Canvas::Impl {
     // Makes the picture's textures from its decoded pixels, reworking them where they lie.
     bool Fill(Image& image, DecodedImage&& decoded);
     void Decode(Image& image, int handle);
+    // Decodes a waiting picture straight into its texture; nullopt when it must go the usual
+    // way, through a decoded copy.
+    std::optional<bool> DecodeIntoTexture(Image& image);
     int Store(Image&& image);
     std::vector<int> failedLater;  // waiting pictures that turned out unreadable
     // The texture to draw `image` with under the current blend mode (nullptr: draw nothing),
@@ -529,12 +533,54 @@ bool Canvas::Impl::Fill(Image& image, DecodedImage&& decoded) {
     return image.texture != nullptr;
 }
 
+std::optional<bool> Canvas::Impl::DecodeIntoTexture(Image& image) {
+    int width = 0;
+    int height = 0;
+    if (!CheckPngHeader(image.png, nullptr, &width, &height)) return false;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) return std::nullopt;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        return std::nullopt;
+    }
+    bool decoded =
+        DecodePngToWords(image.png, image.keyed, image.key[0], image.key[1], image.key[2], width,
+                         height, static_cast<uint8_t*>(pixels), pitch);
+    bool opaque = decoded;
+    for (int y = 0; opaque && y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                            size_t(y) * size_t(pitch));
+        for (int x = 0; x < width; ++x) opaque = opaque && row[x] >> 24 == 255;
+    }
+    SDL_UnlockTexture(texture);
+    if (!opaque) {
+        // See-through pixels need their edges coloured and a copy kept: the usual way.
+        SDL_DestroyTexture(texture);
+        return std::nullopt;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    image.texture = texture;
+    image.width = width;
+    image.height = height;
+    image.seeThrough = false;
+    return true;
+}
+
 void Canvas::Impl::Decode(Image& image, int handle) {
     image.waiting = false;
-    DecodedImage decoded;
-    const bool ok =
-        DecodePng(image.png, image.keyed, image.key[0], image.key[1], image.key[2], decoded) &&
-        Fill(image, std::move(decoded));
+    // An opaque picture (the title, a field's background) is decoded straight into its
+    // texture's pixels: no decoded copy to fill, rework and copy, which before the first
+    // frame means one fresh 800x600 buffer less for the system to hand over page by page.
+    std::optional<bool> straight = DecodeIntoTexture(image);
+    bool ok = straight.value_or(false);
+    if (!straight) {
+        DecodedImage decoded;
+        ok = DecodePng(image.png, image.keyed, image.key[0], image.key[1], image.key[2], decoded) &&
+             Fill(image, std::move(decoded));
+    }
     image.png = {};
     // Left in place, drawing nothing, as a picture that failed to load would.
     if (!ok) failedLater.push_back(handle);

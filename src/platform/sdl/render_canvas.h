@@ -33,8 +33,16 @@ struct DecodedImage {
 bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
                uint8_t blue, DecodedImage& out, std::string* why = nullptr);
 // True when the bytes are a PNG file whose header the game accepts (a picture within the
-// budget); only the header is read, so the pixels may still turn out broken. `why` as above.
-bool CheckPngHeader(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
+// budget); only the header is read, so the pixels may still turn out broken. `why` as above;
+// the picture's size goes to `width` and `height` when given.
+bool CheckPngHeader(const std::vector<uint8_t>& bytes, std::string* why = nullptr,
+                    int* width = nullptr, int* height = nullptr);
+// DecodePng straight into ARGB8888 words (rows `pitch` bytes apart) for a picture of exactly
+// `width` x `height`, saving the decoded copy; false, with the words left in any state, on
+// anything DecodePng would refuse (and on a big-endian machine, where the layout differs).
+bool DecodePngToWords(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red,
+                      uint8_t green, uint8_t blue, int width, int height, uint8_t* pixels,
+                      int pitch);
 // Writes RGBA pixels as a PNG file.
 bool WritePng(const std::string& path, const DecodedImage& image);
 
