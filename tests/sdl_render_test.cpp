@@ -678,33 +678,51 @@ TEST(SdlCanvasDrawing, DrawsOnTheOutputOnlyWhenItIsThePicturesOwnSize) {
 namespace {
 
 TEST(SdlCanvasDrawing, APictureDecodedWhenFirstDrawnDrawsAsOneDecodedAtOnce) {
-    const DecodedImage picture = TestPicture(64, 48);
-    const std::vector<uint8_t> png = PngBytes(picture);
-    Drawing now(800, 600), later(800, 600);
-    DecodedImage decoded;
-    ASSERT_TRUE(sdlrender::DecodePng(png, true, 250, 150, 50, decoded));
-    const int a = now.canvas->CreateImage(decoded);
-    const int b = later.canvas->CreateImageLater(png, true, 250, 150, 50);
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    // A picture whose header is fine but whose pixels are damaged (their checksum fails), and a
-    // picture freed before it was ever drawn.
-    std::vector<uint8_t> broken = png;
-    broken[png.size() - 20] ^= 0x5A;
-    EXPECT_TRUE(sdlrender::CheckPngHeader(broken));
-    const int c = later.canvas->CreateImageLater(broken, true, 250, 150, 50);
-    const int d = later.canvas->CreateImageLater(png, true, 250, 150, 50);
-    later.canvas->FreeImage(d);
-    for (auto [drawing, handle] : {std::pair{&now, a}, std::pair{&later, b}}) {
-        DrawBackground(*drawing->canvas);
-        drawing->canvas->DrawImage(100, 100, handle, true, false);
-        drawing->canvas->DrawImageRotated(400, 300, 2.0, 0.5, handle, true, true);
-        drawing->canvas->DrawImage(600, 100, handle, false, false);
+    // An opaque picture is decoded straight into its texture, a see-through one by way of a
+    // decoded copy; the transparent colour can turn an opaque file into a see-through picture.
+    DecodedImage opaque = TestPicture(64, 48);
+    for (size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
+    DecodedImage keyed = opaque;
+    for (size_t i = 0; i < 64 * 4 * 3; i += 4) {  // the top three rows in the transparent colour
+        keyed.rgba[i] = 250;
+        keyed.rgba[i + 1] = 150;
+        keyed.rgba[i + 2] = 50;
     }
-    later.canvas->DrawImage(300, 400, c, true, false);  // draws nothing
-    EXPECT_EQ(DifferingPixels(now.Picture(), later.Picture()), 0u);
-    EXPECT_EQ(later.canvas->DecodeWaitingImages(), std::vector<int>{c});
-    EXPECT_TRUE(later.canvas->DecodeWaitingImages().empty()) << "reported once";
+    const std::pair<const char*, DecodedImage> pictures[] = {
+        {"see-through", TestPicture(64, 48)},
+        {"opaque", opaque},
+        {"opaque with the transparent colour", keyed},
+    };
+    for (const auto& [name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> png = PngBytes(picture);
+        Drawing now(800, 600), later(800, 600);
+        DecodedImage decoded;
+        ASSERT_TRUE(sdlrender::DecodePng(png, true, 250, 150, 50, decoded));
+        const int a = now.canvas->CreateImage(decoded);
+        const int b = later.canvas->CreateImageLater(png, true, 250, 150, 50);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        // A picture whose header is fine but whose pixels are damaged (their checksum fails),
+        // and a picture freed before it was ever drawn.
+        std::vector<uint8_t> broken = png;
+        broken[png.size() - 20] ^= 0x5A;
+        EXPECT_TRUE(sdlrender::CheckPngHeader(broken));
+        const int c = later.canvas->CreateImageLater(broken, true, 250, 150, 50);
+        const int d = later.canvas->CreateImageLater(png, true, 250, 150, 50);
+        later.canvas->FreeImage(d);
+        for (auto [drawing, handle] : {std::pair{&now, a}, std::pair{&later, b}}) {
+            DrawBackground(*drawing->canvas);
+            drawing->canvas->DrawImage(100, 100, handle, true, false);
+            drawing->canvas->DrawImageRotated(400, 300, 2.0, 0.5, handle, true, true);
+            drawing->canvas->DrawImage(600, 100, handle, false, false);
+            drawing->canvas->DrawImageStretched(100, 400, 300, 550, handle, true);
+        }
+        later.canvas->DrawImage(300, 400, c, true, false);  // draws nothing
+        EXPECT_EQ(DifferingPixels(now.Picture(), later.Picture()), 0u);
+        EXPECT_EQ(later.canvas->DecodeWaitingImages(), std::vector<int>{c});
+        EXPECT_TRUE(later.canvas->DecodeWaitingImages().empty()) << "reported once";
+    }
     EXPECT_FALSE(sdlrender::CheckPngHeader({'G', 'I', 'F', '8', '9', 'a', 0, 0}));
 }
 
