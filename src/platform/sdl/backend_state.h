@@ -31,6 +31,10 @@ struct WindowState {
 
 WindowState& Window();
 
+// SDL's blocks of a megabyte or more (pictures' pixels) are mapped in large pages where the
+// system has them (backend_memory.cpp). Installed once, before the window opens.
+void UseLargePagesForLargeBlocks();
+
 // Handles every pending window, keyboard and device event.
 void PumpEvents();
 

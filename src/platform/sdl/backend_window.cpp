@@ -224,6 +224,7 @@ using sdlbackend::Window;
 int InitPlatform() {
     sdlbackend::WindowState& state = Window();
     if (state.running) return 0;
+    sdlbackend::UseLargePagesForLargeBlocks();
     // The game keeps reading its joypads when another window has the focus, as the keyboard
     // does not: a second player's pad must not freeze when the first clicks elsewhere.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
