@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     libpng-dev zlib1g-dev libvorbis-dev libogg-dev
     libcairo2-dev libfontconfig1-dev fonts-ipafont-gothic
     libgtest-dev googletest

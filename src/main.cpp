@@ -1,5 +1,6 @@
 // The `skyduel` program: reads its options, finds the game's data, then runs the game.
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,10 @@
 #include "archive/files.h"
 #include "platform/display_options.h"
 #include "platform/sdl/record.h"
+#include "platform/sdl/replay.h"
+#include "replay/recording_file.h"
+#include "replay/scenario.h"
+#include "replay/scenario_file.h"
 #include "shell/assets.h"
 #include "shell/checkpoint.h"
 #include "shell/command_line.h"
@@ -46,15 +51,33 @@ void UseGameFolder(const ProgramOptions& options) {
     gamefiles::SetBaseFolder(options.dataFolder.empty() ? "." : options.dataFolder);
 }
 
-// `--record FILE`: the input goes to FILE as the game is played, with a checkpoint of the
+// The file a recording goes to: the one named, or a new one in the replays folder.
+replay::RecordingTarget OpenRecording(const ProgramOptions& options) {
+    if (!options.recordFile.empty()) {
+        return replay::OpenRecordingFile(options.recordFile, options.recordOverwrite);
+    }
+    return replay::OpenNewRecordingIn(replay::ReplaysFolder(), std::time(nullptr));
+}
+
+// `--record [FILE]`: the input goes to the file as the game is played, with a checkpoint of the
 // game's state at every screen change, every second, and after the last frame.
 class GameRecording {
   public:
-    bool Start(const std::string& path) {
+    bool Start(const ProgramOptions& options) {
+        replay::RecordingTarget target = OpenRecording(options);
+        if (target.fd < 0) {
+            std::fprintf(stderr, "skyduel: cannot record into %s: %s\n", target.path.c_str(),
+                         target.error.c_str());
+            return false;
+        }
         const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
         const std::string line =
             std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
-        if (!sdlrecord::StartRecording(path, line)) return false;
+        if (!sdlrecord::StartRecording(target.fd, target.path, line)) return false;
+        // A file the player did not name is named to them, so they can find it.
+        if (options.recordFile.empty()) {
+            std::fprintf(stderr, "skyduel: recording this game into %s\n", target.path.c_str());
+        }
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
         return true;
     }
@@ -79,6 +102,31 @@ class GameRecording {
     bool lastWritten_ = false;
 };
 
+// `--replay FILE`: the recording is played in the window instead of the player's input.
+int ReplayGame(const std::string& path) {
+    std::string text;
+    std::string error;
+    if (!replay::ReadScenarioFile(path, text, error)) {
+        std::fprintf(stderr, "skyduel: cannot read the recording %s (%s)\n", path.c_str(),
+                     error.c_str());
+        return 2;
+    }
+    sim::Scenario recording;
+    if (auto bad = sim::ParseScenario(text, recording)) {
+        std::fprintf(stderr, "skyduel: %s:%d: %s\n", path.c_str(), bad->line, bad->message.c_str());
+        return 2;
+    }
+    if (!sdlreplay::StartReplay(recording, path, error)) {
+        std::fprintf(stderr, "skyduel: cannot replay %s: %s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    // The settings line the game was played with, whatever readme.txt says now.
+    OverrideSettingsLine(recording.settings);
+    const int result = RunProgram();
+    const int status = sdlreplay::FinishReplay();
+    return result != 0 ? result : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,9 +145,10 @@ int main(int argc, char** argv) {
     // The same start values as the simulator's runs, so that a recorded game replays from the
     // state it was played from.
     ResetGameState();
+    if (!options.replayFile.empty()) return ReplayGame(options.replayFile);
     GameRecording recording;
-    if (!options.recordFile.empty() && !recording.Start(options.recordFile)) return 2;
+    if (options.record && !recording.Start(options)) return 2;
     const int result = RunProgram();
-    if (!options.recordFile.empty()) recording.Finish();
+    if (options.record) recording.Finish();
     return result;
 }

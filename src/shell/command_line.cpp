@@ -10,6 +10,7 @@ struct Option {
     const char* valueName;  // nullptr for a switch
     const char* help;
     void (*apply)(ProgramOptions& options, const std::string& value);
+    bool valueOptional = false;  // may stand last with no value (the value is then "")
 };
 
 // Adding an option is one line here (and its field in ProgramOptions).
@@ -20,8 +21,19 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string&) { o.vsync = false; }},
     {"--data", "FOLDER", "play with the DATA and readme.txt of FOLDER, look nowhere else",
      [](ProgramOptions& o, const std::string& value) { o.dataFolder = value; }},
-    {"--record", "FILE", "write the input of this game to FILE; skyduel-sim FILE replays it",
-     [](ProgramOptions& o, const std::string& value) { o.recordFile = value; }},
+    {"--record", "[FILE]",
+     "record this game into FILE, or last on the line into a new file in "
+     "~/.local/share/skyduel/replays; --replay FILE plays it",
+     [](ProgramOptions& o, const std::string& value) {
+         o.record = true;
+         o.recordFile = value;
+     },
+     true},
+    {"--record-overwrite", nullptr, "with --record FILE: replace FILE when it exists",
+     [](ProgramOptions& o, const std::string&) { o.recordOverwrite = true; }},
+    {"--replay", "FILE",
+     "play a recording in the window (Space pauses, Right held runs 4x, Escape leaves)",
+     [](ProgramOptions& o, const std::string& value) { o.replayFile = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
 };
@@ -32,10 +44,30 @@ const Option* FindOption(const std::string& name) {
     return found == std::end(kOptions) ? nullptr : found;
 }
 
+// "FILE" for "[FILE]".
+std::string ValueWord(const Option& option) {
+    std::string word = option.valueName;
+    std::erase(word, '[');
+    std::erase(word, ']');
+    return word;
+}
+
+// Options that only make sense together, or not together.
+std::string CombinationError(const ProgramOptions& options) {
+    if (options.recordOverwrite && options.recordFile.empty()) {
+        return "--record-overwrite goes with --record FILE";
+    }
+    if (options.record && !options.replayFile.empty()) {
+        return "--record and --replay cannot be used together";
+    }
+    return "";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
+    std::vector<const Option*> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const size_t equals = argument.find('=');
@@ -46,6 +78,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return parsed;
         }
         std::string value;
+        const bool last = i + 1 == arguments.size();
         if (!option->valueName) {
             if (equals != std::string::npos) {
                 parsed.error = name + " takes no value";
@@ -53,15 +86,33 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
+        } else if (!last) {
             value = arguments[++i];
         }
-        if (option->valueName && value.empty()) {
-            parsed.error = name + " needs a " + option->valueName;
+        const bool bare = option->valueOptional && last && equals == std::string::npos;
+        if (option->valueName && value.empty() && !bare) {
+            parsed.error = name + " needs a " + ValueWord(*option);
             return parsed;
         }
+        // "--record --help" is a mistake, not a file called "--help".
+        if (option->valueName && value.starts_with('-')) {
+            parsed.error = name + " needs a " + ValueWord(*option) + ", not '" + value +
+                           "' (a name that starts with '-' is written ./" + value;
+            if (option->valueOptional) {
+                parsed.error += "; " + name + " last on the line uses the usual folder";
+            }
+            parsed.error += ")";
+            return parsed;
+        }
+        // A second value would silently replace the first.
+        if (option->valueName && std::find(given.begin(), given.end(), option) != given.end()) {
+            parsed.error = name + " is given twice";
+            return parsed;
+        }
+        given.push_back(option);
         option->apply(parsed.options, value);
     }
+    parsed.error = CombinationError(parsed.options);
     return parsed;
 }
 

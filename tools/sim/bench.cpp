@@ -14,8 +14,8 @@
 #include "busy_battle.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "replay/scenario.h"
 #include "runner.h"
-#include "scenario.h"
 
 namespace {
 

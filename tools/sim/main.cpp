@@ -1,26 +1,25 @@
 // skyduel-sim: runs the game on the scripted backend from a scenario file.
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
 
+#include "replay/scenario.h"
+#include "replay/scenario_file.h"
 #include "runner.h"
-#include "scenario.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: skyduel-sim SCENARIO\n";
         return 2;
     }
-    std::ifstream file(argv[1]);
-    if (!file) {
-        std::cerr << "skyduel-sim: cannot read " << argv[1] << "\n";
+    std::string text;
+    std::string error;
+    if (!replay::ReadScenarioFile(argv[1], text, error)) {
+        std::cerr << "skyduel-sim: cannot read " << argv[1] << " (" << error << ")\n";
         return 2;
     }
-    std::stringstream text;
-    text << file.rdbuf();
     sim::Scenario scenario;
-    if (auto error = sim::ParseScenario(text.str(), scenario)) {
-        std::cerr << argv[1] << ":" << error->line << ": " << error->message << "\n";
+    if (auto bad = sim::ParseScenario(text, scenario)) {
+        std::cerr << argv[1] << ":" << bad->line << ": " << bad->message << "\n";
         return 2;
     }
     std::ios::sync_with_stdio(false);

@@ -1,10 +1,7 @@
 #include "runner.h"
 
-#include <algorithm>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +12,7 @@
 #include "fighters/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/checkpoint.h"
+#include "replay/checkpoint_replay.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -45,72 +42,6 @@ struct ScreenTrace {
         if (step >= 0) out << ",\"storyStep\":" << step;
         out << "}\n";
     }
-};
-
-// True when every name=value word of the recorded checkpoint has the same value now. Only the
-// names the line gives count, so a checkpoint may leave out what is known to differ.
-bool CheckpointHolds(const std::string& recorded, const std::string& now) {
-    std::istringstream nowWords(now);
-    std::vector<std::string> replayed{std::istream_iterator<std::string>(nowWords), {}};
-    std::istringstream words(recorded);
-    std::string word;
-    while (words >> word) {
-        const size_t equals = word.find('=');
-        const std::string name = word.substr(0, equals + 1);
-        auto same = std::find_if(replayed.begin(), replayed.end(), [&](const std::string& w) {
-            return w.compare(0, name.size(), name) == 0;
-        });
-        if (same == replayed.end() || *same != word) return false;
-    }
-    return true;
-}
-
-// A recorded game's checkpoints, met in frame order. At the first that differs the window is
-// closed, so the game winds down as it does when a player closes it.
-class ReplayChecks {
-  public:
-    explicit ReplayChecks(std::vector<Checkpoint> checks) : checks_(std::move(checks)) {
-        std::stable_sort(
-            checks_.begin(), checks_.end(),
-            [](const Checkpoint& a, const Checkpoint& b) { return a.frame < b.frame; });
-    }
-
-    void Check(int frame) {
-        while (!diverged_ && next_ < checks_.size() && checks_[next_].frame <= frame) {
-            const Checkpoint& check = checks_[next_];
-            const std::string now = CheckpointFields(headless::RandomDrawCount());
-            if (check.frame != frame || !CheckpointHolds(check.fields, now)) {
-                diverged_ = true;
-                replayed_ = check.frame == frame ? now : "(frame skipped)";
-                headless::CloseWindow();
-                return;
-            }
-            ++next_;
-        }
-    }
-
-    int Passed() const { return int(next_); }
-
-    // The exit status part of the checks; what went wrong goes to stderr.
-    int Finish(int frames) const {
-        if (next_ == checks_.size()) return 0;
-        const Checkpoint& check = checks_[next_];
-        if (diverged_) {
-            std::cerr << "skyduel-sim: the replay differs from the recording at frame "
-                      << check.frame << "\n  recorded: " << check.fields
-                      << "\n  replayed: " << replayed_ << "\n";
-        } else {
-            std::cerr << "skyduel-sim: the replay ended after " << frames
-                      << " frames, before the checkpoint of frame " << check.frame << "\n";
-        }
-        return kReplayDiverged;
-    }
-
-  private:
-    std::vector<Checkpoint> checks_;
-    size_t next_ = 0;
-    bool diverged_ = false;
-    std::string replayed_;
 };
 
 // Collects the run's battles and screens for RunSummary.
@@ -172,7 +103,7 @@ void ApplyScript(const Scenario& scenario) {
     }
     headless::SetFrameLimit(scenario.frames);
     for (const KeyHoldLine& hold : scenario.keys) {
-        headless::Key key;
+        headless::Key key{};
         headless::KeyFromName(hold.key, key);
         headless::HoldKey(key, hold.first, hold.last);
     }
@@ -249,13 +180,20 @@ void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
 
 const char* ScreenName(int screen) {
     switch (screen) {
-        case kScreenTitle: return "title";
-        case kScreenVersusSelect: return "versus-select";
-        case kScreenStorySelect: return "story-select";
-        case kScreenBattle: return "battle";
-        case kScreenContinue: return "continue";
-        case kScreenGameOver: return "gameover";
-        case kScreenStory: return "story";
+        case kScreenTitle:
+            return "title";
+        case kScreenVersusSelect:
+            return "versus-select";
+        case kScreenStorySelect:
+            return "story-select";
+        case kScreenBattle:
+            return "battle";
+        case kScreenContinue:
+            return "continue";
+        case kScreenGameOver:
+            return "gameover";
+        case kScreenStory:
+            return "story";
     }
     return "none";
 }
@@ -264,11 +202,13 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     ResetGameState();
     ApplyScript(scenario);
     ScreenTrace screens;
-    ReplayChecks checks(scenario.checks);
+    // At the first checkpoint that differs the window is closed, so the game winds down as it
+    // does when a player closes it.
+    replay::CheckpointReplay checks(scenario.checks);
     SummaryTrace summaryTrace(summary);
     std::string line;
     headless::SetFrameHook([&](int frame) {
-        checks.Check(frame);
+        if (!checks.Check(frame, headless::RandomDrawCount())) headless::CloseWindow();
         summaryTrace.Frame(frame);
         if (scenario.traceScreens) screens.Check(frame, out);
         if (scenario.traceBattle && currentScreen == kScreenBattle) {
@@ -289,7 +229,11 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     OverrideSettingsLine(std::nullopt);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
-    if (int status = checks.Finish(headless::PresentedFrames())) return status;
+    const std::string failure = checks.Failure(headless::PresentedFrames());
+    if (!failure.empty()) {
+        std::cerr << "skyduel-sim: " << failure;
+        return kReplayDiverged;
+    }
     return headless::ScreenshotsOk() ? 0 : 1;
 }
 

@@ -286,25 +286,6 @@ int CurrentFrame() { return S().presented + 1; }
 int64_t VirtualNow() { return S().now; }
 void SetFrameHook(std::function<void(int)> hook) { S().frameHook = std::move(hook); }
 
-bool KeyFromName(std::string_view name, Key& key) {
-    static const std::pair<std::string_view, Key> kNames[] = {
-        {"Up", Key::Up},         {"Down", Key::Down},       {"Left", Key::Left},
-        {"Right", Key::Right},   {"Keypad8", Key::Keypad8}, {"Keypad2", Key::Keypad2},
-        {"Keypad4", Key::Keypad4}, {"Keypad6", Key::Keypad6}, {"Z", Key::Z},
-        {"X", Key::X},           {"C", Key::C},             {"A", Key::A},
-        {"S", Key::S},           {"D", Key::D},             {"Q", Key::Q},
-        {"W", Key::W},           {"Escape", Key::Escape},   {"Space", Key::Space},
-        {"LShift", Key::LShift},
-    };
-    for (const auto& [text, value] : kNames) {
-        if (text == name) {
-            key = value;
-            return true;
-        }
-    }
-    return false;
-}
-
 void HoldKey(Key key, int firstFrame, int lastFrame) {
     S().keyHolds.push_back({key, firstFrame, lastFrame});
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "replay/script_keys.h"
+
 namespace headless {
 
 // Puts the whole backend back to its start: clock 0, no frames, no input, no handles, seed 1,
@@ -32,13 +34,9 @@ void SetFrameHook(std::function<void(int frame)> hook);
 
 // --- input ---------------------------------------------------------------------------------
 
-enum class Key {
-    Up, Down, Left, Right, Keypad8, Keypad2, Keypad4, Keypad6,
-    Z, X, C, A, S, D, Q, W, Escape, Space, LShift,
-};
-// Names as the simulator's scenarios write them: Up Down Left Right Z X C A S D Q W Escape
-// Space LShift (and Keypad8/2/4/6).
-bool KeyFromName(std::string_view name, Key& key);
+// The keys scenarios name, and their names (replay/script_keys.h).
+using Key = scriptkeys::Key;
+using scriptkeys::KeyFromName;
 // Holds a key on frames first..last (inclusive).
 void HoldKey(Key key, int firstFrame, int lastFrame);
 // Holds pad-state bits of joypad 1 or 2 on frames first..last.

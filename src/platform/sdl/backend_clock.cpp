@@ -1,6 +1,7 @@
 // Time and chance for the window backend: a steady millisecond clock, waits that hand the
 // processor back to the system, and the game's random draws.
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "platform/platform.h"
@@ -12,9 +13,16 @@ namespace {
 
 uint64_t drawCount = 0;
 
+std::optional<uint64_t>& Seed() {
+    static std::optional<uint64_t> seed;
+    return seed;
+}
+
+std::optional<sdlrandom::RandomDraws> draws;
+
 sdlrandom::RandomDraws& Draws() {
-    static sdlrandom::RandomDraws draws(RandomSeed());
-    return draws;
+    if (!draws) draws.emplace(RandomSeed());
+    return *draws;
 }
 
 }  // namespace
@@ -22,10 +30,18 @@ sdlrandom::RandomDraws& Draws() {
 uint64_t RandomSeed() {
     // A fresh seed each run: the computer opponents and the fields must not repeat themselves
     // from one evening to the next. A recording writes it down, so a replay draws the same.
-    static const uint64_t seed =
-        (uint64_t(std::random_device{}()) << 32) ^
-        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    return seed;
+    std::optional<uint64_t>& seed = Seed();
+    if (!seed) {
+        seed = (uint64_t(std::random_device{}()) << 32) ^
+               uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    return *seed;
+}
+
+void UseRandomSeed(uint64_t seed) {
+    Seed() = seed;
+    draws.reset();
+    drawCount = 0;
 }
 
 uint64_t RandomDraws() {
@@ -35,9 +51,10 @@ uint64_t RandomDraws() {
 }  // namespace sdlbackend
 
 int64_t NowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    return sdlbackend::ReplayActive() ? sdlbackend::ReplayClock(now) : now;
 }
 
 void WaitMilliseconds(int ms) {

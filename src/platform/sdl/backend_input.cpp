@@ -122,6 +122,11 @@ const FrameInput& SampleFrameInput() {
     FrameInput& in = frameInput;
     if (in.sampled) return in;
     in.sampled = true;
+    // A replay reads the recording, never the keyboard or the pads.
+    if (ReplayActive()) {
+        ReplayFrameInput(int(inputFrame), in.held, in.pads, in.joypadCount);
+        return in;
+    }
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
@@ -153,6 +158,11 @@ void NoteKeyPress(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0 && key.keysym.scancode < SDL_NUM_SCANCODES) {
         tappedIn[key.keysym.scancode] = inputFrame;
     }
+}
+
+void ResetInputFrames() {
+    inputFrame = 1;
+    frameInput.sampled = false;
 }
 
 void NextInputFrame() {

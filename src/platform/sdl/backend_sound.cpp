@@ -135,6 +135,17 @@ void StopSound() {
     mixer = Mixer{};
 }
 
+void PauseSound(bool paused) {
+    if (!mixer.audible) return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 }  // namespace sdlbackend
 
 using sdlbackend::mixer;

@@ -21,6 +21,7 @@ struct WindowSettings {
     bool windowed = true;
     bool modeRequested = false;
     std::string title = "Skyduel";
+    std::string titleNote;  // shown after the title (a replay says so there)
     int iconId = 0;
     DisplayOptions display;
 };
@@ -33,14 +34,12 @@ void ShowPointerInWindow(bool show) {
 }
 
 void ApplyFullScreen(bool fullScreen) {
-    // Full screen is the desktop's own resolution with the picture letterboxed, never a
-    // change of the display mode.
-    SDL_SetWindowFullscreen(Window().window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SetFullScreen(fullScreen);
     ShowPointerInWindow(!fullScreen);
 }
 
-bool IsFullScreen() {
-    return (SDL_GetWindowFlags(Window().window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+std::string ShownTitle() {
+    return settings.title + settings.titleNote;
 }
 
 void ApplyIcon() {
@@ -112,19 +111,24 @@ bool IsAltEnter(const SDL_KeyboardEvent& key) {
 }
 
 void HandleEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && IsAltEnter(event.key)) {
+        ApplyFullScreen(!FullScreen());
+        return;
+    }
+    if (ReplayViewerEvent(event)) return;
     switch (event.type) {
         case SDL_QUIT:
             Window().closed = true;
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) Window().closed = true;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_RESIZED) {
+                NoteWindowSizeChanged();
+            }
             break;
         case SDL_KEYDOWN:
-            if (IsAltEnter(event.key)) {
-                ApplyFullScreen(!IsFullScreen());
-            } else {
-                NoteKeyPress(event.key);
-            }
+            NoteKeyPress(event.key);
             break;
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:
@@ -153,6 +157,7 @@ void ShowPicture(SDL_Renderer* renderer, SDL_Texture* picture, int outputWidth, 
 
 void CloseWindow() {
     WindowState& state = Window();
+    ForgetFullScreen();
     state.canvas.reset();
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
@@ -171,6 +176,32 @@ void PumpEvents() {
     if (!Window().running) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+bool WaitForEvents(int timeoutMs) {
+    SDL_Event event;
+    if (!Window().running || !SDL_WaitEventTimeout(&event, timeoutMs)) return false;
+    HandleEvent(event);
+    PumpEvents();
+    return true;
+}
+
+void ShowOnWindow(SDL_Texture* picture) {
+    WindowState& state = Window();
+    SDL_SetRenderTarget(state.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(state.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+    int width = 0;
+    int height = 0;
+    PictureArea(width, height);
+    ShowPicture(state.renderer, picture, width, height);
+    SDL_RenderPresent(state.renderer);
+}
+
+void SetWindowTitleNote(const std::string& note) {
+    settings.titleNote = note;
+    if (Window().running) SDL_SetWindowTitle(Window().window, ShownTitle().c_str());
 }
 
 void ReportLoadFailure(const char* path, const char* reason) {
@@ -192,9 +223,9 @@ int InitPlatform() {
         return -1;
     }
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!sdlbackend::settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    state.window = SDL_CreateWindow(sdlbackend::settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+    // Made as a window first: full screen, when asked for, starts from it and goes back to it.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    state.window = SDL_CreateWindow(sdlbackend::ShownTitle().c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, sdlrender::kScreenWidth,
                                     sdlrender::kScreenHeight, flags);
     if (state.window) {
@@ -216,7 +247,7 @@ int InitPlatform() {
     state.closed = false;
     state.closeAnswered = false;
     state.closeAnswerFrame = -1;
-    sdlbackend::ShowPointerInWindow(sdlbackend::settings.windowed);
+    sdlbackend::ApplyFullScreen(!sdlbackend::settings.windowed);
     sdlbackend::ApplyIcon();
     sdlbackend::StartJoypads();
     sdlbackend::StartSound();
@@ -252,7 +283,7 @@ void SetDisplayOptions(const DisplayOptions& options) {
 
 void SetWindowTitle(const char* title) {
     sdlbackend::settings.title = title ? title : "";
-    if (Window().running) SDL_SetWindowTitle(Window().window, sdlbackend::settings.title.c_str());
+    if (Window().running) SDL_SetWindowTitle(Window().window, sdlbackend::ShownTitle().c_str());
 }
 
 void SetWindowIcon(int iconId) {
@@ -274,7 +305,7 @@ int ProcessMessage() {
     const int frame = sdlbackend::PresentedFrames();
     if (!state.closeAnswered && state.closeAnswerFrame != frame) {
         state.closeAnswerFrame = frame;
-        state.closeAnswered = state.closed;
+        state.closeAnswered = state.closed || sdlbackend::ReplayOver(frame);
         if (state.closed) sdlbackend::NoteWindowClosed(frame);
     }
     return state.closeAnswered ? -1 : 0;
@@ -293,15 +324,10 @@ void ClearBackBuffer() {
 void PresentFrame() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
-    SDL_SetRenderTarget(state.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(state.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(state.renderer);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(state.renderer, &width, &height);
-    sdlbackend::ShowPicture(state.renderer, state.canvas->Target(), width, height);
-    SDL_RenderPresent(state.renderer);
+    // Fast-forward in a replay shows one frame in four.
+    const bool shown = sdlbackend::ReplayShowsFrame(sdlbackend::PresentedFrames() + 1);
+    if (shown) sdlbackend::ShowOnWindow(state.canvas->Target());
     sdlbackend::NextInputFrame();
     sdlbackend::FramePresented();
+    sdlbackend::ReplayFramePresented(sdlbackend::PresentedFrames(), shown);
 }
