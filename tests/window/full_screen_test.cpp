@@ -121,10 +121,15 @@ void PresentMarkedFrame() {
     SDL_Delay(10);
 }
 
-// Frames go on until the window has `wanted` (the display and its window manager take their
-// time), at most a few seconds' worth; the window's geometry then.
-Geometry PresentUntil(const Geometry& wanted) {
-    for (int i = 0; i < 300 && RealGeometry() != wanted; ++i) PresentMarkedFrame();
+// Frames go on until the window has the size of `wanted`, and its place too unless `sizeOnly`
+// (the display and its window manager take their time; a window manager may put a new window
+// where it likes), at most a few seconds' worth; the window's geometry then.
+Geometry PresentUntil(const Geometry& wanted, bool sizeOnly = false) {
+    auto reached = [&] {
+        const Geometry now = RealGeometry();
+        return sizeOnly ? now.width == wanted.width && now.height == wanted.height : now == wanted;
+    };
+    for (int i = 0; i < 300 && !reached(); ++i) PresentMarkedFrame();
     // A frame or two more, laid out for the size reached.
     PresentMarkedFrame();
     PresentMarkedFrame();
@@ -150,7 +155,7 @@ TEST_F(FullScreen, AltEnterTwiceGivesTheWindowBackWithThePictureAlwaysInView) {
     // A window of its own size and place, as a player may have left it.
     SDL_SetWindowSize(GameWindow(), 640, 480);
     SDL_SetWindowPosition(GameWindow(), 40, 30);
-    const Geometry windowed = PresentUntil({40, 30, 640, 480});
+    const Geometry windowed = PresentUntil({40, 30, 640, 480}, true);
     ASSERT_EQ(windowed.width, 640);
     ASSERT_EQ(windowed.height, 480);
 
@@ -176,7 +181,7 @@ TEST_F(FullScreen, TheSettingsLineStartsInFullScreenAndAltEnterLeavesForTheGameW
     PushAltEnter();
     // The game's own window: 800x600, centred on the display.
     const Geometry window{(kDisplayWidth - 800) / 2, (kDisplayHeight - 600) / 2, 800, 600};
-    const Geometry back = PresentUntil(window);
+    const Geometry back = PresentUntil(window, true);
     EXPECT_EQ(back.width, 800);
     EXPECT_EQ(back.height, 600);
     EXPECT_EQ(ShownPixel(797, 597), 0xFF0000u);
