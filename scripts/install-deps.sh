@@ -11,6 +11,7 @@ packages=(
     libcairo2-dev libfontconfig1-dev fonts-ipafont-gothic
     libgtest-dev googletest
     xvfb xauth clang-format
+    appstream desktop-file-utils lintian
     clang libclang-rt-14-dev
 )
 
