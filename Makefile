@@ -69,7 +69,7 @@ FUZZ_SECONDS ?= 600
 .PHONY: fuzz
 fuzz: build
 	cmake -S . -B $(BUILD) -DSKYDUEL_FUZZ_SECONDS=$(FUZZ_SECONDS)
-	for target in png sound music settings scenario_text sim_scenario archive; do \
+	for target in png sound music settings settings_ini scenario_text sim_scenario archive; do \
 		cmake --build $(BUILD) --target fuzz_$$target || exit 1; done
 
 # CPU-against-CPU battles over every pair, field and level, and the story battles with the boss.

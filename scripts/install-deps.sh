@@ -8,9 +8,9 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     libpng-dev zlib1g-dev libvorbis-dev libogg-dev
-    libcairo2-dev libfontconfig1-dev fonts-ipafont-gothic
+    libcairo2-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
     libgtest-dev googletest
-    xvfb xauth clang-format
+    xvfb xauth xdotool clang-format
     appstream desktop-file-utils lintian
     clang libclang-rt-14-dev
 )

@@ -6,6 +6,9 @@
 
 #include "archive/data_folders.h"
 #include "archive/files.h"
+#include "options/options.h"
+#include "options/options_screen.h"
+#include "options/settings_file.h"
 #include "platform/display_options.h"
 #include "platform/sdl/record.h"
 #include "platform/sdl/replay.h"
@@ -17,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/entry.h"
 #include "shell/settings.h"
+#include "shell/title.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -63,19 +67,28 @@ replay::RecordingTarget OpenRecording(const ProgramOptions& options) {
 // game's state at every screen change, every second, and after the last frame.
 class GameRecording {
   public:
-    bool Start(const ProgramOptions& options) {
-        replay::RecordingTarget target = OpenRecording(options);
+    bool Start(const ProgramOptions& command) {
+        replay::RecordingTarget target = OpenRecording(command);
         if (target.fd < 0) {
             std::fprintf(stderr, "skyduel: cannot record into %s: %s\n", target.path.c_str(),
                          target.error.c_str());
             return false;
         }
+        // readme.txt's line, and what the player set over it in the options: a replay starts
+        // from both, so a change in the options screen (a reset included) replays the same.
         const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
         const std::string line =
             std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
         if (!sdlrecord::StartRecording(target.fd, target.path, line)) return false;
+        const Options& options = CurrentOptions();
+        std::string player;
+        if (options.fullScreen)
+            player += *options.fullScreen ? " full_screen=on" : " full_screen=off";
+        if (options.noTimeLimit)
+            player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
+        if (!player.empty()) sdlrecord::RecordLine("player" + player);
         // A file the player did not name is named to them, so they can find it.
-        if (options.recordFile.empty()) {
+        if (command.recordFile.empty()) {
             std::fprintf(stderr, "skyduel: recording this game into %s\n", target.path.c_str());
         }
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
@@ -102,8 +115,54 @@ class GameRecording {
     bool lastWritten_ = false;
 };
 
+// The settings file's report, one line each.
+void TellSettingsReport(const std::string& report) {
+    for (size_t at = 0; at < report.size();) {
+        const size_t end = report.find('\n', at);
+        std::fprintf(stderr, "skyduel: %s\n", report.substr(at, end - at).c_str());
+        at = end == std::string::npos ? report.size() : end + 1;
+    }
+}
+
+// The player's options from the settings file (a missing file: the game's own), handed to the
+// platform and the settings line; the title opens the options screen, which writes them back.
+void UseOptions(const ProgramOptions& command) {
+    const std::string path = SettingsFilePath();
+    std::string report;
+    if (!path.empty()) LoadSettingsFile(path, CurrentOptions(), report);
+    TellSettingsReport(report);
+    ApplyOptions(CurrentOptions());
+    // --integer-scale turns the scaling on for this run whatever the options say.
+    SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
+    SetOptionsFile(path);
+    SetOptionsScreen(RunOptionsScreen);
+}
+
+// A replay plays with the game's own options and what the recording's player line set, as the
+// simulator does; of the player's own settings file it takes only the volumes and the scaling,
+// which change nothing in the game, and it never writes the file.
+void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& recording) {
+    Options own;
+    std::string report;
+    const std::string path = SettingsFilePath();
+    if (!path.empty()) LoadSettingsFile(path, own, report);
+    TellSettingsReport(report);
+    Options& options = CurrentOptions();
+    options = Options{};
+    options.musicVolume = own.musicVolume;
+    options.effectsVolume = own.effectsVolume;
+    options.integerScale = own.integerScale;
+    options.fullScreen = recording.fullScreen;
+    options.noTimeLimit = recording.noTimeLimit;
+    ApplyOptions(options);
+    SetIntegerScale(command.integerScale || options.integerScale);
+    SetOptionsFile("");
+    SetOptionsScreen(RunOptionsScreen);
+}
+
 // `--replay FILE`: the recording is played in the window instead of the player's input.
-int ReplayGame(const std::string& path) {
+int ReplayGame(const ProgramOptions& command) {
+    const std::string& path = command.replayFile;
     std::string text;
     std::string error;
     if (!replay::ReadScenarioFile(path, text, error)) {
@@ -122,6 +181,7 @@ int ReplayGame(const std::string& path) {
     }
     // The settings line the game was played with, whatever readme.txt says now.
     OverrideSettingsLine(recording.settings);
+    UseOptionsForReplay(command, recording);
     const int result = RunProgram();
     const int status = sdlreplay::FinishReplay();
     return result != 0 ? result : status;
@@ -145,7 +205,8 @@ int main(int argc, char** argv) {
     // The same start values as the simulator's runs, so that a recorded game replays from the
     // state it was played from.
     ResetGameState();
-    if (!options.replayFile.empty()) return ReplayGame(options.replayFile);
+    if (!options.replayFile.empty()) return ReplayGame(options);
+    UseOptions(options);
     GameRecording recording;
     if (options.record && !recording.Start(options)) return 2;
     const int result = RunProgram();

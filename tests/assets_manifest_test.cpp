@@ -251,6 +251,40 @@ TEST(AssetsPictures, NoOrangeFringeAroundSeeThroughPixels) {
     }
 }
 
+TEST(AssetsPictures, GlowingShotsHaveCleanEdges) {
+    // A glow cut to the transparent colour must end in a clean edge over any background: no
+    // lone drawn pixel (a stray dot) and no see-through pixel walled in by drawn ones (the
+    // holes of a dither pattern).
+    const char* glowing[] = {"SHcrystal.png", "GrayB.png", "GrayB_UsD.png", "PBall.png",
+                             "RedBS.png",     "RedB.png",  "WhiteB.png",    "WhiteBR.png",
+                             "WhiteBNR.png",  "Kiiro.png", "flb.png",       "dab.png",
+                             "blb.png",       "level.png"};
+    for (const char* name : glowing) {
+        SCOPED_TRACE(name);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(DecodeRgb(DataDir() / name, w, h, rgb));
+        auto drawn = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < w && y < h && !IsKey(&rgb[size_t(y * w + x) * 3]);
+        };
+        int lone = 0, walledIn = 0, inked = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int around =
+                    drawn(x - 1, y) + drawn(x + 1, y) + drawn(x, y - 1) + drawn(x, y + 1);
+                if (drawn(x, y)) {
+                    ++inked;
+                    lone += around < 2;
+                } else {
+                    walledIn += around >= 3;
+                }
+            }
+        EXPECT_GT(inked, w * h / 8) << "hardly anything drawn";
+        EXPECT_EQ(lone, 0);
+        EXPECT_EQ(walledIn, 0);
+    }
+}
+
 TEST(AssetsPictures, FighterSizedSpritesStandOnSeeThroughBackground) {
     // Everything drawn in a 34x40 body box (fighters, their hit and guard forms, overlays, the
     // walking eraser) is a sprite: its corners must be the transparent colour.
@@ -308,7 +342,9 @@ TEST(AssetsManifest, EveryTrackIsStereoVorbisOfItsLength) {
         } else {
             EXPECT_EQ(e.size, "once");
             EXPECT_GT(seconds, 2.0);
-            EXPECT_LE(seconds, 20.0) << "the game-over jingle should be short";
+            // The one track played once is the game-over screen's: 224 frames of at least
+            // 16 ms, after which the title music takes over. It must end before that.
+            EXPECT_LE(seconds, 224 * 0.016) << "the game-over music outlasts its screen";
         }
     }
 }

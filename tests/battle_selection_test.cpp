@@ -108,13 +108,12 @@ TEST_F(SelectionTest, TwoHumansChooseInTurnEachWithTheirOwnControls) {
 }
 
 TEST_F(SelectionTest, HitPointsDependOnTheSideAndTheComputersLevel) {
-    // Character 4 on both sides, chosen with side 0's keyboard (against the computer, and with
-    // two humans but no joypad, where nothing else could choose for side 1).
+    // Character 4 on both sides, chosen with side 0's keyboard against the computer.
     struct Case {
         int difficulty, joypads;
         int16_t hp0, hp1;
     };
-    const Case cases[] = {{1, 0, 220, 180}, {2, 1, 200, 180}, {3, 0, 200, 200}, {0, 0, 200, 180}};
+    const Case cases[] = {{1, 0, 220, 180}, {2, 1, 200, 180}, {3, 0, 200, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "difficulty " << c.difficulty << ", joypads " << c.joypads);
@@ -201,6 +200,46 @@ TEST_F(SelectionTest, ClosingTheWindowQuitsAfterTheFrame) {
     EXPECT_EQ(gameState, kStateQuit);
     EXPECT_EQ(headless::PresentedFrames(), 11);
     EXPECT_NE(imageHandles[0], -1);
+}
+
+TEST_F(SelectionTest, TwoHumansOnOneKeyboardChooseEachWithTheirOwnKeys) {
+    Players(0, 0);
+    for (int i = 0; i < 3; ++i) Tap(Key::Down);
+    Tap(Key::Z);  // side 0: character 4
+    // Side 1 chooses now: the first player's keys do nothing, the second player's move on.
+    Tap(Key::Down);
+    Tap(Key::X);
+    Tap(Key::Z);
+    const int moved = Tap(Key::K);
+    Tap(Key::I);
+    Tap(Key::K);
+    const int chose = Tap(Key::F);
+    RunVersus();
+    EXPECT_EQ(headless::PresentedFrames(), chose);
+    EXPECT_EQ(ArrowY(moved), 235);
+    EXPECT_EQ(fighters[0].character, 4);
+    EXPECT_EQ(fighters[1].character, 5);
+    EXPECT_EQ(fighters[0].hp, 200);  // two humans: the values after the slash
+    EXPECT_EQ(fighters[1].hp, 160);
+    // The hint line names the second player's keys.
+    bool named = false;
+    for (const auto& call : headless::CallsOf(CallKind::TextWithFont, chose)) {
+        named |= call.text == "2P on the keyboard: I J K L move, F decide, G cancel";
+    }
+    EXPECT_TRUE(named);
+}
+
+TEST_F(SelectionTest, TwoHumansOnOneKeyboardSide1CancelsWithItsOwnKey) {
+    Players(0, 0);
+    Tap(Key::Z);
+    const int stillChosen = Tap(Key::X);
+    Tap(Key::G);                      // side 1's cancel undoes side 0's choice
+    const int back = Tap(Key::Down);  // side 0 chooses again
+    headless::SetFrameLimit(frame_);
+    RunVersusSelect();
+    EXPECT_EQ(DrawnAt(stillChosen, 250, 100), "DATA\\G.png");
+    EXPECT_EQ(ArrowY(back), 115);
+    EXPECT_EQ(fighters[0].character, 0);
 }
 
 TEST_F(SelectionTest, TwoHumansSide1CancelsItsOwnPhaseWithItsJoypad) {

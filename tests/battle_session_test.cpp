@@ -73,31 +73,40 @@ TEST_F(BattleTest, SetUpPutsFightersOnEachFieldsGroundWithItsGravityAndTimer) {
     struct Case {
         int field;
         int character1;
-        int16_t timerBefore;
+        uint8_t noTimeLimit;  // the settings line's second number
+        int16_t timerBefore;  // what the battle before left
         int16_t ground;
         int16_t gravity;
         int16_t timer;
     };
     const Case cases[] = {
-        {0, 2, 0, 560, 1, 10800},
-        {1, 2, 0, 557, 1, 10800},
-        {2, 2, 0, 557, 1, 10800},
-        {3, 2, 0, 537, 2, 10800},
-        {4, 2, 0, 537, 1, 10800},
-        {6, 2, 0, 557, 1, 10800},
-        {7, 2, 0, 560, 1, 10800},
+        {0, 2, 0, 0, 560, 1, 10800},
+        {1, 2, 0, 0, 557, 1, 10800},
+        {2, 2, 0, 0, 557, 1, 10800},
+        {3, 2, 0, 0, 537, 2, 10800},
+        {4, 2, 0, 0, 537, 1, 10800},
+        {6, 2, 0, 0, 557, 1, 10800},
+        {7, 2, 0, 0, 560, 1, 10800},
         // No time limit stays so, except on the staff-roll field.
-        {5, 2, kNoTimeLimit, 560, 1, kNoTimeLimit},
-        {9, 2, kNoTimeLimit, 560, 1, 12600},
-        {9, 2, 0, 560, 1, 12600},
+        {5, 2, 1, kNoTimeLimit, 560, 1, kNoTimeLimit},
+        {9, 2, 1, kNoTimeLimit, 560, 1, 12600},
+        {9, 2, 0, 0, 560, 1, 12600},
+        // ... even after a staff-roll battle, which leaves its own count behind (run out or not).
+        {0, 2, 1, 12600, 560, 1, kNoTimeLimit},
+        {7, 2, 1, 0, 560, 1, kNoTimeLimit},
+        // With a time limit every battle starts its full time, whatever the last one left.
+        {1, 2, 0, kNoTimeLimit, 557, 1, 10800},
         // The boss battle lasts longer.
-        {10, 6, 0, 560, 1, 14400},
-        {10, 6, kNoTimeLimit, 560, 1, kNoTimeLimit},
+        {10, 6, 0, 0, 560, 1, 14400},
+        {10, 6, 1, kNoTimeLimit, 560, 1, kNoTimeLimit},
+        {10, 6, 1, 3000, 560, 1, kNoTimeLimit},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "field " << c.field << ", timer " << c.timerBefore);
+        SCOPED_TRACE(testing::Message() << "field " << c.field << ", setting " << int(c.noTimeLimit)
+                                        << ", timer " << c.timerBefore);
         SetUp();
         StoryBattle(c.field, 1, c.character1);
+        noTimeLimitSetting = c.noTimeLimit;
         roundTimer = c.timerBefore;
         // Leftovers of an earlier battle: shots in flight, buttons held, timers running.
         setShot(1, 7, 300, 200, 10, 1, 0, 8);
@@ -344,6 +353,7 @@ TEST_F(BattleTest, GaugesTimerAndLeadMarkerAreDrawnFromTheRecords) {
     // Without a time limit no timer is drawn; side 1 ahead moves the lead marker right.
     SetUp();
     StoryBattle(0, 1, 2);
+    noTimeLimitSetting = 1;
     roundTimer = kNoTimeLimit;
     fighters[0].hp = 100;
     fighters[1].hp = 101;
@@ -390,18 +400,27 @@ TEST_F(BattleTest, EscapeEndsTheBattleAfterThatFrameIsPresented) {
 }
 
 TEST_F(BattleTest, WStartsTheDemonstrationAndQCountsTheJoypadsAgain) {
-    StoryBattle(0, 1, 2);
-    headless::SetJoypadCount(2);  // plugged in since the title counted none
-    joypadCount = 0;
-    headless::HoldKey(Key::W, 10, 10);
-    headless::HoldKey(Key::Q, 20, 20);
-    std::map<int, int> joypadsAt;
-    headless::SetFrameHook([&](int frame) { joypadsAt[frame] = joypadCount; });
-    RunSession(25);
-    EXPECT_EQ(joypadsAt[9], 0);
-    EXPECT_EQ(joypadsAt[10], 1000);
-    EXPECT_EQ(joypadsAt[19], 1000);
-    EXPECT_EQ(joypadsAt[20], 2);
+    // Against the computer W hands side 0 to it too; in a game for two humans it does nothing.
+    for (const int level : {2, 0}) {
+        SCOPED_TRACE(testing::Message() << "difficulty " << level);
+        SetUp();
+        StoryBattle(0, 1, 2);
+        difficulty = static_cast<int16_t>(level);
+        headless::SetJoypadCount(2);  // plugged in since the title counted none
+        joypadCount = 0;
+        headless::HoldKey(Key::W, 10, 10);
+        headless::HoldKey(Key::Q, 20, 20);
+        std::map<int, int> joypadsAt;
+        headless::SetFrameHook([&](int frame) { joypadsAt[frame] = joypadCount; });
+        RunSession(25);
+        const int demonstration = level > 0 ? 1000 : 0;
+        EXPECT_EQ(joypadsAt[9], 0);
+        EXPECT_EQ(joypadsAt[10], demonstration);
+        EXPECT_EQ(joypadsAt[19], demonstration);
+        EXPECT_EQ(joypadsAt[20], 2);
+        headless::SetFrameHook(nullptr);
+        TearDown();
+    }
 }
 
 TEST_F(BattleTest, VersusResultLeadsIntoTheNextSelection) {

@@ -235,3 +235,37 @@ TEST_F(CpuTest, TheBattleSetUpLeavesTheClockRunning) {
 }
 
 }  // namespace
+
+TEST_F(CpuTest, Character5TakesTheSecondChaseDrawWheneverTheFirstDidNotSucceed) {
+    // Character 5 readies its first special 300 pixels right of the opponent, on the ground:
+    // it boosts and chases when the chase's draw lets it. Clock 1: no wander, no stop. The draws
+    // are the platform hop's (failing), then the chase's: level 1's 1-in-20 first; whenever
+    // that one is not taken or fails, the 1-in-5, which decides only at level 2.
+    struct Case {
+        int difficulty;
+        std::vector<int> draws;
+        int chases;
+    };
+    const Case cases[] = {
+        {1, {kFail, kPass}, 1},         // the 1-in-20 succeeds: no second draw
+        {1, {kFail, kFail, kPass}, 0},  // the second draw is taken but does not decide
+        {1, {kFail, kFail, kFail}, 0},  //
+        {2, {kFail, kPass}, 1},         // the 1-in-5 decides
+        {2, {kFail, kFail}, 0},         //
+        {3, {kFail, kFail}, 1},         // always, after a draw that does not decide
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.difficulty << ", " << c.draws.size() << " draws");
+        difficulty = static_cast<int16_t>(c.difficulty);
+        Place(0, 2, 100);
+        Place(1, 5, 400);  // power 160 at level 0: the first special is ready
+        In(1) = PlayerInput{};
+        // Too far for the 1-in-25 of the first special, so no further draw.
+        EXPECT_EQ(Call(1, 1, c.draws), static_cast<int>(c.draws.size()));
+        EXPECT_EQ(In(1).buttonB, 1);
+        // The chase walks left toward the opponent and climbs toward 50 pixels above it.
+        EXPECT_EQ(In(1).left, c.chases);
+        EXPECT_EQ(In(1).buttonA, c.chases);
+    }
+}

@@ -14,11 +14,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/keys.h"
 #include "replay/recording_file.h"
 #include "replay/scenario.h"
 #include "replay/scenario_file.h"
-#include "replay/script_keys.h"
 #include "replay/scripted_input.h"
 
 namespace {
@@ -222,35 +223,38 @@ TEST(ScriptedInput, AnswersEachFrameAsTheLinesSay) {
         "joypads 2 from 5\n"
         "joypads 0 from 8\n"
         "joypads 1 from 8\n"  // two changes on one frame: the later line counts
+        "key 8-8 F5\n"        // a key the options screen was given
         "check 12 screen=1\n",
         scenario);
     ASSERT_FALSE(bad.has_value()) << bad->message;
-    using scriptkeys::Key;
-    using scriptkeys::KeyBit;
-    const uint32_t z = KeyBit(Key::Z);
+    using Keys = std::vector<GameKey>;
+    const Keys z = {GameKey::Z};
     const struct {
         int frame;
-        uint32_t keys;
+        Keys keys;
         uint32_t pad1, pad2;
         int joypads;
     } expected[] = {
-        {1, 0, 0, 0, 1},
+        {0, {}, 0, 0, 1},
+        {1, {}, 0, 0, 1},
         {2, z, 0, 0, 1},
-        {3, z | KeyBit(Key::LShift), 0x50, 0, 1},
-        {3, z | KeyBit(Key::LShift), 0x50, 0, 1},  // the same frame again
+        {3, {GameKey::Z, GameKey::LShift}, 0x50, 0, 1},
+        {3, {GameKey::Z, GameKey::LShift}, 0x50, 0, 1},  // the same frame again
         {4, z, 0x50, 0, 1},
         {5, z, 0x50, 0x80, 2},
         {6, z, 0, 0x80, 2},
-        {7, 0, 0, 0x80, 2},
-        {8, 0, 0, 0, 1},
-        {11, 0, 0, 0, 1},  // frames skipped
+        {7, {}, 0, 0x80, 2},
+        {8, {GameKey::F5}, 0, 0, 1},
+        {11, {}, 0, 0, 1},  // frames skipped
     };
     replay::ScriptedInput input(scenario);
     EXPECT_EQ(input.LastNamedFrame(), 12);
     for (const auto& row : expected) {
         SCOPED_TRACE(row.frame);
         const replay::ScriptedFrame now = input.At(row.frame);
-        EXPECT_EQ(now.keys, row.keys);
+        replay::ScriptedFrame held;
+        for (GameKey key : row.keys) held.keys.set(size_t(key));
+        EXPECT_EQ(now.keys, held.keys);
         EXPECT_EQ(now.pads[0], row.pad1);
         EXPECT_EQ(now.pads[1], row.pad2);
         EXPECT_EQ(now.joypads, row.joypads);

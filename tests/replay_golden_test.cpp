@@ -114,6 +114,22 @@ TEST(ReplayBackend, EveryRecordedKeyLightsTheSameBitInBothBackends) {
     EXPECT_EQ(ReadPadState(kPadKeyboard), 0u);
     EXPECT_EQ(IsKeyDown(kKeyLeftShift), 1);
     EXPECT_EQ(sdlpad::KeyboardBit(SDL_SCANCODE_LSHIFT), -1);
+    // The second keyboard player's keys light the same bits of its own pad state.
+    for (SDL_Scancode scancode : {SDL_SCANCODE_I, SDL_SCANCODE_K, SDL_SCANCODE_J, SDL_SCANCODE_L,
+                                  SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_T}) {
+        const std::string name = SDL_GetScancodeName(scancode);
+        headless::Reset();
+        headless::Key key;
+        ASSERT_TRUE(headless::KeyFromName(name, key)) << name;
+        headless::HoldKey(key, 1, 1);
+        Uint8 held[SDL_NUM_SCANCODES] = {};
+        held[scancode] = 1;
+        EXPECT_EQ(ReadPadState(kPadKeyboard2),
+                  sdlpad::KeyboardPadState(held, SDL_NUM_SCANCODES, kDefaultKeyboardBindings, 1))
+            << name;
+        EXPECT_NE(ReadPadState(kPadKeyboard2), 0u) << name;
+        EXPECT_EQ(ReadPadState(kPadKeyboard), 0u) << name;
+    }
     // The keys the battle reads directly answer as the same keys do in the pad state.
     const struct {
         const char* name;
@@ -121,7 +137,9 @@ TEST(ReplayBackend, EveryRecordedKeyLightsTheSameBitInBothBackends) {
         SDL_Scancode key;
     } direct[] = {{"Escape", kKeyEscape, SDL_SCANCODE_ESCAPE},
                   {"Q", kKeyQ, SDL_SCANCODE_Q},
-                  {"W", kKeyW, SDL_SCANCODE_W}};
+                  {"W", kKeyW, SDL_SCANCODE_W},
+                  {"Enter", kKeyEnter, SDL_SCANCODE_RETURN},
+                  {"O", kKeyO, SDL_SCANCODE_O}};
     for (const auto& row : direct) {
         headless::Reset();
         headless::Key key{};
@@ -269,12 +287,12 @@ TEST_F(ReplayGolden, OneVersusBattleOnEveryField) {
     const VersusGolden goldens[] = {
         {0, {1, 3}, {180, 130}, 292, 4700, kSide0, {48, 0}, 4928},
         {1, {2, 4}, {150, 200}, 380, 5385, kSide1, {0, 106}, 5577},
-        {2, {3, 5}, {170, 160}, 507, 7577, kSide1, {0, 6}, 7812},
+        {2, {3, 5}, {170, 160}, 587, 7777, kSide1, {0, 31}, 7994},
         {3, {4, 1}, {200, 160}, 635, 5368, kSide0, {68, 0}, 5581},
-        {4, {5, 2}, {180, 150}, 720, 5324, kSide0, {8, 0}, 5567},
+        {4, {5, 2}, {180, 150}, 795, 5241, kSide0, {56, 0}, 5434},
         {5, {1, 3}, {200, 130}, 757, 4281, kSide0, {54, 0}, 4485},
         {6, {2, 4}, {150, 180}, 757, 5949, kSide1, {0, 31}, 6166},
-        {7, {3, 5}, {150, 180}, 889, 5297, kSide1, {0, 41}, 5532},
+        {7, {3, 5}, {150, 180}, 912, 5330, kSide1, {0, 86}, 5552},
         {8, {4, 1}, {220, 160}, 1004, 9199, kSide0, {47, 0}, 9404},
         {9, {5, 2}, {180, 130}, 1099, 5524, kSide0, {62, 0}, 5747},
     };

@@ -355,4 +355,69 @@ TEST_F(SdlCanvas, TextInTheDefaultFaceIncludingJapanese) {
     EXPECT_EQ(canvas_->CreateFont(40), canvas_->CreateFont(40));
 }
 
+// Width of a text as the game's font draws it (0 when nothing is drawn).
+int RenderedWidth(sdlrender::TextFonts& fonts, int font, const char* text) {
+    SDL_Surface* surface = fonts.Render(font, text, 0xffffff, 0, false);
+    if (!surface) return 0;
+    const int width = surface->w;
+    SDL_FreeSurface(surface);
+    return width;
+}
+
+TEST(SdlText, LatinLettersAreProportionalAndJapaneseKeepsItsFace) {
+    sdlrender::TextFonts fonts;
+    sdlrender::FontSpec request;
+    request.size = 40;
+    const int font = fonts.Open(request);
+    ASSERT_GE(font, 0) << "the default faces are installed";
+    ASSERT_FALSE(sdlrender::TextFonts::LatinFaceFile().empty());
+    // A monospaced face gives both the same width.
+    EXPECT_LT(RenderedWidth(fonts, font, "iiiiiiii") * 2, RenderedWidth(fonts, font, "MMMMMMMM"));
+    // Japanese letters are a full em wide, as the Japanese face draws them.
+    const int japanese = RenderedWidth(fonts, font, "スタッフ");
+    EXPECT_GE(japanese, 4 * 40 - 4);
+    EXPECT_LE(japanese, 4 * 40 + 4);
+    // A mixed line is one picture as wide as its parts.
+    const int mixed = RenderedWidth(fonts, font, "ＢＧＭ by");
+    EXPECT_GE(mixed, RenderedWidth(fonts, font, "ＢＧＭ") + RenderedWidth(fonts, font, " by") - 2);
+    // The roll's last line is three texts at fixed places, 160 pixels for "Produced" and 80
+    // for " by ": neither may run past the middle of the space that starts the next.
+    const int space = RenderedWidth(fonts, font, " ");
+    EXPECT_GT(space, 4);
+    EXPECT_LE(RenderedWidth(fonts, font, "Produced"), 160 + space / 2);
+    EXPECT_LE(RenderedWidth(fonts, font, " by "), 80 + space / 2);
+}
+
+TEST(SdlText, LinesOfBothFacesShareTheirBaseline) {
+    // "HE" and its full-width form drawn at the same y stand on one line: their lowest inked
+    // rows match.
+    sdlrender::TextFonts fonts;
+    sdlrender::FontSpec request;
+    request.size = 30;
+    const int font = fonts.Open(request);
+    ASSERT_GE(font, 0);
+    auto lowestInk = [&](const char* text) {
+        SDL_Surface* s = fonts.Render(font, text, 0xffffff, 0, false);
+        if (!s) return -1;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        int lowest = -1;
+        for (int y = 0; y < argb->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w; ++x) {
+                if ((row[x] >> 24) > 128) lowest = y;
+            }
+        }
+        SDL_FreeSurface(argb);
+        return lowest;
+    };
+    const int latin = lowestInk("HE");
+    const int japanese = lowestInk("ＨＥ");
+    ASSERT_GE(latin, 0);
+    ASSERT_GE(japanese, 0);
+    EXPECT_LE(std::abs(latin - japanese), 2);
+    EXPECT_EQ(lowestInk("HEＨＥ"), std::max(latin, japanese));
+}
+
 }  // namespace

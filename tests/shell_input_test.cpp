@@ -1,6 +1,8 @@
 // The three input mappings and which one a screen uses.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/globals.h"
@@ -94,6 +96,28 @@ TEST_F(InputTest, KeyboardVersusPadKeepsTheSidesApart) {
     ExpectFields(playerInput[1], {0, 0, 0, 1, 1, 1, 0, 0});
 }
 
+TEST_F(InputTest, TwoOnTheKeyboardKeepTheSidesApart) {
+    struct Case {
+        std::vector<Key> keys;
+        Fields side0, side1;
+    };
+    const Case cases[] = {
+        {{Key::Up, Key::Z, Key::J, Key::F, Key::T},
+         {1, 0, 0, 0, 0, 1, 0, 0},
+         {0, 0, 0, 1, 1, 1, 0, 0}},
+        {{Key::I, Key::G, Key::H, Key::LShift, Key::X},
+         {0, 0, 0, 0, 1, 0, 1, 0},
+         {1, 0, 0, 0, 0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        headless::Reset();
+        for (Key key : c.keys) Hold(key);
+        ReadKeyboardForTwoInput();
+        ExpectFields(playerInput[0], c.side0);
+        ExpectFields(playerInput[1], c.side1);
+    }
+}
+
 TEST_F(InputTest, KeyboardNeverReachesTheJoypadSides) {
     headless::SetJoypadCount(2);
     Hold(Key::Up);
@@ -123,7 +147,7 @@ TEST_F(InputTest, VersusMappingFollowsJoypadsAndDifficulty) {
         uint8_t side1Down;
     };
     const Case cases[] = {
-        {0, 0, 1, 9, 9},     // keyboard alone, side 1 untouched
+        {0, 0, 1, 0, 0},     // two on the keyboard: side 1 reads its own keys (none held)
         {1, 2, 1, 9, 9},     // against the computer: menu mapping
         {1, 0, 1, 1, 0},     // keyboard against joypad 1
         {2, 0, 1, 0, 1},     // joypad 1 against joypad 2

@@ -13,19 +13,21 @@ namespace {
 TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
     const std::pair<const char*, int> cases[] = {
         {"frames 10\nbogus 1\n", 2},
-        {"# comment\n\nkey 5-3 Z\n", 3},        // a range that runs backwards
-        {"key 5-7 Enter\n", 1},                 // no such key
-        {"pad 3 1-2 6\n", 1},                   // only joypads 1 and 2
+        {"# comment\n\nkey 5-3 Z\n", 3},  // a range that runs backwards
+        {"key 5-7 Return\n", 1},          // no such key
+        {"pad 3 1-2 6\n", 1},             // only joypads 1 and 2
         {"pad 1 1-2 6,x\n", 1},
         {"seed -4\n", 1},
         {"frames 0\n", 1},
         {"battle field=11\n", 1},
-        {"battle p0=6\n", 1},                   // the boss is never side 0
+        {"battle p0=6\n", 1},  // the boss is never side 0
         {"battle cpu=2\n", 1},
         {"story char=4\n", 1},
         {"trace everything\n", 1},
         {"screenshot x shot.png\n", 1},
         {"frames 5\nrandom 1 two 3\n", 2},
+        {"player time_limit=maybe\n", 1},
+        {"player volume=on\n", 1},
     };
     for (const auto& [text, line] : cases) {
         sim::Scenario scenario;
@@ -39,7 +41,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
 TEST(SimScenario, ReadsEveryDirective) {
     sim::Scenario scenario;
     auto error = sim::ParseScenario(
-        "seed 42\nrandom 7 0 100\nsettings 1,1\njoypads 2\nframes 4000  # stop\n"
+        "seed 42\nrandom 7 0 100\nsettings 1,1\nplayer time_limit=on\njoypads 2\n"
+        "frames 4000  # stop\n"
         "key 12-14 Down\npad 1 30-40 6,7\ntrace screens\nscreenshot 250 a.png\n"
         "battle field=3 difficulty=2 p0=1 p1=4 cpu=both hp1=50\n",
         scenario);
@@ -47,6 +50,8 @@ TEST(SimScenario, ReadsEveryDirective) {
     EXPECT_EQ(scenario.seed, 42u);
     EXPECT_EQ(scenario.randomValues, (std::vector<int>{7, 0, 100}));
     EXPECT_EQ(scenario.settings, "1,1");
+    EXPECT_EQ(scenario.noTimeLimit, std::optional<bool>(false));
+    EXPECT_FALSE(scenario.fullScreen.has_value());
     EXPECT_EQ(scenario.joypads, 2);
     EXPECT_EQ(scenario.frames, 4000);
     ASSERT_EQ(scenario.keys.size(), 1u);

@@ -90,6 +90,29 @@ TEST_F(StoryTest, SceneChangePlaysOutWhateverIsHeld) {
     EXPECT_EQ(overlayLevel(200), 140);
 }
 
+// The protagonist's premonition (steps 92 to 95) is silent: the music is stopped on every frame
+// of it, the scene's fade-out step included, until the last scene's music starts after the hold.
+TEST_F(StoryTest, PremonitionStopsTheMusicOnEveryFrameOfItsFourSteps) {
+    Hold(Key::Z, 2, 3);
+    Hold(Key::Z, 6, 7);
+    Hold(Key::Z, 10, 11);
+    Run(1, 92, 160);
+    EXPECT_EQ(steps[3], 92);
+    EXPECT_EQ(steps[4], 93);
+    EXPECT_EQ(steps[8], 94);
+    EXPECT_EQ(steps[12], 95);
+    // The fade-out darkens by 2 from 0: its 127th frame reaches 254 and hands over to the hold.
+    EXPECT_EQ(steps[137], 95);
+    EXPECT_EQ(steps[138], 96);
+    for (int frame = 1; frame <= 138; ++frame) {
+        EXPECT_EQ(headless::CallsOf(CallKind::StopMusic, frame).size(), 1u) << frame;
+    }
+    // 17 dark frames of the hold, then the boss's scene and its music.
+    EXPECT_EQ(steps[154], 96);
+    EXPECT_EQ(steps[155], 100);
+    EXPECT_EQ(MusicStartedOn(155), "DATA\\kaiwa00.ogg");
+}
+
 struct BattleRow {
     int character, step;
     int opponent, hpHard, hpOther, maxHp, speed, chargeRate, field, tag;  // tag -1: unchanged

@@ -13,6 +13,7 @@ using headless::Key;
 
 constexpr const char* kAdvance = "DATA\\kaiwaZ.wav";
 constexpr const char* kShot = "DATA\\flb.png";
+constexpr const char* kBurstSound = "DATA\\Bbomb.wav";
 
 TEST_F(StoryTest, FlightPathTakes330FramesAndEndsAboveTheProtagonist) {
     Run(2, 106, 335);
@@ -135,7 +136,7 @@ TEST_F(StoryTest, WhiteOutBurstAndTheEnd) {
     EXPECT_EQ(whiteRect(118).mode, kBlendNone);
     EXPECT_EQ(steps[136], 151);
     EXPECT_EQ(steps[137], 152);
-    EXPECT_EQ(SoundsOn(137, "DATA\\Bbomb.wav"), 1);
+    EXPECT_EQ(SoundsOn(137, kBurstSound), 1);
 
     // 24 trails burst from the boss's centre at 12 pixels a frame, 15 degrees apart.
     const std::pair<int, int> velocities[24] = {
@@ -162,6 +163,40 @@ TEST_F(StoryTest, WhiteOutBurstAndTheEnd) {
     EXPECT_EQ(steps[262], 154);
     EXPECT_EQ(gameState, kStateBackToTitle);
     EXPECT_EQ(headless::PresentedFrames(), 265);
+}
+
+// Moving on from the white screen before the burst (a release of the advance button, or one
+// frame of fast-forward) ends the white screen at once: the 24 trails leave the boss's centre
+// and the burst sounds, once, and the burst still lasts its 120 frames.
+TEST_F(StoryTest, TheBurstComesOnceHoweverTheWhiteScreenIsLeft) {
+    struct Case {
+        Key key;
+        int first, last;  // frames the key is held, all of them during step 151 (118..136)
+        int burst;        // the frame step 152 begins: the release counts the frame after
+    };
+    for (const Case& c : {Case{Key::Z, 120, 121, 122}, Case{Key::LShift, 125, 125, 125}}) {
+        SCOPED_TRACE(c.burst);
+        headless::Reset();
+        ResetAssetTables();
+        headless::EnableCallLog(true);
+        Hold(c.key, c.first, c.last);
+        Run(1, 148, 400);
+        EXPECT_EQ(steps[c.burst - 1], 151);
+        EXPECT_EQ(steps[c.burst], 152);
+        int bursts = 0;
+        for (int frame = 1; frame <= 400; ++frame) bursts += SoundsOn(frame, kBurstSound);
+        EXPECT_EQ(bursts, 1);
+        EXPECT_EQ(SoundsOn(c.burst, kBurstSound), 1);
+        // The burst's own frame is solid white; the trails start from the boss's centre (420,
+        // 400) on the next and are one step out on the one after.
+        EXPECT_TRUE(Draws(CallKind::DrawImage, c.burst, kShot).empty());
+        const auto heads = Draws(CallKind::DrawImage, c.burst + 2, kShot);
+        ASSERT_EQ(heads.size(), 24u);
+        EXPECT_EQ(std::make_pair(heads[0].x, heads[0].y), std::make_pair(432, 400));
+        EXPECT_EQ(std::make_pair(heads[9].x, heads[9].y), std::make_pair(412, 392));
+        EXPECT_EQ(steps[c.burst + 119], 152);
+        EXPECT_EQ(steps[c.burst + 120], 153);
+    }
 }
 
 }  // namespace

@@ -242,8 +242,10 @@ class TextWidth {
     int large_ = -1;
 };
 
-// Every line form any step shows has words, ends before the right edge at the real font, and a
-// short form is the beginning of the longer forms of its line.
+// Every line form any step shows has words, ends inside the dialogue box at the real font, and
+// a short form is the beginning of the longer forms of its line.
+// The box (comment.png, 750 wide at x 25) has a 20-pixel rim on its right.
+constexpr int kTextRight = 25 + 750 - 20;
 TEST(StoryText, EveryLineShownHasWordsThatFitAndGrowingLinesGrow) {
     ParseScenarioText(ReadSourceFile("assets/text/scenario.txt"));
     TextWidth width;
@@ -261,7 +263,7 @@ TEST(StoryText, EveryLineShownHasWordsThatFitAndGrowingLinesGrow) {
                 const std::string text = ScenarioLine(section, speech->textId, line, form);
                 EXPECT_FALSE(text.empty());
                 const bool large = character == 1 && step == 12 && line == 5;
-                EXPECT_LE(250 + width.Of(text, large), 800) << text;
+                EXPECT_LE(250 + width.Of(text, large), kTextRight) << text;
                 if (form == 0) continue;
                 // Each short form begins the longer forms of its line.
                 std::vector<std::string> longer{ScenarioLine(section, speech->textId, line, 0)};

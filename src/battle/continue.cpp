@@ -5,6 +5,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
 
 namespace {
 
@@ -20,19 +21,6 @@ constexpr int kGameOverPicture = 49;
 // The game-over picture falls this far per frame and the screen ends once it is here.
 constexpr int kFallStep = 4;
 constexpr int16_t kFallEnd = 100;
-
-// A button acts when it is let go: the latch remembers that it was down.
-class ReleaseLatch {
-  public:
-    bool Released(bool heldNow) {
-        const bool released = held_ && !heldNow;
-        held_ = heldNow;
-        return released;
-    }
-
-  private:
-    bool held_ = false;
-};
 
 // The latches live as long as the program: holding a button across the battle's last frame
 // and letting go on the question counts as a press.

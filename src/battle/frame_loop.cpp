@@ -5,6 +5,7 @@
 
 #include "battle/hud.h"
 #include "battle/outcome.h"
+#include "battle/pause.h"
 #include "fields/gimmicks.h"
 #include "fields/platforms.h"
 #include "fighters/gauges.h"
@@ -31,14 +32,15 @@ constexpr int kStaffRollField = 9;
 constexpr int kObjectField = 6;
 constexpr int kDemonstration = 1000;
 
-// Who drives which side once the fight runs: the computer takes side 1 against one player (and
-// when nobody has a joypad), both sides in the demonstration; two humans share the keyboard and
-// joypad 1, or two joypads. With three or more joypads two humans play on joypads 1 and 2.
+// Who drives which side once the fight runs: the computer takes side 1 against one player,
+// both sides in the demonstration; two humans share the keyboard (without a joypad), the
+// keyboard and joypad 1, or two joypads. With three or more joypads two humans play on joypads
+// 1 and 2.
 void ReadBattleControls() {
     if (difficulty > 0 && joypadCount == kDemonstration) {
         RunCpuController(1);
         RunCpuController(0);
-    } else if (difficulty > 0 || joypadCount == 0) {
+    } else if (difficulty > 0) {
         ReadMenuInput();
         RunCpuController(1);
     } else {
@@ -130,11 +132,17 @@ bool BothStanding() {
 }
 
 // Step 23: Escape leaves, Q takes up joypads plugged in during play, W starts the
-// demonstration.
-void ReadBattleKeys() {
+// demonstration, the computer playing a game against itself at the level chosen. A game for two
+// humans has no level to hand over: there W does nothing, where it would give both sides to the
+// two-joypad mapping and freeze a game played on the keyboard. Returns true when the pause
+// button went down in a fight that is running: the frame is then finished and shown paused.
+bool ReadBattleKeys() {
     if (IsKeyDown(kKeyEscape)) gameState = kStateBackToTitle;
     if (IsKeyDown(kKeyQ)) joypadCount = static_cast<int16_t>(CountJoypads());
-    if (IsKeyDown(kKeyW)) joypadCount = kDemonstration;
+    if (IsKeyDown(kKeyW) && difficulty > 0) joypadCount = kDemonstration;
+    const bool pause = PauseButtonPressed();
+    return pause && battlePauseAllowed && fightBegun && !BattleHasEnded() &&
+           gameState != kStateBackToTitle;
 }
 
 }  // namespace
@@ -146,6 +154,7 @@ bool BattleHasEnded() {
 BattleExit RunBattleLoop() {
     FramePacer pacer;
     currentScreen = kScreenBattle;
+    ForgetPauseButton();
     while (true) {
         ClearDebugText();  // 1
         if (ProcessMessage() == -1) return BattleExit::Leave;
@@ -170,7 +179,7 @@ BattleExit RunBattleLoop() {
         EndReflections();                                                 // 20
         if (fightBegun) RunBoostStep();                                   // 21
         if (BothStanding() && fightBegun) RunTimerStep();                 // 22
-        ReadBattleKeys();                                                 // 23
+        const bool pause = ReadBattleKeys();                              // 23
         RunBoundsStep();                                                  // 24
         DrawGauges(0);                                                    // 25
         DrawTimer();                                                      // 26
@@ -190,6 +199,10 @@ BattleExit RunBattleLoop() {
         if (!fightBegun) RunCountdownStep();  // 31
         for (int p = 0; p < 2; ++p) {         // 32
             if (levelMarkerTimer[p] > 0) DrawLevelMarker(p);
+        }
+        if (pause) {  // 33, paused: the frame is shown until the pause ends
+            if (RunPause(pacer) == PauseEnd::WindowClosed) return BattleExit::Leave;
+            continue;
         }
         PresentFrame();  // 33
     }

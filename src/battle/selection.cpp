@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "fighters/state.h"
 #include "platform/platform.h"
@@ -9,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
 
 namespace {
 
@@ -63,22 +65,15 @@ constexpr std::array<const char*, 10> kFieldPreviewFiles{
 constexpr std::array<const char*, 3> kStoryFaceFiles{"DATA\\gup.png", "DATA\\bup.png",
                                                      "DATA\\kup.png"};
 
-// Menu buttons act when they are let go: the latch remembers that the button was down.
-class ReleaseLatch {
-  public:
-    bool Released(bool heldNow) {
-        if (heldNow) {
-            held_ = true;
-            return false;
-        }
-        const bool released = held_;
-        held_ = false;
-        return released;
-    }
-
-  private:
-    bool held_ = false;
-};
+// Escape leaves a selection for the title as it leaves a battle, whatever the mapping reads: two
+// humans on two joypads have no keyboard otherwise, and a pad pulled out would leave nothing
+// but closing the window. It acts on its release, as every menu button does.
+bool EscapeReleased(ReleaseLatch& escape) {
+    if (!escape.Released(IsKeyDown(kKeyEscape))) return false;
+    PlaySoundSlot(kSoundCancel);
+    gameState = kStateBackToTitle;
+    return true;
+}
 
 void PreBattleReset(int side) {
     Fighter& f = fighters[side];
@@ -93,10 +88,11 @@ void PreBattleReset(int side) {
     f.facingRight = side == 0 ? 1 : 0;
 }
 
-void ClearMenuButtons() {
-    for (PlayerInput& in : playerInput) {
-        in.up = in.down = in.right = in.left = in.buttonA = 0;
-    }
+// Every control of both sides starts released. A record the screen's mapping never fills
+// (side 1's against the computer, or with two humans and no joypad) would otherwise keep what
+// the last battle left in it: a boost the computer held there as a cancel that never lets go.
+void ClearControls() {
+    for (PlayerInput& in : playerInput) in = PlayerInput{};
 }
 
 void StartScreen() {
@@ -141,28 +137,40 @@ void LoadVersusPictures() {
     for (int c = 1; c <= 5; ++c) LoadImageSlot(kPictureSlot + c, kPictureFiles[c - 1]);
 }
 
-// With two humans and no joypad only side 0's record is ever filled; side 0's player then
-// chooses side 1's character too, as against the computer, so that the screen can be left.
-bool SideOneUnread() {
+// Two humans without a joypad share the keyboard, each side on its own keys.
+bool KeyboardForTwo() {
     return difficulty == 0 && joypadCount == 0;
 }
 
+// The second player's keys, named by the layout in force, on the strip above the field bar.
+void DrawKeyboardForTwoHint(int font) {
+    const KeyboardBindings layout = CurrentKeyboardBindings();
+    const auto name = [&layout](int control) {
+        return std::string(GameKeyName(layout.keys[1][control][0]));
+    };
+    const std::string hint = "2P on the keyboard: " + name(kControlUp) + " " + name(kControlLeft) +
+                             " " + name(kControlDown) + " " + name(kControlRight) + " move, " +
+                             name(kControlJump) + " decide, " + name(kControlBoost) + " cancel";
+    DrawTextWithFont(300, 503, hint.c_str(), MakeColor(255, 255, 255), font, MakeColor(0, 0, 0),
+                     false);
+}
+
 // A versus action's button counts when side 0 holds it while side 0 chooses (or while it
-// chooses for the computer, or for an unread side 1), or when side 1 holds it while side 1
-// chooses.
+// chooses for the computer), or when side 1 holds it while side 1 chooses.
 bool VersusHeld(uint8_t PlayerInput::*button, int phase) {
-    const bool side0Counts = phase == 0 || difficulty > 0 || SideOneUnread();
+    const bool side0Counts = phase == 0 || difficulty > 0;
     return (playerInput[0].*button && side0Counts) || (playerInput[1].*button && phase == 1);
 }
 
 struct VersusScreen {
     int cursorY = kFirstRowY;
     int phase = 0;
-    ReleaseLatch cancel, up, down, left, right, decide;
+    ReleaseLatch escape, cancel, up, down, left, right, decide;
 };
 
-// Returns false when the screen ends at once (cancel while side 0 chooses).
+// Returns false when the screen ends at once (Escape, or cancel while side 0 chooses).
 bool VersusActions(VersusScreen& s, bool& decideHeld) {
+    if (EscapeReleased(s.escape)) return false;
     if (s.cancel.Released(VersusHeld(&PlayerInput::buttonB, s.phase))) {
         PlaySoundSlot(kSoundCancel);
         if (s.phase == 0) {
@@ -270,9 +278,11 @@ void RunVersusSelect() {
     PreBattleReset(0);
     PreBattleReset(1);
     fieldType = 0;
-    ClearMenuButtons();
+    ClearControls();
     StartSoundsAndMusic();
     VersusScreen s;
+    const int hintFont =
+        KeyboardForTwo() ? CreateFontToHandle(nullptr, 18, -1, -1, -1, -1, false) : -1;
     FramePacer pacer;
     while (true) {
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -285,6 +295,7 @@ void RunVersusSelect() {
         VersusRow(s, decideHeld);
         fieldTag = fieldType;
         DrawVersusFrame(s);
+        if (KeyboardForTwo()) DrawKeyboardForTwoHint(hintFont);
         PresentFrame();
         if (s.phase == 1 && fighters[1].character != 0) {
             if (fieldType == kRandomField)
@@ -303,11 +314,11 @@ void RunStorySelect() {
     PreBattleReset(0);
     PreBattleReset(1);
     fieldType = 0;
-    ClearMenuButtons();
+    ClearControls();
     StartSoundsAndMusic();
     int cursorY = kFirstRowY;
     bool chosen = false;
-    ReleaseLatch cancel, up, down, decide;
+    ReleaseLatch escape, cancel, up, down, decide;
     FramePacer pacer;
     while (true) {
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -315,6 +326,7 @@ void RunStorySelect() {
         DrawBackground();
         ReadMenuInput();
         const PlayerInput& in = playerInput[0];
+        if (EscapeReleased(escape)) return;
         if (cancel.Released(in.buttonB)) {
             PlaySoundSlot(kSoundCancel);
             gameState = kStateBackToTitle;

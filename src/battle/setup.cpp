@@ -201,8 +201,15 @@ void ResetSides() {
     }
 }
 
+// Decided from the settings line, not from what the last battle left in `roundTimer`: a battle
+// on the staff-roll field leaves 12600 or less there, which would put a timer on every later
+// battle of a session played without one.
 void SetRoundTimer() {
-    if (roundTimer != kNoTimeLimit) roundTimer = fighters[1].character == kBoss ? 14400 : 10800;
+    if (noTimeLimitSetting == 1) {
+        roundTimer = kNoTimeLimit;
+    } else {
+        roundTimer = fighters[1].character == kBoss ? 14400 : 10800;
+    }
     // The staff roll lasts as long as this battle, time limit or not.
     if (fieldType == kStaffRollField) roundTimer = 12600;
 }

@@ -344,8 +344,13 @@ bool WellAbove(const Turn& t, int target, Descent descent) {
     return false;
 }
 
+// Level 1 draws 1 in 20 first. Whenever that draw is not taken or fails, a second draw of 1 in
+// 5 follows, at every level, but it decides only at level 2; level 3 always chases. The number
+// of draws matters as much as their outcome: every later draw of the frame depends on it.
 bool ChaseChance() {
-    return (difficulty == 1 && OneIn(20)) || (difficulty == 2 && OneIn(5)) || difficulty == 3;
+    if (difficulty == 1 && OneIn(20)) return true;
+    const bool secondDraw = OneIn(5);
+    return (difficulty == 2 && secondDraw) || difficulty == 3;
 }
 
 // Flies toward a point 50 pixels above the opponent.

@@ -9,3 +9,5 @@ struct DisplayOptions {
 
 // Takes effect when the window is opened (InitPlatform); the scaling also in a running window.
 void SetDisplayOptions(const DisplayOptions& options);
+// Switches whole-multiple scaling alone, at once (the options screen's setting).
+void SetIntegerScale(bool on);

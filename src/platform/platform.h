@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
+
 // --- window and start-up -------------------------------------------------------------------
 
 // Returns 0, or -1 when the platform cannot start. A second call while running does nothing.
@@ -95,10 +97,18 @@ void PlaySoundHandle(int handle, int playType, bool fromStart);
 // once in the background. Returns 0 or -1.
 int PlayMusicFile(const char* path, int playType);
 void StopMusicPlayback();
+// Loudness of the music and of the sound effects, 0 (silent) to 100 (as recorded); both 100
+// until set.
+void SetSoundVolumes(int musicPercent, int effectsPercent);
+// Holds the music and every sounding effect where they are, or lets them go on.
+void PauseSound(bool paused);
 
 // --- input ---------------------------------------------------------------------------------
 
 constexpr int kPadKeyboard = 0x1000;
+// The second player's keys when two share the keyboard: directions in bits 0 to 3 as on every
+// pad, then the four buttons in bits 4 to 7 (see Control in keys.h).
+constexpr int kPadKeyboard2 = 0x1002;
 constexpr int kPadJoypad1 = 1;
 constexpr int kPadJoypad2 = 2;
 // The pad-state bit set of the keyboard or a joypad; an absent joypad reads 0.
@@ -108,10 +118,22 @@ uint32_t ReadPadState(int source);
 constexpr int kKeyEscape = 1;
 constexpr int kKeyQ = 16;
 constexpr int kKeyW = 17;
+constexpr int kKeyO = 24;
+constexpr int kKeyEnter = 28;  // either Enter key; not while Alt is held (Alt+Enter is full screen)
+// The first player's fourth button: left Shift, or the key the player bound in its place.
 constexpr int kKeyLeftShift = 42;
 // 1 while the key is held, else 0.
 int IsKeyDown(int scanCode);
 int CountJoypads();
+
+// The player's layout: which keys play the controls of the two keyboard sides, and which game
+// button each of a joypad's (1 or 2) own buttons lights. Until they are set, the game's own.
+void SetKeyboardBindings(const KeyboardBindings& bindings);
+KeyboardBindings CurrentKeyboardBindings();
+void SetPadButtonOrder(int joypad, const PadButtonOrder& order);
+// A key that went down in this frame, whatever it is bound to (the first in GameKey order when
+// several did), or GameKey::None. For the options screen, which binds the key it is given.
+GameKey ReadKeyPressed();
 
 // --- random numbers ------------------------------------------------------------------------
 

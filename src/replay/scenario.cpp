@@ -3,7 +3,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "replay/script_keys.h"
+#include "platform/keys.h"
 
 namespace sim {
 namespace {
@@ -110,6 +110,22 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
     } else if (directive == "settings") {
         if (count != 2) return error = "settings takes the settings line, e.g. 0,0", false;
         out.settings = words[1];
+    } else if (directive == "player") {
+        if (count < 2) return error = "player takes full_screen=on|off, time_limit=on|off", false;
+        return ParseAssignments(
+            words,
+            [&](const std::string& name, const std::string& value, std::string& err) {
+                if (value != "on" && value != "off")
+                    return err = name + " must be on or off", false;
+                if (name == "full_screen")
+                    out.fullScreen = value == "on";
+                else if (name == "time_limit")
+                    out.noTimeLimit = value == "off";
+                else
+                    return err = "player takes full_screen= and time_limit=", false;
+                return true;
+            },
+            error);
     } else if (directive == "windowseed") {
         uint64_t seed = 0;
         const std::string& text = words.size() == 2 ? words[1] : directive;
@@ -140,10 +156,9 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         out.frames = number;
     } else if (directive == "key") {
         KeyHoldLine hold;
-        scriptkeys::Key key;
         if (count != 3 || !ParseRange(words[1], hold.first, hold.last))
             return error = "key takes a frame range and a key name, e.g. key 12-14 Down", false;
-        if (!scriptkeys::KeyFromName(words[2], key))
+        if (GameKeyFromName(words[2]) == GameKey::None)
             return error = "unknown key '" + words[2] + "'", false;
         hold.key = words[2];
         out.keys.push_back(hold);

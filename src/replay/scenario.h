@@ -57,6 +57,9 @@ struct Scenario {
     std::optional<uint64_t> windowSeed;  // a recorded game's seed, drawn as the window draws
     std::vector<int> randomValues;
     std::string settings = "0,0";
+    // What the player set in the options over readme.txt's line (unset: the line decides).
+    std::optional<bool> fullScreen;
+    std::optional<bool> noTimeLimit;
     int joypads = 0;
     std::vector<JoypadChange> joypadChanges;
     int frames = 0;  // 0: until the program ends by itself

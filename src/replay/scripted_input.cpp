@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "replay/script_keys.h"
-
 namespace replay {
 
 ScriptedInput::ScriptedInput(const sim::Scenario& scenario)
     : joypads_(scenario.joypads), joypadChanges_(scenario.joypadChanges) {
     auto note = [this](int frame) { lastNamed_ = std::max(lastNamed_, frame); };
     for (const sim::KeyHoldLine& hold : scenario.keys) {
-        scriptkeys::Key key;
         // The scenario reader has checked every name.
-        if (!scriptkeys::KeyFromName(hold.key, key)) continue;
+        const GameKey key = GameKeyFromName(hold.key);
+        if (key == GameKey::None) continue;
         keys_.byStart.push_back({hold.first, hold.last, int(key), 0});
         note(hold.last);
     }
@@ -54,7 +52,7 @@ ScriptedFrame ScriptedInput::At(int frame) {
     }
     ScriptedFrame now;
     now.joypads = joypads_;
-    for (const Hold& hold : keys_.active) now.keys |= 1u << hold.target;
+    for (const Hold& hold : keys_.active) now.keys.set(size_t(hold.target));
     for (const Hold& hold : pads_.active) {
         // A joypad that is not attached reads nothing, whatever the lines say.
         if (hold.target <= now.joypads) now.pads[hold.target - 1] |= hold.bits;

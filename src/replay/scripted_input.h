@@ -3,16 +3,18 @@
 // frame costs what changes in it, however long the recording.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
+#include "platform/keys.h"
 #include "replay/scenario.h"
 
 namespace replay {
 
 struct ScriptedFrame {
-    uint32_t keys = 0;      // scriptkeys::KeyBit of each key held
-    uint32_t pads[2] = {};  // joypads 1 and 2; 0 for a joypad not attached
+    std::bitset<size_t(GameKey::Count)> keys;  // the keys held, by GameKey
+    uint32_t pads[2] = {};                     // joypads 1 and 2; 0 for one not attached
     int joypads = 0;
 
     bool operator==(const ScriptedFrame&) const = default;
@@ -22,8 +24,9 @@ class ScriptedInput {
   public:
     explicit ScriptedInput(const sim::Scenario& scenario);
 
-    // The input on `frame` (counted from 1), read as the scripted backend reads the same lines.
-    // Frames are asked for in order; asking for the same frame again gives the same answer.
+    // The input on `frame` (counted from 1; frame 0 holds nothing), read as the scripted backend
+    // reads the same lines. Frames are asked for in order; asking for the same frame again
+    // gives the same answer.
     ScriptedFrame At(int frame);
 
     // The last frame any input line, checkpoint or the frame count names (0 for none).
@@ -32,7 +35,7 @@ class ScriptedInput {
   private:
     struct Hold {
         int first, last;
-        int target;     // the key's number, or the joypad (1, 2)
+        int target;     // the GameKey, or the joypad (1, 2)
         uint32_t bits;  // the joypad's bits
     };
     struct Sweep {

@@ -38,13 +38,6 @@ void ResetForTitleStart() {
     bossVecX[0] = bossVecX[1] = bossVecY[0] = bossVecY[1] = 0;
 }
 
-void ReadSettings() {
-    Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
-    fullScreenSetting = settings.fullScreen ? 1 : 0;
-    noTimeLimitSetting = settings.noTimeLimit ? 1 : 0;
-    roundTimer = noTimeLimitSetting == 1 ? kNoTimeLimit : 0;
-}
-
 void ConfigureWindow() {
     ChangeWindowMode(fullScreenSetting == 0);
     SetGraphicsMode(800, 600, 16, 60);
@@ -68,6 +61,14 @@ void LoadTitleAssets() {
 
 }  // namespace
 
+void ReadTitleSettings() {
+    // readme.txt's first line, with what the player chose in the options over it.
+    Settings settings = EffectiveSettings();
+    fullScreenSetting = settings.fullScreen ? 1 : 0;
+    noTimeLimitSetting = settings.noTimeLimit ? 1 : 0;
+    roundTimer = noTimeLimitSetting == 1 ? kNoTimeLimit : 0;
+}
+
 void ResetGameState() {
     ResetBattleState();
     ResetAssetTables();
@@ -76,12 +77,13 @@ void ResetGameState() {
     joypadCount = difficulty = titleMenuLevel = titleCursorY = continueCursorX = 0;
     currentScreen = kScreenNone;
     playerInput[0] = playerInput[1] = PlayerInput{};
+    SetPlayerSettings({});
 }
 
 int RunProgram() {
     for (;;) {
         ResetForTitleStart();
-        ReadSettings();
+        ReadTitleSettings();
         ConfigureWindow();
         if (InitPlatform() == -1) return -1;
         LoadTitleAssets();

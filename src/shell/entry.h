@@ -6,3 +6,7 @@ int RunProgram();
 
 // Puts every game-wide value back to its program-start value (tests call it first).
 void ResetGameState();
+
+// The settings of a title start: readme.txt's first line and the player's choices over it
+// (full screen, time limit) into the settings globals, and `roundTimer` from the time limit.
+void ReadTitleSettings();

@@ -35,6 +35,7 @@ enum ScreenId : uint8_t {
     kScreenContinue,
     kScreenGameOver,
     kScreenStory,
+    kScreenOptions,
 };
 extern ScreenId currentScreen;
 

@@ -37,6 +37,15 @@ void FillFromKeyboard(PlayerInput& in, uint32_t keys) {
     in.buttonD = IsKeyDown(kKeyLeftShift) ? 1 : 0;
 }
 
+// The second keyboard side's pad state has its four buttons in bits 4 to 7.
+void FillFromSecondKeyboard(PlayerInput& in, uint32_t keys) {
+    FillDirections(in, keys);
+    in.buttonA = Bit(keys, 1u << kControlJump);
+    in.buttonB = Bit(keys, 1u << kControlBoost);
+    in.buttonC = Bit(keys, 1u << kControlSpecial);
+    in.buttonD = Bit(keys, 1u << kControlFourth);
+}
+
 void FillFromJoypad(PlayerInput& in, uint32_t pad) {
     FillDirections(in, pad);
     in.buttonA = Bit(pad, kPadBitButton3);
@@ -72,6 +81,13 @@ void ReadKeyboardVsPadInput() {
     FillFromJoypad(playerInput[1], pad);
 }
 
+void ReadKeyboardForTwoInput() {
+    uint32_t keys = ReadPadState(kPadKeyboard);
+    uint32_t keys2 = ReadPadState(kPadKeyboard2);
+    FillFromKeyboard(playerInput[0], keys);
+    FillFromSecondKeyboard(playerInput[1], keys2);
+}
+
 void ReadTwoPadInput() {
     uint32_t pad1 = ReadPadState(kPadJoypad1);
     uint32_t pad2 = ReadPadState(kPadJoypad2);
@@ -89,7 +105,8 @@ void ReadVersusInput() {
         return;
     }
     if (joypadCount == 0) {
-        ReadMenuInput();
+        // Two humans and no joypad: both play on the keyboard, side 1 on its own keys.
+        ReadKeyboardForTwoInput();
     } else if (joypadCount == 1) {
         ReadKeyboardVsPadInput();
     } else {

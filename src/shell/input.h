@@ -23,8 +23,12 @@ void ReadMenuInput();
 void ReadKeyboardVsPadInput();
 // Side 0 from joypad 1, side 1 from joypad 2.
 void ReadTwoPadInput();
+// Two players on one keyboard: side 0 from the first player's keys, side 1 from the second
+// player's (I J K L, F G H, T unless the options moved them).
+void ReadKeyboardForTwoInput();
 
 // The mapping of the versus selection and of battle frames, chosen by `joypadCount` and
-// `difficulty`. Against the computer it is the menu mapping, in the demonstration too: there
-// the battle loop reads no input of its own, but the selection between battles must.
+// `difficulty`; two humans without a joypad share the keyboard. Against the computer it is the menu
+// mapping, in the demonstration too: there the battle loop reads no input of its own, but the
+// selection between battles must.
 void ReadVersusInput();

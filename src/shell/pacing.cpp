@@ -14,3 +14,14 @@ void FramePacer::BeginFrame() {
     previousStart_ = NowMilliseconds();
     ClearBackBuffer();
 }
+
+void FramePacer::BeginHeldFrame() {
+    if (started_) {
+        for (int64_t left = kFrameMilliseconds - (NowMilliseconds() - previousStart_); left > 0;
+             left = kFrameMilliseconds - (NowMilliseconds() - previousStart_)) {
+            WaitMilliseconds(int(left));
+        }
+    }
+    started_ = true;
+    previousStart_ = NowMilliseconds();
+}

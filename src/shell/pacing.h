@@ -8,8 +8,11 @@ public:
     // Waits until 16 ms have passed since the previous frame's start (the first frame does not
     // wait), records this frame's start and clears the back buffer.
     void BeginFrame();
+    // The same wait and start time, without clearing: the frame shows the last one again (a
+    // paused battle). The wait is one sleep for the time left, not a loop of short ones.
+    void BeginHeldFrame();
 
-private:
+  private:
     int64_t previousStart_ = 0;
     bool started_ = false;
 };

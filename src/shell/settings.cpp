@@ -8,6 +8,7 @@
 
 namespace {
 std::optional<std::string> overrideLine;
+PlayerSettings playerSettings;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -60,4 +61,15 @@ std::optional<std::string> ReadSettingsLine() {
 
 void OverrideSettingsLine(std::optional<std::string> line) {
     overrideLine = std::move(line);
+}
+
+void SetPlayerSettings(const PlayerSettings& settings) {
+    playerSettings = settings;
+}
+
+Settings EffectiveSettings() {
+    Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
+    settings.fullScreen = playerSettings.fullScreen.value_or(settings.fullScreen);
+    settings.noTimeLimit = playerSettings.noTimeLimit.value_or(settings.noTimeLimit);
+    return settings;
 }

@@ -25,3 +25,13 @@ std::optional<std::string> ReadSettingsLine();
 
 // Tests and the simulator give the settings line directly instead of the file.
 void OverrideSettingsLine(std::optional<std::string> line);
+
+// What the player chose in the options over readme.txt's line; unset values keep the line's.
+struct PlayerSettings {
+    std::optional<bool> fullScreen;
+    std::optional<bool> noTimeLimit;
+};
+void SetPlayerSettings(const PlayerSettings& settings);
+
+// The settings a title start uses: readme.txt's first line, then the player's choices.
+Settings EffectiveSettings();

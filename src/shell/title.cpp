@@ -5,8 +5,11 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
+#include "shell/release_latch.h"
 
 namespace {
+
+void (*optionsScreen)() = nullptr;
 
 enum MenuLevel : int16_t { kTopMenu = 0, kVersusMenu = 1, kOnePlayerMenu = 2 };
 
@@ -23,20 +26,6 @@ constexpr MenuGeometry kMenus[] = {
     {70, 360, 500},  // top
     {63, 174, 363},  // versus
     {60, 226, 346},  // one-player
-};
-
-// A menu button acts when it is released: the flag is set while it is held.
-struct ReleaseLatch {
-    bool held = false;
-    bool Released(uint8_t down) {
-        if (down) {
-            held = true;
-            return false;
-        }
-        bool fire = held;
-        held = false;
-        return fire;
-    }
 };
 
 void MoveCursor(int16_t delta) {
@@ -118,12 +107,31 @@ void DrawTitle() {
     DrawImageSlot(1, 320, titleCursorY);
 }
 
+// Joypad 1's Back button (its button 9).
+constexpr uint32_t kPadBitBack = 1u << 12;
+
+bool OptionsKeyHeld() {
+    return IsKeyDown(kKeyO) || (ReadPadState(kPadJoypad1) & kPadBitBack) != 0;
+}
+
+// The hint sits in the calm strip along the foot of the title picture.
+void DrawOptionsHint(int font) {
+    DrawTextWithFont(288, 574, "O or Back button: options", MakeColor(255, 255, 255), font,
+                     MakeColor(20, 20, 40), false);
+}
+
 }  // namespace
+
+void SetOptionsScreen(void (*runOptions)()) {
+    optionsScreen = runOptions;
+}
 
 void RunTitleMenu() {
     currentScreen = kScreenTitle;
     FramePacer pacer;
-    ReleaseLatch up, down, decide, cancel;
+    ReleaseLatch up, down, decide, cancel, options;
+    const int hintFont =
+        optionsScreen ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
     while (gameState < kStateQuit) {
         // A closed window ends the menu, but the frame is still finished and shown.
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -136,7 +144,16 @@ void RunTitleMenu() {
         WrapCursor();
         if (decide.Released(in.buttonA)) Decide();
         if (cancel.Released(in.buttonB)) Cancel();
+        const bool openOptions =
+            optionsScreen && gameState == kStateTitle && options.Released(OptionsKeyHeld());
         DrawTitle();
+        if (optionsScreen) DrawOptionsHint(hintFont);
         PresentFrame();
+        if (openOptions) {
+            PlaySoundSlot(kSoundDecide);
+            optionsScreen();
+            // Buttons pressed in the options count afresh on the title.
+            up = down = decide = cancel = options = ReleaseLatch{};
+        }
     }
 }

@@ -4,3 +4,8 @@
 
 // Runs the title loop until `gameState` is 1 or more.
 void RunTitleMenu();
+
+// The options screen the title opens when O or joypad 1's Back button is released, with a hint
+// line at the foot of the title saying so. Without one (nullptr, the default) the title shows
+// no hint and opens nothing.
+void SetOptionsScreen(void (*runOptions)());

@@ -187,6 +187,9 @@ Flow RunStepWork(int character) {
                 return Flow::Again;
         }
     }
+    // The protagonist's premonition: the music falls silent, every frame of it, the scene's
+    // fade-out step 95 included.
+    if (step >= 92 && step <= 95) StopMusicPlayback();
     if (const SceneChange* change = ChangeWithFadeOut(character, step)) {
         MoveActors(character, step);
         return RunFadeOut(character, *change) == StepFlow::Again ? Flow::Again : Flow::Draw;
@@ -195,8 +198,6 @@ Flow RunStepWork(int character) {
         return RunHold(character, *change) == StepFlow::Again ? Flow::Again : Flow::Draw;
     }
     if (IsFadeInStep(character, step)) RunFadeIn();
-    // The protagonist's premonition: the music falls silent.
-    if (step >= 92 && step <= 95) StopMusicPlayback();
     if (step >= 100) {
         return RunFinalSequenceStep(character) == StepFlow::Again ? Flow::Again : Flow::Draw;
     }

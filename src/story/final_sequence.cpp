@@ -69,6 +69,10 @@ constexpr std::array<std::array<int16_t, 2>, kParticleCount> kParticleVelocities
     {-6, 10},  {-3, 11}, {0, 12},   {3, 11},   {6, 10},  {8, 8},   {10, 6},  {11, 3},
 }};
 std::array<Particle, kParticleCount> particles{};
+// Set once the particles of this story's burst exist.
+bool burstMade = false;
+// The white screen before the burst lasts until `storyFade` has counted up to this.
+constexpr int16_t kBurstAt = 20;
 
 // This frame's white overlay: -1 none, 0..255 alpha level, kOpaque a solid white screen.
 constexpr int kOpaque = 1000;
@@ -223,20 +227,32 @@ void CreateParticles() {
                         static_cast<int16_t>(bossTop + kBossCentre), kParticleVelocities[i][0],
                         kParticleVelocities[i][1]};
     }
+    burstMade = true;
+}
+
+// The white screen ends in the burst: its trails, its sound, and its 120 frames counted from 20.
+void EndWhiteHold() {
+    whiteLevel = kOpaque;
+    storyFade = kBurstAt;
+    CreateParticles();
+    PlaySoundSlot(kShotSound);
+    storyStep = 152;
 }
 
 StepFlow HoldWhite() {
     whiteLevel = kOpaque;
     ++storyFade;
-    if (storyFade >= 20) {
-        CreateParticles();
-        PlaySoundSlot(kShotSound);
-        storyStep = 152;
-    }
+    if (storyFade >= kBurstAt) EndWhiteHold();
     return StepFlow::Draw;
 }
 
 StepFlow CountBurst() {
+    // The advance button moves on from the white screen before the burst: it ends now, so
+    // the burst is seen and heard however step 152 was reached.
+    if (!burstMade) {
+        EndWhiteHold();
+        return StepFlow::Draw;
+    }
     ++storyFade;
     if (storyFade >= 140) storyStep = 153;
     return StepFlow::Draw;
@@ -261,6 +277,7 @@ bool IsFlightStep(int step) {
 
 void ResetFinalSequence() {
     particles = {};
+    burstMade = false;
     whiteLevel = -1;
 }
 
@@ -366,7 +383,7 @@ void PlaceBossForStep(int step) {
     if (step >= 118 && step <= 135) storyFade = 254;
     if (step == 149) storyFade = 1;
     if (step == 152) {
-        storyFade = 20;
+        storyFade = kBurstAt;
         CreateParticles();
     }
     if (step >= 123 && step <= 135) {

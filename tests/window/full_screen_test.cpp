@@ -2,9 +2,11 @@
 // in view, and Alt+Enter again gives the window back as it was, place and size. Runs on the
 // video driver the environment names: SDL's dummy driver in the plain run, an X display under
 // Xvfb (with no window manager, and with openbox) in the runs CMake adds where it can.
-// gtest before X11's headers, whose macros (None, Bool) would break its own.
+// gtest and the game's headers before X11's, whose macros (None, Bool) would break them.
 #include <gtest/gtest.h>
 // clang-format off
+#include "platform/platform.h"
+#include "platform/sdl/backend_state.h"
 #include <SDL.h>
 #include <SDL_syswm.h>
 // clang-format on
@@ -13,9 +15,6 @@
 #include <cstring>
 #include <ostream>
 #include <string>
-
-#include "platform/platform.h"
-#include "platform/sdl/backend_state.h"
 
 #if __has_include(<X11/Xlib.h>) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>

@@ -21,7 +21,7 @@ const std::map<char, Look>& Cast() {
           Hex(0x2f6fe0), HairStyle::Ponytail, Build::Human, Mood::Smile, 0.95}},
         {'K',
          {"Kurosuke", 'K', Hex(0x2e2e38), Hex(0x1b1b22), Hex(0x24242c), Hex(0x121218),
-          Hex(0xe0303a), Hex(0x8a96a8), HairStyle::Hood, Build::Human, Mood::Masked, 0.95}},
+          Hex(0xe0303a), Hex(0xd02a34), HairStyle::Hood, Build::Human, Mood::Masked, 0.95}},
         {'R',
          {"Rero", 'R', Hex(0xe8413b), Hex(0xb32a2a), Hex(0xa8221f), Hex(0x6e1414), Hex(0xffc93a),
           Hex(0xd9402f), HairStyle::Horns, Build::Human, Mood::Fangs, 1.2}},

@@ -297,21 +297,30 @@ int main(int argc, char** argv) {
 
     struct Job {
         const Entry* entry;
-        std::string score;  // ogg only
+        Score score;      // ogg only
+        double cost = 0;  // a guess at the work, for the order
     };
     std::vector<Job> jobs;
     for (const Entry& e : entries) {
         std::string key = e.line;
-        std::string score;
+        Job job{&e, {}, 0};
         if (e.kind == "ogg") {
             const fs::path scorePath =
                 assets / "music" / (fs::path(e.name).stem().string() + ".mml");
-            if (!ReadFile(scorePath, score)) {
+            std::string text, err;
+            if (!ReadFile(scorePath, text)) {
                 std::fprintf(stderr, "assetgen: no score %s\n", scorePath.c_str());
                 return 1;
             }
-            key += score;
+            if (!ParseScore(text, job.score, err)) {
+                std::fprintf(stderr, "assetgen: %s score, %s\n", e.name.c_str(), err.c_str());
+                return 1;
+            }
+            key += text;
             key += kSynthVersion;
+            // A track takes a second or two to render, about in proportion to its length and
+            // its voices; the pictures and sounds together take less than one.
+            job.cost = 1000.0 * job.score.LengthSeconds() * double(job.score.voices.size());
         } else {
             if (e.kind == "png" && !pictures.count(e.name)) {
                 std::fprintf(stderr, "assetgen: no drawing for %s\n", e.name.c_str());
@@ -322,26 +331,36 @@ int main(int argc, char** argv) {
                 return 1;
             }
             key += Hex64(generatorHash);
+            // Pictures before everything: the contact sheet waits for them and is then drawn
+            // while the music renders.
+            job.cost = e.kind == "png" ? 1e12 : 1.0;
         }
         const std::string stamp = Hex64(Fnv(key));
         newStamps[e.name] = stamp;
         auto old = oldStamps.find(e.name);
         if (force || old == oldStamps.end() || old->second != stamp || !fs::exists(data / e.name))
-            jobs.push_back({&e, score});
+            jobs.push_back(std::move(job));
     }
-    // Longest work first: music, then the rest.
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-        return (a.entry->kind == "ogg") > (b.entry->kind == "ogg");
-    });
+    // Biggest work first, so that the threads finish together.
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const Job& a, const Job& b) { return a.cost > b.cost; });
 
+    const fs::path sheet = build / "contact_sheet.png";
+    std::atomic<size_t> picturesLeft{size_t(std::count_if(
+        jobs.begin(), jobs.end(), [](const Job& j) { return j.entry->kind == "png"; }))};
+    const bool sheetWanted = picturesLeft > 0 || !fs::exists(sheet);
     std::atomic<size_t> next{0};
     std::atomic<int> failures{0};
-    std::atomic<bool> anyPicture{false};
     std::mutex logMutex;
     auto fail = [&](const std::string& what) {
         std::lock_guard<std::mutex> lock(logMutex);
         std::fprintf(stderr, "assetgen: %s\n", what.c_str());
         ++failures;
+    };
+    // Whichever thread finishes the last picture draws the sheet of them all.
+    auto sheetWhenPicturesDone = [&]() {
+        if (sheetWanted && !WriteContactSheet(data, entries, sheet))
+            fail("cannot write the contact sheet");
     };
     auto worker = [&]() {
         for (size_t j; (j = next++) < jobs.size();) {
@@ -352,7 +371,7 @@ int main(int argc, char** argv) {
                 art::Canvas canvas(e.width, e.height);
                 recipe.draw(canvas);
                 if (!canvas.WritePng(path, recipe.edge)) fail("cannot write " + path);
-                anyPicture = true;
+                if (--picturesLeft == 0) sheetWhenPicturesDone();
             } else if (e.kind == "wav") {
                 std::vector<float> samples = sounds.at(e.name)->make();
                 const double seconds = double(samples.size()) / kSampleRate;
@@ -363,12 +382,7 @@ int main(int argc, char** argv) {
                 if (peak > 1.0f) fail(e.name + " clips");
                 if (!WriteWav(path, samples)) fail("cannot write " + path);
             } else {
-                Score score;
-                std::string err;
-                if (!ParseScore(jobs[j].score, score, err)) {
-                    fail(e.name + " score, " + err);
-                    continue;
-                }
+                const Score& score = jobs[j].score;
                 const bool loop = e.size == "loop";
                 if (loop && score.LengthSeconds() < 40.0)
                     fail(e.name + " loops after " + std::to_string(score.LengthSeconds()) +
@@ -386,19 +400,13 @@ int main(int argc, char** argv) {
             }
         }
     };
+    if (picturesLeft == 0) sheetWhenPicturesDone();
     const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
     if (failures > 0) return 1;
 
-    const fs::path sheet = build / "contact_sheet.png";
-    if (anyPicture || !fs::exists(sheet)) {
-        if (!WriteContactSheet(data, entries, sheet)) {
-            std::fprintf(stderr, "assetgen: cannot write the contact sheet\n");
-            return 1;
-        }
-    }
     {
         std::ofstream out(stampPath);
         for (const auto& [name, stamp] : newStamps) out << stamp << '\t' << name << '\n';

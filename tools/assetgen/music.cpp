@@ -349,6 +349,9 @@ bool ParseScore(const std::string& text, Score& score, std::string& error) {
             if (!(in >> score.tempo) || score.tempo <= 0) return fail("tempo needs a number");
         } else if (word == "room") {
             if (!(in >> score.reverbSize)) return fail("room needs a number");
+        } else if (word == "ringout") {
+            if (!(in >> score.ringOut) || score.ringOut < 0 || score.ringOut > 4)
+                return fail("ringout needs seconds from 0 to 4");
         } else if (word == "voice") {
             Voice v;
             std::string err;
@@ -698,12 +701,16 @@ std::vector<float> RenderScore(const Score& score, bool loop) {
     const size_t length = size_t(seconds * kSampleRate + 0.5);
     const size_t tail = size_t(4.0 * kSampleRate);
     const size_t total = length + tail;
-    std::vector<float> dryL(total), dryR(total), sendL(total), sendR(total), echoL(total),
-        echoR(total);
+    // A track needs eight buffers of its full length (tens of megabytes). Each thread keeps its
+    // own between tracks: fresh memory costs more to map in than the clearing below.
+    thread_local std::vector<float> dryL, dryR, sendL, sendR, echoL, echoR, l, r;
+    for (std::vector<float>* buffer : {&dryL, &dryR, &sendL, &sendR, &echoL, &echoR})
+        buffer->assign(total, 0.0f);
     unsigned noiseState = 12345;
     const double secPerBeat = 60.0 / score.tempo;
     for (const Voice& voice : score.voices) {
-        std::vector<float> l(total), r(total);
+        l.assign(total, 0.0f);
+        r.assign(total, 0.0f);
         for (const NoteEvent& n : voice.notes) {
             const size_t offset = size_t(n.startBeat * secPerBeat * kSampleRate + 0.5);
             if (offset >= total) continue;
@@ -744,11 +751,14 @@ std::vector<float> RenderScore(const Score& score, bool loop) {
         }
         frames = length;
     } else {
-        for (size_t i = 0; i < tail; ++i) {
-            const float fade = 1.0f - float(i) / float(tail);
+        // A track played once rings on past its last bar for `ringOut` seconds, fading out.
+        const size_t ring = std::min(tail, size_t(score.ringOut * kSampleRate + 0.5));
+        for (size_t i = 0; i < ring; ++i) {
+            const float fade = 1.0f - float(i) / float(ring);
             dryL[length + i] *= fade;
             dryR[length + i] *= fade;
         }
+        frames = length + ring;
     }
     float peak = 1e-6f;
     for (size_t i = 0; i < frames; ++i)

@@ -36,6 +36,7 @@ struct Voice {
 struct Score {
     double tempo = 120;
     double reverbSize = 0.8;
+    double ringOut = 4.0;  // seconds a track played once sounds past its last bar
     std::vector<Voice> voices;
     double LengthBeats() const;
     double LengthSeconds() const { return LengthBeats() * 60.0 / tempo; }
@@ -45,5 +46,5 @@ struct Score {
 bool ParseScore(const std::string& text, Score& score, std::string& error);
 // Renders interleaved stereo at 44.1 kHz. A looping track is exactly the score's length, with
 // the sound that rings past the end (releases, reverb, echoes) folded back onto its start so the
-// loop point is seamless; a track played once keeps its tail and fades out.
+// loop point is seamless; a track played once keeps `ringOut` seconds of its tail, fading out.
 std::vector<float> RenderScore(const Score& score, bool loop);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace art {
 
@@ -35,51 +36,86 @@ Canvas::~Canvas() {
 
 namespace {
 
-// 4x4 ordered-dither thresholds, 0..15.
-constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+constexpr uint32_t kKeyRgb = (250u << 16) | (150u << 8) | 50u;
+// Where a glow is cut off: it is drawn while at least this opaque (out of 255).
+constexpr int kGlowCut = 40;
 
-bool Solid(int alpha, Edge edge, int x, int y) {
+bool Solid(int alpha, Edge edge) {
     switch (edge) {
         case Edge::Opaque:
             return true;
         case Edge::Hard:
             return alpha >= 128;
-        case Edge::Dither:
-            return alpha > kBayer[y & 3][x & 3] * 16 + 8;
+        case Edge::Glow:
+            return alpha >= kGlowCut;
     }
     return true;
+}
+
+// The drawn colour of a premultiplied pixel: an edge pixel keeps the colour of the shape, never
+// the key's. In a glow the see-through part is lit towards white as it gets denser, so the glow
+// still fades from its middle out to its coloured edge with no see-through pixels in it.
+uint32_t DrawnColor(uint32_t p, Edge edge) {
+    const int a = int(p >> 24);
+    const double lift =
+        edge == Edge::Glow && a < 255 ? 0.55 * (a - kGlowCut) / (255.0 - kGlowCut) : 0;
+    auto channel = [&](int shift) {
+        const int c = int((p >> shift) & 255);
+        const int straight = std::min(255, (c * 255 + a / 2) / a);
+        return uint32_t(std::lround(straight + (255 - straight) * lift));
+    };
+    uint32_t rgb = (channel(16) << 16) | (channel(8) << 8) | channel(0);
+    if (rgb == kKeyRgb) rgb ^= 1;  // a drawn pixel must never read as see-through
+    return rgb;
+}
+
+// A glow's cut leaves a ragged pixel here and there where the drawing under it thins out: a
+// drawn pixel with fewer than two drawn neighbours (of four) goes, and a see-through pinhole with
+// three or four takes the colour of one of them.
+void TidyGlowEdge(std::vector<uint32_t>& rgb, int width, int height) {
+    const std::vector<uint32_t> before = rgb;
+    auto drawn = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               before[size_t(y) * width + x] != kKeyRgb;
+    };
+    const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int neighbours = 0;
+            uint32_t neighbour = kKeyRgb;
+            for (const auto& step : steps) {
+                if (!drawn(x + step[0], y + step[1])) continue;
+                ++neighbours;
+                neighbour = before[size_t(y + step[1]) * width + x + step[0]];
+            }
+            uint32_t& here = rgb[size_t(y) * width + x];
+            if (drawn(x, y) && neighbours < 2) here = kKeyRgb;
+            if (!drawn(x, y) && neighbours >= 3) here = neighbour;
+        }
 }
 
 }  // namespace
 
 bool Canvas::WritePng(const std::string& path, Edge edge) const {
     cairo_surface_flush(surface_);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
     const unsigned char* src = cairo_image_surface_get_data(surface_);
-    unsigned char* dst = cairo_image_surface_get_data(out);
     const int srcStride = cairo_image_surface_get_stride(surface_);
-    const int dstStride = cairo_image_surface_get_stride(out);
-    const uint32_t key = (250u << 16) | (150u << 8) | 50u;
+    std::vector<uint32_t> rgb(size_t(width_) * height_);
     for (int y = 0; y < height_; ++y) {
         const uint32_t* s = reinterpret_cast<const uint32_t*>(src + y * srcStride);
-        uint32_t* d = reinterpret_cast<uint32_t*>(dst + y * dstStride);
         for (int x = 0; x < width_; ++x) {
-            const uint32_t p = s[x];
-            const int a = int(p >> 24);
-            if (!Solid(a, edge, x, y) || a == 0) {
-                d[x] = key;
-                continue;
-            }
-            // Un-premultiply: an edge pixel keeps the colour of the shape, never the key's.
-            auto channel = [&](int shift) {
-                const int c = int((p >> shift) & 255);
-                return uint32_t(std::min(255, (c * 255 + a / 2) / a));
-            };
-            uint32_t rgb = (channel(16) << 16) | (channel(8) << 8) | channel(0);
-            if (rgb == key) rgb ^= 1;  // a drawn pixel must never read as see-through
-            d[x] = rgb;
+            const int a = int(s[x] >> 24);
+            rgb[size_t(y) * width_ + x] =
+                (!Solid(a, edge) || a == 0) ? kKeyRgb : DrawnColor(s[x], edge);
         }
     }
+    if (edge == Edge::Glow) TidyGlowEdge(rgb, width_, height_);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    unsigned char* dst = cairo_image_surface_get_data(out);
+    const int dstStride = cairo_image_surface_get_stride(out);
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(&rgb[size_t(y) * width_], width_,
+                    reinterpret_cast<uint32_t*>(dst + y * dstStride));
     cairo_surface_mark_dirty(out);
     const bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(out);

@@ -26,7 +26,8 @@ Rgb Darker(Rgb c, double t);   // towards the ink
 enum class Edge {
     Opaque,  // the picture covers itself fully (backgrounds, panels)
     Hard,    // alpha >= 1/2 becomes solid, the rest the key colour: crisp sprite outlines
-    Dither,  // alpha becomes an ordered dither pattern: soft glows without an orange fringe
+    Glow,    // a soft glow kept down to a clean edge where it has faded to a sixth: inside it the
+             // colour brightens towards the middle, outside is the key colour; no lone pixels
 };
 
 class Canvas {

@@ -178,11 +178,11 @@ void LevelUp(Canvas& c) {  // 74x36 above the fighter
     BannerText(cr, "UP!", 37, 33, 15, Hex(0xfff27a), kGoldDeep, kInk, 2.5);
 }
 
-// ---- shots: a hard core with a dithered glow around it --------------------------------------
+// ---- shots: a hard core in a glow with a clean edge -----------------------------------------
 
 void Crystal(Canvas& c) {  // 33x24, pointing right
     cairo_t* cr = c.cr();
-    Glow(cr, 17, 12, 15, Hex(0x8affc0), 0.8);
+    Glow(cr, 17, 12, 13, Hex(0x8affc0), 0.8);
     cairo_new_path(cr);
     cairo_move_to(cr, 31, 12);
     cairo_line_to(cr, 19, 4);
@@ -227,13 +227,15 @@ void Comet(Canvas& c, double angle, Rgb glow, Rgb core, Rgb rim) {
     const double cx = 24, cy = 24;
     const double hx = cx + 9 * std::cos(angle), hy = cy + 9 * std::sin(angle);
     const double tx = cx - 20 * std::cos(angle), ty = cy - 20 * std::sin(angle);
-    Glow(cr, hx, hy, 16, glow, 0.9);
-    // tail
+    Glow(cr, hx, hy, 13, glow, 0.9);
+    // tail: a streak that narrows behind the head
     const double nx = -std::sin(angle), ny = std::cos(angle);
     cairo_new_path(cr);
-    cairo_move_to(cr, hx + nx * 8, hy + ny * 8);
-    cairo_line_to(cr, tx, ty);
-    cairo_line_to(cr, hx - nx * 8, hy - ny * 8);
+    cairo_move_to(cr, hx + nx * 6, hy + ny * 6);
+    cairo_curve_to(cr, hx + nx * 3 - (hx - tx) * 0.4, hy + ny * 3 - (hy - ty) * 0.4, tx + nx,
+                   ty + ny, tx, ty);
+    cairo_curve_to(cr, tx - nx, ty - ny, hx - nx * 3 - (hx - tx) * 0.4,
+                   hy - ny * 3 - (hy - ty) * 0.4, hx - nx * 6, hy - ny * 6);
     cairo_close_path(cr);
     cairo_pattern_t* p = cairo_pattern_create_linear(hx, hy, tx, ty);
     cairo_pattern_add_color_stop_rgba(p, 0, core.r, core.g, core.b, 1);
@@ -317,34 +319,34 @@ void AddBattlePictures(std::vector<PictureRecipe>& out) {
     out.push_back({"up.png", Edge::Hard, FastOverlay});
     out.push_back({"1p.png", Edge::Hard, [](Canvas& c) { PlayerTag(c, "1P", Hex(0x2f6fe0)); }});
     out.push_back({"2p.png", Edge::Hard, [](Canvas& c) { PlayerTag(c, "2P", Hex(0xd83a3a)); }});
-    out.push_back({"level.png", Edge::Dither, LevelUp});
-    out.push_back({"SHcrystal.png", Edge::Dither, Crystal});
-    out.push_back({"GrayB.png", Edge::Dither, [](Canvas& c) {
+    out.push_back({"level.png", Edge::Glow, LevelUp});
+    out.push_back({"SHcrystal.png", Edge::Glow, Crystal});
+    out.push_back({"GrayB.png", Edge::Glow, [](Canvas& c) {
                        Comet(c, -M_PI / 4, Hex(0xd8dce8), Hex(0xf0f2f8), Hex(0x7a8092));
                    }});
-    out.push_back({"GrayB_UsD.png", Edge::Dither, [](Canvas& c) {
+    out.push_back({"GrayB_UsD.png", Edge::Glow, [](Canvas& c) {
                        Comet(c, M_PI / 4, Hex(0xd8dce8), Hex(0xf0f2f8), Hex(0x7a8092));
                    }});
-    out.push_back({"PBall.png", Edge::Dither,
+    out.push_back({"PBall.png", Edge::Glow,
                    [](Canvas& c) { Orb(c, Hex(0x7affa0), Hex(0x5ee87a), Hex(0x1f8a45), 17); }});
-    out.push_back({"RedBS.png", Edge::Dither,
+    out.push_back({"RedBS.png", Edge::Glow,
                    [](Canvas& c) { Comet(c, 0, Hex(0xff7a6a), Hex(0xff5a4a), Hex(0xa01818)); }});
-    out.push_back({"RedB.png", Edge::Dither,
+    out.push_back({"RedB.png", Edge::Glow,
                    [](Canvas& c) { Orb(c, Hex(0xff7a6a), Hex(0xff4a3a), Hex(0x8a1010), 17); }});
-    out.push_back({"WhiteB.png", Edge::Dither, [](Canvas& c) {
+    out.push_back({"WhiteB.png", Edge::Glow, [](Canvas& c) {
                        Comet(c, -M_PI / 2, Hex(0xffe0f0), Hex(0xffffff), Hex(0xd05a8a));
                    }});
-    out.push_back({"WhiteBR.png", Edge::Dither,
+    out.push_back({"WhiteBR.png", Edge::Glow,
                    [](Canvas& c) { Comet(c, 0, Hex(0xffe0f0), Hex(0xffffff), Hex(0xd05a8a)); }});
-    out.push_back({"WhiteBNR.png", Edge::Dither, [](Canvas& c) {
+    out.push_back({"WhiteBNR.png", Edge::Glow, [](Canvas& c) {
                        Comet(c, -M_PI / 4, Hex(0xffe0f0), Hex(0xffffff), Hex(0xd05a8a));
                    }});
-    out.push_back({"Kiiro.png", Edge::Dither,
+    out.push_back({"Kiiro.png", Edge::Glow,
                    [](Canvas& c) { Orb(c, Hex(0xfff07a), Hex(0xffe14a), Hex(0xc08a10), 12); }});
     out.push_back({"wall.png", Edge::Hard, CageBar});
-    out.push_back({"flb.png", Edge::Dither, [](Canvas& c) { Spark(c, Hex(0xb07aff), kWhite); }});
+    out.push_back({"flb.png", Edge::Glow, [](Canvas& c) { Spark(c, Hex(0xb07aff), kWhite); }});
     out.push_back(
-        {"dab.png", Edge::Dither, [](Canvas& c) { Spark(c, Hex(0x8a5aff), Hex(0xe8dcff)); }});
+        {"dab.png", Edge::Glow, [](Canvas& c) { Spark(c, Hex(0x8a5aff), Hex(0xe8dcff)); }});
     out.push_back(
-        {"blb.png", Edge::Dither, [](Canvas& c) { Spark(c, Hex(0x5a3ad0), Hex(0xb0a0ff)); }});
+        {"blb.png", Edge::Glow, [](Canvas& c) { Spark(c, Hex(0x5a3ad0), Hex(0xb0a0ff)); }});
 }

@@ -183,24 +183,26 @@ void RedStars(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
+// The cloud sea under Heaven, shown only in the stories, in the year its clouds turned grey.
 void CloudFloor(cairo_t* cr, double w, double h) {
     Dice dice(17);
     const double surface = 35;
+    const Rgb body = Hex(0xb4bbc6), shade = Hex(0x9ca4b1), top = Hex(0xd3d8df);
     cairo_rectangle(cr, 0, surface + 6, w, h);
-    Fill(cr, Hex(0xe8f4ff));
+    Fill(cr, body);
     cairo_new_path(cr);
     for (double x = -10; x < w + 30; x += dice.Range(28, 46)) {
         const double r = dice.Range(14, 24);
         Ellipse(cr, x, surface + r * 0.55, r * 1.3, r);
-        Fill(cr, Hex(0xcfe4fa));
+        Fill(cr, shade);
         cairo_new_path(cr);
         Ellipse(cr, x - 3, surface + r * 0.45, r * 1.15, r * 0.85);
-        Fill(cr, kWhite);
+        Fill(cr, top);
         cairo_new_path(cr);
     }
     for (double x = 10; x < w; x += dice.Range(40, 70)) {
         Ellipse(cr, x, dice.Range(55, 70), dice.Range(18, 30), 5);
-        Fill(cr, Hex(0xcfe4fa));
+        Fill(cr, shade);
         cairo_new_path(cr);
     }
 }

@@ -60,40 +60,54 @@ void FloatingIsland(cairo_t* cr, double x, double y, double w, Rgb top, Rgb rock
     FillShadeStroke(cr, top, Darker(top, 0.2), 3);
 }
 
+// The title, laid out around the menus drawn over it: the versus panel covers (300, 150) to
+// (640, 410) and the one-player panel (300, 199) to (640, 399), so the logo and its subtitle stay
+// above y 150 and the islands left of x 300 and right of x 640. The top menu's items sit on
+// plates of their own: the "Story" plate lies wholly under either panel, so an open menu covers
+// it cleanly and leaves "Versus" and "Exit" whole below. The bottom strip (y 570 to 600) is one
+// calm colour with nothing on it, kept free for a line of text drawn over the picture.
+constexpr double kTitleStripTop = 570;
+
 void Title(Canvas& c) {
     cairo_t* cr = c.cr();
     VerticalGradient(cr, 0, 0, 800, 600, Hex(0x2b63c9), Hex(0xa8ecff));
-    Glow(cr, 660, 90, 260, Hex(0xfff6c0), 0.8);
-    Ellipse(cr, 660, 90, 46, 46);
+    Glow(cr, 715, 72, 220, Hex(0xfff6c0), 0.8);
+    Ellipse(cr, 715, 72, 40, 40);
     Fill(cr, Hex(0xfffbe6));
     cairo_new_path(cr);
-    // far sky: islands and clouds
-    FloatingIsland(cr, 60, 250, 120, Hex(0x7ad46a), Hex(0x9a7a62));
-    FloatingIsland(cr, 620, 300, 140, Hex(0x7ad46a), Hex(0x9a7a62));
-    FloatingIsland(cr, 470, 200, 70, Hex(0x7ad46a), Hex(0x9a7a62));
-    Cloud(cr, 110, 420, 1.3, 0.9);
-    Cloud(cr, 640, 450, 1.5, 0.9);
-    Cloud(cr, 360, 260, 0.8, 0.75);
-    Cloud(cr, 200, 80, 0.7, 0.6);
-    // hills
+    // far sky: clouds, then the floating islands either side of the menus
+    Cloud(cr, 70, 165, 0.6, 0.6);
+    Cloud(cr, 735, 190, 0.55, 0.6);
+    FloatingIsland(cr, 40, 228, 120, Hex(0x7ad46a), Hex(0x9a7a62));
+    FloatingIsland(cr, 206, 318, 60, Hex(0x7ad46a), Hex(0x9a7a62));
+    FloatingIsland(cr, 664, 262, 110, Hex(0x7ad46a), Hex(0x9a7a62));
+    Cloud(cr, 110, 430, 1.3, 0.9);
+    Cloud(cr, 690, 462, 1.3, 0.9);
+    // hills, and the calm strip along the bottom
     cairo_new_path(cr);
-    cairo_move_to(cr, 0, 560);
-    cairo_curve_to(cr, 150, 520, 280, 545, 400, 555);
-    cairo_curve_to(cr, 520, 565, 650, 520, 800, 545);
+    cairo_move_to(cr, 0, 556);
+    cairo_curve_to(cr, 130, 518, 250, 560, 400, 564);
+    cairo_curve_to(cr, 550, 568, 660, 518, 800, 545);
     cairo_line_to(cr, 800, 600);
     cairo_line_to(cr, 0, 600);
     cairo_close_path(cr);
     FillShadeStroke(cr, Hex(0x5cc85a), Hex(0x3e9e48), 3);
-    // the five fighters
+    cairo_rectangle(cr, 0, kTitleStripTop, 800, 600 - kTitleStripTop);
+    Fill(cr, Hex(0x2f6e3a));
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, kTitleStripTop, 800, 2);
+    Fill(cr, Hex(0x24582e));
+    cairo_new_path(cr);
+    // the five fighters, on the hills
     const struct {
         char letter;
         double x, y;
         bool mirror;
     } cast[] = {{'G', 40, 448, true},
-                {'B', 140, 462, true},
-                {'K', 560, 462, false},
+                {'B', 140, 460, true},
+                {'K', 560, 460, false},
                 {'R', 640, 440, false},
-                {'M', 704, 456, false}};
+                {'M', 704, 454, false}};
     for (const auto& f : cast) {
         cairo_save(cr);
         cairo_translate(cr, f.x, f.y);
@@ -105,22 +119,22 @@ void Title(Canvas& c) {
         DrawFigure(cr, LookOf(f.letter), LookOf(f.letter).mood, true);
         cairo_restore(cr);
     }
-    // logo
+    // logo and subtitle, above the menus
     cairo_save(cr);
-    cairo_translate(cr, 6, 8);
-    BannerText(cr, "Skyduel", 400, 170, 124, Hex(0x0c1838), Hex(0x0c1838), Hex(0x0c1838), 9);
+    cairo_translate(cr, 5, 7);
+    BannerText(cr, "Skyduel", 400, 92, 96, Hex(0x0c1838), Hex(0x0c1838), Hex(0x0c1838), 8);
     cairo_restore(cr);
-    BannerText(cr, "Skyduel", 400, 170, 124, Hex(0xfff27a), kGoldDeep, Hex(0x1a1030), 8);
-    OutlinedText(cr, "A BATTLE ABOVE THE CLOUDS", 400, 212, 22, kWhite, Hex(0x1a3a7a), 3.5,
+    BannerText(cr, "Skyduel", 400, 92, 96, Hex(0xfff27a), kGoldDeep, Hex(0x1a1030), 7);
+    OutlinedText(cr, "A BATTLE ABOVE THE CLOUDS", 400, 143, 20, kWhite, Hex(0x1a3a7a), 3.5,
                  Align::Center);
-    // menu: three items at the arrow heights 360, 430 and 500 (arrow at x 300, 32 high)
-    Panel(cr, 280, 340, 250, 212, 18);
+    // top menu: three items at the arrow heights 360, 430 and 500 (arrow at x 300, 32 high)
     const char* items[3] = {"Story", "Versus", "Exit"};
     for (int i = 0; i < 3; ++i) {
         const double mid = 360 + 70 * i + 16;
-        OutlinedText(cr, items[i], 352, mid + 12, 34, kWhite, kInk, 3);
+        Panel(cr, 312, mid - 19, 214, 38, 12);
+        OutlinedText(cr, items[i], 356, mid + 11, 30, kWhite, kInk, 3);
     }
-    Text(cr, "Z: decide    X: back    arrows: move", 400, 590, 15, Hex(0x17401c), Align::Center);
+    Text(cr, "Z: decide    X: back    arrows: move", 400, 553, 14, Hex(0x1a3a7a), Align::Center);
 }
 
 void Arrow(Canvas& c) {

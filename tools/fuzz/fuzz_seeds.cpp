@@ -182,6 +182,20 @@ const std::vector<std::string> kSettingsSeeds = {
     "0,0\nThe rest of the guide.\n", "1,1\r\n", " +5, 1", "0;1", "2147483647,-2147483648\n",
 };
 
+// The options' settings.ini: a whole file as the game writes it, a swap of two keys, and a
+// damaged one.
+const std::vector<std::string> kSettingsIniSeeds = {
+    "[sound]\nmusic = 80\neffects = 100\n\n[display]\nfull_screen = on\ninteger_scale = off\n"
+    "\n[battle]\ntime_limit = off\n\n[keyboard 1]\nup = Up, Keypad8\ndown = Down, Keypad2\n"
+    "left = Left, Keypad4\nright = Right, Keypad6\njump = Z\nboost = X\nspecial = C\n"
+    "fourth = LShift\n\n[keyboard 2]\nup = I\ndown = K\nleft = J\nright = L\njump = F\n"
+    "boost = G\nspecial = H\nfourth = T\n\n[joypad 1]\njump = A\nboost = B\nspecial = X\n"
+    "fourth = Y\n\n[joypad 2]\njump = RB\nboost = none\n",
+    "[keyboard 1]\r\njump = F\r\n[keyboard 2]\r\njump = Z # swapped\r\nup = Up\n",
+    "music = 5\n[sound\n[Sound]\nmusic = 101\neffects = -1\nmusic = 7\n[joypad 2]\nup = A\n"
+    "jump = Start\nspecial = Y\n[x]\nq = 1\n",
+};
+
 const std::vector<std::string> kScenarioTextSeeds = {
     "\xEF\xBB\xBF# the story\n[toshiro]\n8.1 Hey, wake up!\n8.1' Hey\n8.1'' Hey, wake\n"
     "[credits]\ntitle\tSkyduel \xE6\x9C\x80\n",
@@ -212,7 +226,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     for (const char* name :
-         {"png", "sound", "music", "settings", "scenario_text", "sim_scenario"}) {
+         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -220,6 +234,7 @@ int main(int argc, char** argv) {
     for (const PngShape& shape : kPngShapes) ok = WritePngSeed(root / "png", shape) && ok;
     ok = WriteSoundSeeds(root / "sound", root / "music") && ok;
     ok = WriteTextSeeds(root / "settings", kSettingsSeeds) && ok;
+    ok = WriteTextSeeds(root / "settings_ini", kSettingsIniSeeds) && ok;
     ok = WriteTextSeeds(root / "scenario_text", kScenarioTextSeeds) && ok;
     // The game's own story text, whole.
     ok = CopyFile(argv[2], root / "scenario_text" / "scenario.txt") && ok;

@@ -24,6 +24,7 @@ constexpr int kBoss = 6;
 void PrepareBattle(const BattleScene& scene) {
     ResetGameState();
     gameState = kStateStory;
+    noTimeLimitSetting = 1;
     roundTimer = kNoTimeLimit;
     difficulty = kHardest;
     joypadCount = kComputerBothSides;

@@ -10,12 +10,15 @@
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
+#include "options/options.h"
+#include "options/options_screen.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/checkpoint_replay.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "shell/title.h"
 #include "story/driver.h"
 #include "story/scenes.h"
 
@@ -116,11 +119,18 @@ void ApplyScript(const Scenario& scenario) {
     OverrideSettingsLine(scenario.settings);
 }
 
+// The settings line as the title start takes it, for a battle or a story started directly.
+void TakeSettingsLine(const Scenario&) {
+    // readme.txt's line (the scenario's) with the player's options over it.
+    noTimeLimitSetting = EffectiveSettings().noTimeLimit ? 1 : 0;
+    roundTimer = noTimeLimitSetting == 1 ? kNoTimeLimit : 0;
+}
+
 // One battle at once, run as a story battle runs: no selection before it, the continue screen
 // after a loss; the simulator ends when the session returns.
 void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     gameState = kStateStory;
-    roundTimer = ParseSettingsLine(scenario.settings).noTimeLimit ? kNoTimeLimit : 0;
+    TakeSettingsLine(scenario);
     difficulty = int16_t(battle.difficulty);
     joypadCount = int16_t(scenario.joypads);
     FillFighterRecord(0, battle.character[0]);
@@ -158,7 +168,7 @@ void RunShortenedStoryBattle() {
 // the program goes on at the title.
 void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
     gameState = kStateStory;
-    roundTimer = ParseSettingsLine(scenario.settings).noTimeLimit ? kNoTimeLimit : 0;
+    TakeSettingsLine(scenario);
     difficulty = int16_t(story.difficulty);
     joypadCount = int16_t(scenario.joypads);
     FillFighterRecord(0, story.character);
@@ -180,20 +190,15 @@ void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
 
 const char* ScreenName(int screen) {
     switch (screen) {
-        case kScreenTitle:
-            return "title";
-        case kScreenVersusSelect:
-            return "versus-select";
-        case kScreenStorySelect:
-            return "story-select";
-        case kScreenBattle:
-            return "battle";
-        case kScreenContinue:
-            return "continue";
-        case kScreenGameOver:
-            return "gameover";
-        case kScreenStory:
-            return "story";
+        case kScreenTitle: return "title";
+        case kScreenVersusSelect: return "versus-select";
+        case kScreenStorySelect: return "story-select";
+        case kScreenBattle: return "battle";
+        case kScreenContinue: return "continue";
+        case kScreenGameOver: return "gameover";
+        case kScreenStory: return "story";
+        case kScreenOptions:
+            return "options";
     }
     return "none";
 }
@@ -201,6 +206,14 @@ const char* ScreenName(int screen) {
 int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary) {
     ResetGameState();
     ApplyScript(scenario);
+    // The game's own options, kept for this run only: the player's settings file is neither
+    // read nor written, so a scenario plays the same anywhere.
+    CurrentOptions() = Options{};
+    CurrentOptions().fullScreen = scenario.fullScreen;
+    CurrentOptions().noTimeLimit = scenario.noTimeLimit;
+    ApplyOptions(CurrentOptions());
+    SetOptionsFile("");
+    SetOptionsScreen(RunOptionsScreen);
     ScreenTrace screens;
     // At the first checkpoint that differs the window is closed, so the game winds down as it
     // does when a player closes it.
@@ -227,6 +240,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     }
     headless::SetFrameHook(nullptr);
     OverrideSettingsLine(std::nullopt);
+    SetOptionsScreen(nullptr);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
     const std::string failure = checks.Failure(headless::PresentedFrames());

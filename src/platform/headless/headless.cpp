@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "archive/files.h"
+#include "platform/display_options.h"
 #include "platform/platform.h"
 #include "platform/sdl/random_draws.h"
 #include "platform/sdl/render_canvas.h"
@@ -106,6 +107,22 @@ struct State {
     std::map<int, std::string> screenshots;
     bool screenshotsOk = true;
     bool rendering = false;
+    // What has been drawn since the last clear, with the blend and font size in force then.
+    bool clearedSincePresent = false;
+    int drawsSincePresent = 0;
+    int heldFrames = 0;
+    std::vector<std::pair<int, bool>> soundPauses;
+    std::vector<std::function<void()>> keptDraws;
+    int keptBlendMode = kBlendNone;
+    int keptBlendLevel = 255;
+    int keptFontSize = 16;
+
+    KeyboardBindings bindings = kDefaultKeyboardBindings;
+    PadButtonOrder padOrder[2] = {kUnchangedPadButtons, kUnchangedPadButtons};
+    int musicVolume = 100;
+    int effectsVolume = 100;
+    bool soundPaused = false;
+    bool integerScale = false;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<sdlrender::Canvas> canvas;
@@ -214,6 +231,26 @@ void BeginRenderedFrame() {
     s.canvas->SetDefaultFontSize(s.defaultFontSize);
 }
 
+void KeepFrom() {
+    State& s = S();
+    s.clearedSincePresent = true;
+    s.keptDraws.clear();
+    s.keptBlendMode = s.blendMode;
+    s.keptBlendLevel = s.blendLevel;
+    s.keptFontSize = s.defaultFontSize;
+}
+
+// A frame presented again without a clear shows what the last cleared frame drew.
+void RenderKeptFrame(int frame) {
+    State& s = S();
+    if (s.rendering || s.screenshots.count(frame) == 0 || !EnsureCanvas()) return;
+    s.canvas->Clear();
+    s.canvas->SetBlend(s.keptBlendMode, s.keptBlendLevel);
+    s.canvas->SetDefaultFontSize(s.keptFontSize);
+    s.rendering = true;
+    for (const auto& draw : s.keptDraws) draw();
+}
+
 void FinishRenderedFrame(int frame) {
     State& s = S();
     auto shot = s.screenshots.find(frame);
@@ -227,25 +264,28 @@ void FinishRenderedFrame(int frame) {
     s.rendering = false;
 }
 
-uint32_t KeyBits(Key key) {
-    switch (key) {
-        case Key::Down: case Key::Keypad2: return 1u << 0;
-        case Key::Left: case Key::Keypad4: return 1u << 1;
-        case Key::Right: case Key::Keypad6: return 1u << 2;
-        case Key::Up: case Key::Keypad8: return 1u << 3;
-        case Key::Z: return 1u << 4;
-        case Key::X: return 1u << 5;
-        case Key::C: return 1u << 6;
-        case Key::A: return 1u << 7;
-        case Key::S: return 1u << 8;
-        case Key::D: return 1u << 9;
-        case Key::Q: return 1u << 10;
-        case Key::W: return 1u << 11;
-        case Key::Escape: return 1u << 12;
-        case Key::Space: return 1u << 13;
-        case Key::LShift: return 0;  // read only through IsKeyDown
+// The keys A S D Q W Escape Space light bits 7 to 13 of the keyboard's pad state.
+constexpr std::pair<GameKey, int> kFixedKeyBits[] = {
+    {GameKey::A, 7},  {GameKey::S, 8},       {GameKey::D, 9},      {GameKey::Q, 10},
+    {GameKey::W, 11}, {GameKey::Escape, 12}, {GameKey::Space, 13},
+};
+
+// Scripted keys light the bits of the game's own layout: a scenario names what the game reads,
+// so a recording made with any layout replays the same.
+uint32_t KeyBits(Key key, int side) {
+    uint32_t bits = 0;
+    const int controls = side == 0 ? kControlFourth : kControlCount;
+    for (int control = 0; control < controls; ++control) {
+        for (GameKey bound : kDefaultKeyboardBindings.keys[side][control]) {
+            if (bound == key) bits |= 1u << control;
+        }
     }
-    return 0;
+    if (side == 0) {
+        for (const auto& [fixed, bit] : kFixedKeyBits) {
+            if (fixed == key) bits |= 1u << bit;
+        }
+    }
+    return bits;
 }
 
 int JoypadsNow() {
@@ -260,8 +300,7 @@ int JoypadsNow() {
     return count;
 }
 
-bool KeyHeld(Key key) {
-    int frame = CurrentFrame();
+bool KeyHeld(Key key, int frame = CurrentFrame()) {
     for (const KeyHold& hold : S().keyHolds) {
         if (hold.key == key && hold.first <= frame && frame <= hold.last) return true;
     }
@@ -285,6 +324,11 @@ int PresentedFrames() { return S().presented; }
 int CurrentFrame() { return S().presented + 1; }
 int64_t VirtualNow() { return S().now; }
 void SetFrameHook(std::function<void(int)> hook) { S().frameHook = std::move(hook); }
+
+bool KeyFromName(std::string_view name, Key& key) {
+    key = GameKeyFromName(name);
+    return key != Key::None;
+}
 
 void HoldKey(Key key, int firstFrame, int lastFrame) {
     S().keyHolds.push_back({key, firstFrame, lastFrame});
@@ -346,6 +390,27 @@ bool WindowedMode() { return S().windowed; }
 std::string WindowTitle() { return S().title; }
 int WindowIconId() { return S().iconId; }
 bool PlatformRunning() { return S().running; }
+PadButtonOrder PadOrder(int joypad) {
+    return S().padOrder[joypad == 2 ? 1 : 0];
+}
+int MusicVolume() {
+    return S().musicVolume;
+}
+int EffectsVolume() {
+    return S().effectsVolume;
+}
+bool SoundPaused() {
+    return S().soundPaused;
+}
+std::vector<std::pair<int, bool>> SoundPauses() {
+    return S().soundPauses;
+}
+int HeldFrames() {
+    return S().heldFrames;
+}
+bool IntegerScale() {
+    return S().integerScale;
+}
 void SetQuiet(bool quiet) { S().quiet = quiet; }
 
 void RequestScreenshot(int frame, const std::string& path) { S().screenshots[frame] = path; }
@@ -389,6 +454,7 @@ void SelectBackBuffer() {}
 
 void ClearBackBuffer() {
     headless::Log(headless::MakeCall(CallKind::Clear));
+    headless::KeepFrom();
     headless::BeginRenderedFrame();
 }
 
@@ -396,6 +462,10 @@ void PresentFrame() {
     auto& s = S();
     headless::Log(headless::MakeCall(CallKind::Present));
     s.presented += 1;
+    if (!s.clearedSincePresent) headless::RenderKeptFrame(s.presented);
+    if (!s.clearedSincePresent && s.drawsSincePresent == 0) ++s.heldFrames;
+    s.clearedSincePresent = false;
+    s.drawsSincePresent = 0;
     headless::FinishRenderedFrame(s.presented);
     if (s.frameHook) s.frameHook(s.presented);
 }
@@ -440,34 +510,44 @@ void LogImage(CallKind kind, int handle, int x, int y, int x2 = 0, int y2 = 0, d
     headless::Log(std::move(call));
 }
 
-bool Rendering() { return S().rendering; }
+// Draws on the canvas when this frame is rendered; when screenshots are asked for, also keeps
+// the drawing, so that a frame presented again without being cleared (a paused battle) can be
+// rendered later from what the last cleared frame drew.
+template <typename Draw>
+void Paint(Draw draw) {
+    auto& s = S();
+    ++s.drawsSincePresent;
+    if (!s.rendering && s.screenshots.empty()) return;
+    if (s.rendering) draw();
+    if (!s.screenshots.empty()) s.keptDraws.emplace_back(std::move(draw));
+}
 
 }  // namespace
 
 void DrawImageAt(int x, int y, int handle, bool transparent) {
     LogImage(CallKind::DrawImage, handle, x, y);
-    if (Rendering()) S().canvas->DrawImage(x, y, headless::CanvasImage(handle), transparent, false);
+    Paint([=] { S().canvas->DrawImage(x, y, headless::CanvasImage(handle), transparent, false); });
 }
 
 void DrawImageMirrored(int x, int y, int handle, bool transparent) {
     LogImage(CallKind::DrawMirrored, handle, x, y);
-    if (Rendering()) S().canvas->DrawImage(x, y, headless::CanvasImage(handle), transparent, true);
+    Paint([=] { S().canvas->DrawImage(x, y, headless::CanvasImage(handle), transparent, true); });
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
     LogImage(CallKind::DrawStretched, handle, x1, y1, x2, y2);
-    if (Rendering()) {
+    Paint([=] {
         S().canvas->DrawImageStretched(x1, y1, x2, y2, headless::CanvasImage(handle), transparent);
-    }
+    });
 }
 
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
                       bool flipped) {
     LogImage(CallKind::DrawRotated, handle, cx, cy, 0, 0, angle);
-    if (Rendering()) {
+    Paint([=] {
         S().canvas->DrawImageRotated(cx, cy, scale, angle, headless::CanvasImage(handle),
                                      transparent, flipped);
-    }
+    });
 }
 
 uint32_t MakeColor(int red, int green, int blue) { return sdlrender::PackColor(red, green, blue); }
@@ -477,7 +557,7 @@ void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
     call.color = color;
     call.filled = filled;
     headless::Log(std::move(call));
-    if (Rendering()) S().canvas->DrawRect(x1, y1, x2, y2, color, filled);
+    Paint([=] { S().canvas->DrawRect(x1, y1, x2, y2, color, filled); });
 }
 
 void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
@@ -485,7 +565,7 @@ void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
     call.color = color;
     call.filled = filled;
     headless::Log(std::move(call));
-    if (Rendering()) S().canvas->DrawCircle(x, y, radius, color, filled);
+    Paint([=] { S().canvas->DrawCircle(x, y, radius, color, filled); });
 }
 
 void SetBlendMode(int mode, int level) {
@@ -494,7 +574,7 @@ void SetBlendMode(int mode, int level) {
     s.blendLevel = std::clamp(level, 0, 255);
     // A negative level draws nothing at all; 0 is the nearest the clamped level gets.
     headless::Log(headless::MakeCall(CallKind::Blend, -1, mode, level));
-    if (Rendering()) s.canvas->SetBlend(mode, s.blendLevel);
+    Paint([mode, level = s.blendLevel] { S().canvas->SetBlend(mode, level); });
 }
 
 void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor) {
@@ -502,7 +582,7 @@ void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor
     call.color = color;
     call.text = text ? text : "";
     headless::Log(call);
-    if (Rendering()) S().canvas->DrawText(x, y, call.text, color, edgeColor, -1);
+    Paint([=, text = call.text] { S().canvas->DrawText(x, y, text, color, edgeColor, -1); });
 }
 
 void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font,
@@ -511,10 +591,10 @@ void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font,
     call.color = color;
     call.text = text ? text : "";
     headless::Log(call);
-    if (Rendering()) {
+    Paint([=, text = call.text] {
         int canvasFont = headless::CanvasFont(font);
-        if (canvasFont >= -1) S().canvas->DrawText(x, y, call.text, color, edgeColor, canvasFont);
-    }
+        if (canvasFont >= -1) S().canvas->DrawText(x, y, text, color, edgeColor, canvasFont);
+    });
 }
 
 int CreateFontToHandle(const char*, int size, int, int, int, int, bool) {
@@ -525,7 +605,7 @@ int CreateFontToHandle(const char*, int size, int, int, int, int, bool) {
 
 void SetDefaultFontSize(int size) {
     S().defaultFontSize = size;
-    if (Rendering()) S().canvas->SetDefaultFontSize(size);
+    Paint([size] { S().canvas->SetDefaultFontSize(size); });
 }
 
 int LoadSoundFile(const char* path, int) {
@@ -573,9 +653,12 @@ uint32_t ReadPadState(int source) {
     auto& s = S();
     int frame = headless::CurrentFrame();
     uint32_t bits = 0;
-    if (source == kPadKeyboard) {
+    if (source == kPadKeyboard || source == kPadKeyboard2) {
+        const int side = source == kPadKeyboard ? 0 : 1;
         for (const headless::KeyHold& hold : s.keyHolds) {
-            if (hold.first <= frame && frame <= hold.last) bits |= headless::KeyBits(hold.key);
+            if (hold.first <= frame && frame <= hold.last) {
+                bits |= headless::KeyBits(hold.key, side);
+            }
         }
         return bits;
     }
@@ -593,8 +676,49 @@ int IsKeyDown(int scanCode) {
         case kKeyQ: return headless::KeyHeld(Key::Q);
         case kKeyW: return headless::KeyHeld(Key::W);
         case kKeyLeftShift: return headless::KeyHeld(Key::LShift);
+        case kKeyEnter:
+            // With Alt held, Enter is the window's full-screen switch, as in the window.
+            if (headless::KeyHeld(Key::LAlt) || headless::KeyHeld(Key::RAlt)) return 0;
+            return headless::KeyHeld(Key::Enter) || headless::KeyHeld(Key::KeypadEnter);
+        case kKeyO:
+            return headless::KeyHeld(Key::O);
     }
     return 0;
+}
+
+void SetKeyboardBindings(const KeyboardBindings& bindings) {
+    S().bindings = bindings;
+}
+KeyboardBindings CurrentKeyboardBindings() {
+    return S().bindings;
+}
+
+void SetPadButtonOrder(int joypad, const PadButtonOrder& order) {
+    if (joypad == kPadJoypad1 || joypad == kPadJoypad2) S().padOrder[joypad - 1] = order;
+}
+
+// The first key, in GameKey order, that is held in this frame and was not in the one before.
+GameKey ReadKeyPressed() {
+    const int frame = headless::CurrentFrame();
+    for (size_t i = 1; i < size_t(GameKey::Count); ++i) {
+        const GameKey key = GameKey(i);
+        if (headless::KeyHeld(key, frame) && !headless::KeyHeld(key, frame - 1)) return key;
+    }
+    return GameKey::None;
+}
+
+void SetSoundVolumes(int musicPercent, int effectsPercent) {
+    S().musicVolume = std::clamp(musicPercent, 0, 100);
+    S().effectsVolume = std::clamp(effectsPercent, 0, 100);
+}
+
+void PauseSound(bool paused) {
+    S().soundPaused = paused;
+    S().soundPauses.emplace_back(headless::CurrentFrame(), paused);
+}
+
+void SetIntegerScale(bool on) {
+    S().integerScale = on;
 }
 
 int CountJoypads() { return headless::JoypadsNow(); }

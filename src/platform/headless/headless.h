@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "replay/script_keys.h"
+#include "platform/keys.h"
 
 namespace headless {
 
@@ -34,9 +34,14 @@ void SetFrameHook(std::function<void(int frame)> hook);
 
 // --- input ---------------------------------------------------------------------------------
 
-// The keys scenarios name, and their names (replay/script_keys.h).
-using Key = scriptkeys::Key;
-using scriptkeys::KeyFromName;
+// Keys by the game's own names (platform/keys.h). A held key lights the bits the game's own
+// layout gives it, whatever layout the game has set: a scenario, like a recording, names what
+// the game reads.
+using Key = GameKey;
+// Names as the simulator's scenarios write them: Up Down Left Right Z X C A S D Q W Escape
+// Space LShift (and Keypad8/2/4/6), the second player's I K J L F G H T, Enter, O, and every
+// other key of keys.h (a key the game reads only as a key pressed, in the options screen).
+bool KeyFromName(std::string_view name, Key& key);
 // Holds a key on frames first..last (inclusive).
 void HoldKey(Key key, int firstFrame, int lastFrame);
 // Holds pad-state bits of joypad 1 or 2 on frames first..last.
@@ -98,6 +103,19 @@ bool WindowedMode();
 std::string WindowTitle();
 int WindowIconId();
 bool PlatformRunning();
+
+// The player's settings the game gave the platform: the pad button order of joypad 1 or 2
+// (CurrentKeyboardBindings() gives the keys), the volumes, whether the sound is held by a
+// pause, and the whole-multiple scaling.
+PadButtonOrder PadOrder(int joypad);
+int MusicVolume();
+int EffectsVolume();
+bool SoundPaused();
+// Each PauseSound call: the frame being built, and whether it held or let go.
+std::vector<std::pair<int, bool>> SoundPauses();
+// Frames presented again as they were: no clear and nothing drawn since the last present.
+int HeldFrames();
+bool IntegerScale();
 
 // Missing files are named on stderr (as the real backend does) unless quiet.
 void SetQuiet(bool quiet);

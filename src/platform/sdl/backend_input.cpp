@@ -35,10 +35,18 @@ uint64_t tappedIn[SDL_NUM_SCANCODES] = {};
 struct FrameInput {
     bool sampled = false;
     Uint8 held[SDL_NUM_SCANCODES] = {};
+    Uint8 heldBefore[SDL_NUM_SCANCODES] = {};  // the previous sample's keys
+    uint32_t keyboard[2] = {};                 // both keyboard sides' pad states
+    bool fourthButton = false;                 // side 0's fourth button (left Shift)
+    bool enter = false;
     uint32_t pads[2] = {};
     int joypadCount = 0;
 };
 FrameInput frameInput;
+
+// The player's layout (the options screen's): until it is set, the game's own.
+KeyboardBindings bindings = kDefaultKeyboardBindings;
+PadButtonOrder padOrder[2] = {kUnchangedPadButtons, kUnchangedPadButtons};
 
 void Attach(int deviceIndex) {
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
@@ -112,31 +120,58 @@ uint32_t PadState(const Joypad& pad) {
     return pad.controller ? ControllerState(pad.controller) : JoystickState(pad.joystick);
 }
 
-uint32_t RecordedKeys(const Uint8* held) {
-    uint32_t keys = sdlpad::KeyboardPadState(held, SDL_NUM_SCANCODES);
-    if (held[SDL_SCANCODE_LSHIFT]) keys |= 1u << kRecordedShiftBit;
+// What the game reads of the keyboard, under the names of the game's own layout: a game played
+// with other keys replays with the default ones.
+uint32_t RecordedKeys(const FrameInput& in) {
+    uint32_t keys = in.keyboard[0];
+    if (in.fourthButton) keys |= 1u << kRecordedShiftBit;
+    keys |= in.keyboard[1] << kRecordedSecondSideBit;
+    if (in.enter) keys |= 1u << kRecordedEnterBit;
+    if (in.held[SDL_SCANCODE_O]) keys |= 1u << kRecordedOptionsBit;
     return keys;
+}
+
+// Enter pauses; with Alt held it is the full-screen switch and nothing else.
+bool EnterHeld(const Uint8* held) {
+    const bool alt = held[SDL_SCANCODE_LALT] || held[SDL_SCANCODE_RALT];
+    return !alt && (held[SDL_SCANCODE_RETURN] || held[SDL_SCANCODE_KP_ENTER]);
+}
+
+// What the game reads of the keys held, under `layout`.
+void ReadKeyboard(FrameInput& in, const KeyboardBindings& layout) {
+    for (int side = 0; side < 2; ++side) {
+        in.keyboard[side] = sdlpad::KeyboardPadState(in.held, SDL_NUM_SCANCODES, layout, side);
+    }
+    in.fourthButton = sdlpad::ControlHeld(in.held, SDL_NUM_SCANCODES, layout, 0, kControlFourth);
+    in.enter = EnterHeld(in.held);
 }
 
 const FrameInput& SampleFrameInput() {
     FrameInput& in = frameInput;
     if (in.sampled) return in;
     in.sampled = true;
-    // A replay reads the recording, never the keyboard or the pads.
+    // A replay reads the recording, never the keyboard or the pads. A recording names the keys
+    // of the game's own layout, whatever layout is set (as the scripted backend reads it).
     if (ReplayActive()) {
-        ReplayFrameInput(int(inputFrame), in.held, in.pads, in.joypadCount);
+        ReplayFrameInput(int(inputFrame), in.held, in.heldBefore, in.pads, in.joypadCount);
+        ReadKeyboard(in, kDefaultKeyboardBindings);
         return in;
     }
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
+    std::copy(std::begin(in.held), std::end(in.held), std::begin(in.heldBefore));
     for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
         const bool tap = tappedIn[key] != 0 && inputFrame - tappedIn[key] <= 1;
         in.held[key] = ((key < count && keys[key]) || tap) ? 1 : 0;
         tappedIn[key] = 0;
     }
-    for (size_t i = 0; i < 2; ++i) in.pads[i] = i < joypads.size() ? PadState(joypads[i]) : 0;
+    ReadKeyboard(in, bindings);
+    for (size_t i = 0; i < 2; ++i) {
+        in.pads[i] =
+            i < joypads.size() ? sdlpad::ReorderPadButtons(PadState(joypads[i]), padOrder[i]) : 0;
+    }
     in.joypadCount = int(joypads.size());
-    NoteFrameInput(int(inputFrame), RecordedKeys(in.held), in.pads, in.joypadCount);
+    NoteFrameInput(int(inputFrame), RecordedKeys(in), in.pads, in.joypadCount);
     return in;
 }
 
@@ -180,7 +215,8 @@ void HandleJoypadEvent(const SDL_Event& event) {
 uint32_t ReadPadState(int source) {
     if (!sdlbackend::Window().running) return 0;
     const sdlbackend::FrameInput& in = sdlbackend::SampleFrameInput();
-    if (source == kPadKeyboard) return sdlpad::KeyboardPadState(in.held, SDL_NUM_SCANCODES);
+    if (source == kPadKeyboard) return in.keyboard[0];
+    if (source == kPadKeyboard2) return in.keyboard[1];
     if (source == kPadJoypad1 || source == kPadJoypad2) return in.pads[source - 1];
     // The game reads only the first two joypads; any others are read as they are now.
     if (source < 1 || size_t(source) > sdlbackend::joypads.size()) return 0;
@@ -189,9 +225,37 @@ uint32_t ReadPadState(int source) {
 
 int IsKeyDown(int scanCode) {
     if (!sdlbackend::Window().running) return 0;
+    const sdlbackend::FrameInput& in = sdlbackend::SampleFrameInput();
+    if (scanCode == kKeyLeftShift) return in.fourthButton ? 1 : 0;
+    if (scanCode == kKeyEnter) return in.enter ? 1 : 0;
     SDL_Scancode key = sdlpad::ScanCodeKey(scanCode);
     if (key == SDL_SCANCODE_UNKNOWN) return 0;
-    return sdlbackend::SampleFrameInput().held[key];
+    return in.held[key];
+}
+
+void SetKeyboardBindings(const KeyboardBindings& layout) {
+    sdlbackend::bindings = layout;
+}
+
+KeyboardBindings CurrentKeyboardBindings() {
+    return sdlbackend::bindings;
+}
+
+void SetPadButtonOrder(int joypad, const PadButtonOrder& order) {
+    if (joypad == kPadJoypad1 || joypad == kPadJoypad2) sdlbackend::padOrder[joypad - 1] = order;
+}
+
+GameKey ReadKeyPressed() {
+    if (!sdlbackend::Window().running) return GameKey::None;
+    const sdlbackend::FrameInput& in = sdlbackend::SampleFrameInput();
+    for (size_t i = 1; i < size_t(GameKey::Count); ++i) {
+        const SDL_Scancode code = sdlpad::GameKeyScancode(GameKey(i));
+        if (in.held[code] && !in.heldBefore[code]) {
+            sdlbackend::NoteKeyPressRead(int(sdlbackend::inputFrame), GameKey(i));
+            return GameKey(i);
+        }
+    }
+    return GameKey::None;
 }
 
 int CountJoypads() {

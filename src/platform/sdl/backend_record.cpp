@@ -15,10 +15,11 @@ namespace sdlbackend {
 namespace {
 
 // The names the scenario language gives to the recorded keyboard bits: the pad-state bits 0 to
-// 13, then left Shift, which the game reads only as a key of its own.
+// 13, then left Shift, which the game reads only as a key of its own, the second keyboard
+// side's controls, Enter and O (the keys of the game's own layout).
 constexpr const char* kKeyNames[kRecordedKeyCount] = {
-    "Down", "Left", "Right", "Up", "Z",      "X",     "C",      "A",
-    "S",    "D",    "Q",     "W",  "Escape", "Space", "LShift",
+    "Down",  "Left",   "Right", "Up", "Z", "X", "C", "A", "S", "D", "Q",     "W", "Escape",
+    "Space", "LShift", "K",     "J",  "L", "I", "F", "G", "H", "T", "Enter", "O",
 };
 
 struct Recorder {
@@ -129,6 +130,13 @@ void NoteWindowClosed(int presented) {
     if (R().closedAt < 0) R().closedAt = presented;
 }
 
+// A key the options screen bound is written as a key held on that frame alone: the replay's
+// options screen is given the same key.
+void NoteKeyPressRead(int frame, GameKey key) {
+    const std::string name(GameKeyName(key));
+    WriteLine("key %d-%d %s\n", frame, frame, name.c_str());
+}
+
 }  // namespace sdlbackend
 
 namespace sdlrecord {
@@ -153,6 +161,10 @@ bool StartRecording(int fd, const std::string& path, const std::string& settings
 
 void SetPresentHook(std::function<void(int frame)> hook) {
     sdlbackend::R().presentHook = std::move(hook);
+}
+
+void RecordLine(const std::string& line) {
+    sdlbackend::WriteLine("%s\n", line.c_str());
 }
 
 void RecordCheckpoint(int frame, const std::string& fields) {

@@ -9,24 +9,15 @@
 #include <memory>
 
 #include "platform/sdl/backend_state.h"
+#include "platform/sdl/pad_bits.h"
 #include "platform/sdl/replay.h"
 #include "replay/checkpoint_replay.h"
-#include "replay/script_keys.h"
 #include "replay/scripted_input.h"
 
 namespace sdlbackend {
 namespace {
 
 constexpr int kFastForward = 4;
-
-// The window's key behind each key a recording names (replay/script_keys.h).
-constexpr SDL_Scancode kScriptKeyScancodes[scriptkeys::kKeyCount] = {
-    SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,  SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT,
-    SDL_SCANCODE_KP_8,   SDL_SCANCODE_KP_2,  SDL_SCANCODE_KP_4,   SDL_SCANCODE_KP_6,
-    SDL_SCANCODE_Z,      SDL_SCANCODE_X,     SDL_SCANCODE_C,      SDL_SCANCODE_A,
-    SDL_SCANCODE_S,      SDL_SCANCODE_D,     SDL_SCANCODE_Q,      SDL_SCANCODE_W,
-    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_SPACE, SDL_SCANCODE_LSHIFT,
-};
 
 struct Viewer {
     bool active = false;
@@ -109,21 +100,21 @@ void HoldWith(const MessageOverlay& overlay, Done done) {
 
 void HoldWhilePaused() {
     if (!viewer.paused) return;
-    PauseSound(true);
+    HoldSoundForViewer(true);
     UpdateTitleNote();
     MessageOverlay overlay({"Paused", "Space: go on    Right held: 4x    Escape: leave"});
     viewer.holding = true;
     HoldWith(overlay, [] { return !viewer.paused; });
     viewer.holding = false;
     viewer.paused = false;
-    PauseSound(false);
+    HoldSoundForViewer(false);
     UpdateTitleNote();
 }
 
 void StopOutOfStep(int frame) {
     viewer.outOfStep = true;
     if (!SomeoneCanSee()) return;
-    PauseSound(true);
+    HoldSoundForViewer(true);
     const std::string what = "The replay went out of step at frame " + std::to_string(frame);
     MessageOverlay overlay({what.c_str(),
                             "The recording may come from another version of the game.",
@@ -137,12 +128,25 @@ bool ReplayActive() {
     return viewer.active;
 }
 
-void ReplayFrameInput(int frame, Uint8* held, uint32_t (&pads)[2], int& joypads) {
-    const replay::ScriptedFrame now = viewer.input->At(frame);
+namespace {
+
+// The window's keys held for the keys a recording names.
+void HoldKeys(const replay::ScriptedFrame& frame, Uint8* held) {
     std::memset(held, 0, SDL_NUM_SCANCODES);
-    for (int key = 0; key < scriptkeys::kKeyCount; ++key) {
-        if (now.keys & (1u << key)) held[kScriptKeyScancodes[key]] = 1;
+    for (size_t key = 1; key < frame.keys.size(); ++key) {
+        if (frame.keys[key]) held[sdlpad::GameKeyScancode(GameKey(key))] = 1;
     }
+}
+
+}  // namespace
+
+void ReplayFrameInput(int frame, Uint8* held, Uint8* heldBefore, uint32_t (&pads)[2],
+                      int& joypads) {
+    // The frame before first: the options screen reads a key as pressed when it was not held
+    // on the frame before, as the scripted backend reads it.
+    HoldKeys(viewer.input->At(frame - 1), heldBefore);
+    const replay::ScriptedFrame now = viewer.input->At(frame);
+    HoldKeys(now, held);
     pads[0] = now.pads[0];
     pads[1] = now.pads[1];
     joypads = now.joypads;

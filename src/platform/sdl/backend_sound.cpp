@@ -42,6 +42,35 @@ struct Mixer {
 
 Mixer mixer;
 
+// The player's volumes and the mute key outlive a restart of the sound.
+struct Loudness {
+    int musicPercent = 100;
+    int effectsPercent = 100;
+    bool muted = false;
+};
+Loudness loudness;
+
+// Percent to the mixer's 0..128 on a square curve: the ear hears loudness roughly by the
+// square of the amplitude, so 50% sounds about half as loud rather than barely quieter.
+int MixerVolume(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    return MIX_MAX_VOLUME * percent * percent / 10000;
+}
+
+// The sound is held while the game pauses it or the replay viewer is paused: either may let go
+// first, and the sound goes on only once neither holds it.
+struct SoundHold {
+    bool byGame = false;
+    bool byViewer = false;
+};
+SoundHold soundHold;
+
+void ApplyVolumes() {
+    if (!mixer.audible) return;
+    Mix_VolumeMusic(loudness.muted ? 0 : MixerVolume(loudness.musicPercent));
+    Mix_MasterVolume(loudness.muted ? 0 : MixerVolume(loudness.effectsPercent));
+}
+
 // The ALSA library prints its complaints about a missing sound card straight to the terminal.
 // With the log switched off the game says nothing but which files failed to load, so those
 // complaints are turned away (ALSA is the library SDL itself loads, if it is there at all).
@@ -118,7 +147,17 @@ void StartSound() {
     if (mixer.audible) {
         Mix_Init(MIX_INIT_OGG);
         Mix_AllocateChannels(kStartChannels);
+        ApplyVolumes();
     }
+}
+
+void ToggleMute() {
+    loudness.muted = !loudness.muted;
+    ApplyVolumes();
+}
+
+bool Muted() {
+    return loudness.muted;
 }
 
 void StopSound() {
@@ -133,17 +172,23 @@ void StopSound() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     mixer = Mixer{};
+    soundHold = SoundHold{};
 }
 
-void PauseSound(bool paused) {
+void ApplySoundHold() {
     if (!mixer.audible) return;
-    if (paused) {
-        Mix_Pause(-1);
+    if (soundHold.byGame || soundHold.byViewer) {
         Mix_PauseMusic();
+        Mix_Pause(-1);
     } else {
-        Mix_Resume(-1);
         Mix_ResumeMusic();
+        Mix_Resume(-1);
     }
+}
+
+void HoldSoundForViewer(bool held) {
+    soundHold.byViewer = held;
+    ApplySoundHold();
 }
 
 }  // namespace sdlbackend
@@ -237,9 +282,21 @@ int PlayMusicFile(const char* path, int playType) {
     }
     // Looping music starts over at its end; the other types play it once.
     if (Mix_PlayMusic(mixer.music, playType == kPlayLoop ? -1 : 1) != 0) return -1;
+    sdlbackend::ApplyVolumes();
     return 0;
 }
 
 void StopMusicPlayback() {
     sdlbackend::ReleaseMusic();
+}
+
+void SetSoundVolumes(int musicPercent, int effectsPercent) {
+    sdlbackend::loudness.musicPercent = std::clamp(musicPercent, 0, 100);
+    sdlbackend::loudness.effectsPercent = std::clamp(effectsPercent, 0, 100);
+    sdlbackend::ApplyVolumes();
+}
+
+void PauseSound(bool paused) {
+    sdlbackend::soundHold.byGame = paused;
+    sdlbackend::ApplySoundHold();
 }

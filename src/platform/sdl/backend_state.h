@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/sdl/render_canvas.h"
 
 namespace sdlbackend {
@@ -53,8 +54,12 @@ void ReportLoadFailure(const char* path, const char* reason);
 // Sound: opened after the window; a machine without a sound device runs silent.
 void StartSound();
 void StopSound();
-// Holds every sound and the music where they are, or lets them go on.
-void PauseSound(bool paused);
+// The replay viewer's pause holds every sound and the music where they are, or lets them go on
+// (unless the game itself pauses them).
+void HoldSoundForViewer(bool held);
+// M: silences music and effects at once, or gives them back their volumes.
+void ToggleMute();
+bool Muted();
 
 // Joypads: those attached at start, then hot-plugged through the event pump.
 void StartJoypads();
@@ -72,13 +77,19 @@ void FramePresented();
 // before it in the same program (the tests play several).
 void ResetPresentedFrames();
 void ResetInputFrames();
-// Keyboard bits recorded per frame: the pad-state bits 0 to 13, then left Shift as bit 14.
-constexpr int kRecordedKeyCount = 15;
+// Keyboard bits recorded per frame: the pad-state bits 0 to 13, left Shift as bit 14, the
+// second keyboard side's eight controls as bits 15 to 22, then Enter and O.
+constexpr int kRecordedKeyCount = 25;
 constexpr int kRecordedShiftBit = 14;
+constexpr int kRecordedSecondSideBit = 15;
+constexpr int kRecordedEnterBit = 23;
+constexpr int kRecordedOptionsBit = 24;
 // What the game read while building `frame`: keyboard bits, joypads 1 and 2, joypads attached.
 void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joypads);
 // The game was first told that the window is closed after `presented` frames.
 void NoteWindowClosed(int presented);
+// The options screen was given `key` as the key pressed in `frame`.
+void NoteKeyPressRead(int frame, GameKey key);
 
 // The seed of this run's random draws, and how many draws the game has made. A replay gives
 // the seed of the recorded game, and the draws start again from it.
@@ -88,9 +99,10 @@ uint64_t RandomDraws();
 
 // The replay viewer (backend_replay.cpp): nothing changes while no replay runs.
 bool ReplayActive();
-// The recording's input on `frame`: held keys by scancode (SDL_NUM_SCANCODES of them), the bits
-// of joypads 1 and 2, the joypads attached.
-void ReplayFrameInput(int frame, Uint8* held, uint32_t (&pads)[2], int& joypads);
+// The recording's input on `frame`: held keys by scancode (SDL_NUM_SCANCODES of them) on that
+// frame and the one before, the bits of joypads 1 and 2, the joypads attached.
+void ReplayFrameInput(int frame, Uint8* held, Uint8* heldBefore, uint32_t (&pads)[2],
+                      int& joypads);
 // True when the event was the viewer's (a key, which then does not reach the game).
 bool ReplayViewerEvent(const SDL_Event& event);
 // The game is to be told its window closed: the recording's end, the viewer left, or the

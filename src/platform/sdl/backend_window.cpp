@@ -104,6 +104,12 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     return renderer;
 }
 
+// M mutes and unmutes, on every screen; with Ctrl or Alt it is left to the system.
+bool IsMuteKey(const SDL_KeyboardEvent& key) {
+    return key.repeat == 0 && key.keysym.scancode == SDL_SCANCODE_M &&
+           (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+}
+
 bool IsAltEnter(const SDL_KeyboardEvent& key) {
     return key.repeat == 0 && (key.keysym.mod & KMOD_ALT) != 0 &&
            (key.keysym.scancode == SDL_SCANCODE_RETURN ||
@@ -115,6 +121,8 @@ void HandleEvent(const SDL_Event& event) {
         ApplyFullScreen(!FullScreen());
         return;
     }
+    // M mutes anywhere, a replay included.
+    if (event.type == SDL_KEYDOWN && IsMuteKey(event.key)) ToggleMute();
     if (ReplayViewerEvent(event)) return;
     switch (event.type) {
         case SDL_QUIT:
@@ -279,6 +287,10 @@ void SetGraphicsMode(int, int, int, int) {}
 
 void SetDisplayOptions(const DisplayOptions& options) {
     sdlbackend::settings.display = options;
+}
+
+void SetIntegerScale(bool on) {
+    sdlbackend::settings.display.integerScale = on;
 }
 
 void SetWindowTitle(const char* title) {

@@ -19,6 +19,9 @@ bool StartRecording(int fd, const std::string& path, const std::string& settings
 // Called after every presented frame with the number of that frame (counted from 1).
 void SetPresentHook(std::function<void(int frame)> hook);
 
+// Adds a line of the scenario language as it stands ("player time_limit=off").
+void RecordLine(const std::string& line);
+
 // Adds a checkpoint line: the fields the replay must give after presenting `frame`.
 void RecordCheckpoint(int frame, const std::string& fields);
 

@@ -57,7 +57,7 @@ class Canvas {
     // negative level draws nothing and one above 255 draws opaque. Other modes draw opaque.
     void SetBlend(int mode, int level);
 
-    // Text in the game's face (IPAGothic through fontconfig). Font handles are the canvas's
+    // Text in the game's faces (DejaVu Sans and IPAGothic). Font handles are the canvas's
     // own; the default font has the size set by SetDefaultFontSize.
     void SetDefaultFontSize(int size);
     // A font handle (the same handle again for the same request), or -1.

@@ -6,13 +6,22 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace sdlrender {
 namespace {
 
-// IPAGothic carries the Japanese of the story and the staff roll; asking fontconfig for a
-// Japanese-capable face keeps Japanese readable should another face stand in for it.
-constexpr const char* kDefaultFamily = "IPAGothic";
+// The English of the story and the credits is set in a proportional Latin face; IPAGothic
+// carries the Japanese headings of the staff roll and any character the Latin face lacks.
+// Asking fontconfig for a Japanese-capable face keeps Japanese readable should another face
+// stand in for IPAGothic.
+constexpr const char* kJapaneseFamily = "IPAGothic";
+constexpr const char* kLatinFamily = "DejaVu Sans";
+// The game's texts are laid out for the Japanese face, whose Latin letters are half an em wide:
+// the staff roll's "Produced", " by " and the maker's name stand side by side at fixed places,
+// and the dialogue's lines share a 25-pixel pitch. At 86% of the asked size the Latin face's
+// letters take about that room and keep clear of the next line.
+constexpr int kLatinPercent = 86;
 
 struct FaceFile {
     std::string path;
@@ -23,17 +32,18 @@ struct FaceFile {
 // lookup asked for meanwhile waits for it (fontconfig is not to be used from two threads).
 std::mutex lookupLock;
 
-FaceFile FindFaceFile(const std::string& family) {
+FaceFile FindFaceFile(const std::string& family, const char* language) {
     std::lock_guard<std::mutex> hold(lookupLock);
-    static std::map<std::string, FaceFile> found;
-    auto known = found.find(family);
+    static std::map<std::pair<std::string, std::string>, FaceFile> found;
+    const std::pair<std::string, std::string> key{family, language};
+    auto known = found.find(key);
     if (known != found.end()) return known->second;
 
     FaceFile result;
     if (FcInit()) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult status = FcResultNoMatch;
@@ -50,8 +60,15 @@ FaceFile FindFaceFile(const std::string& family) {
         }
         FcPatternDestroy(pattern);
     }
-    found.emplace(family, result);
+    found.emplace(key, result);
     return result;
+}
+
+FaceFile JapaneseFace() {
+    return FindFaceFile(kJapaneseFamily, "ja");
+}
+FaceFile LatinFace() {
+    return FindFaceFile(kLatinFamily, "en");
 }
 
 SDL_Color ToSdlColor(uint32_t color) {
@@ -71,6 +88,31 @@ size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
+// The character of the sequence at the start of `utf8` (of `length` bytes); a broken sequence
+// gives its lead byte, which no face draws as anything but a box.
+uint32_t CodePointAt(std::string_view utf8, size_t length) {
+    const auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(utf8[i])); };
+    if (length == 1) return byte(0);
+    uint32_t code = byte(0) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return byte(0);
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    return code;
+}
+
+// Japanese scripts, CJK punctuation and the full-width forms: drawn with the Japanese face even
+// where the Latin face has a glyph, so that a Japanese text keeps one look.
+bool IsJapanese(uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
+}
+
+void CloseFace(TTF_Font*& font) {
+    if (font) TTF_CloseFont(font);
+    font = nullptr;
+}
+
 }  // namespace
 
 TextFonts::TextFonts() {
@@ -80,20 +122,28 @@ TextFonts::TextFonts() {
 TextFonts::~TextFonts() {
     if (!TTF_WasInit()) return;
     for (Font& font : fonts_) {
-        if (font.edge) TTF_CloseFont(font.edge);
-        if (font.body) TTF_CloseFont(font.body);
+        for (Face* face : {&font.main, &font.latin}) {
+            CloseFace(face->edge);
+            CloseFace(face->body);
+        }
     }
 }
 
 std::string TextFonts::DefaultFaceFile() {
-    return FindFaceFile(kDefaultFamily).path;
+    return JapaneseFace().path;
+}
+
+std::string TextFonts::LatinFaceFile() {
+    return LatinFace().path;
 }
 
 void TextFonts::FindDefaultFaceSoon() {
     // Reading fontconfig's settings and caches takes longer than everything else the game does
     // before its first frame; the title shows no text, so that wait moves off the start.
-    static std::future<FaceFile> lookup =
-        std::async(std::launch::async, [] { return FindFaceFile(kDefaultFamily); });
+    static std::future<void> lookup = std::async(std::launch::async, [] {
+        JapaneseFace();
+        LatinFace();
+    });
 }
 
 int TextFonts::Open(const FontSpec& request) {
@@ -103,13 +153,28 @@ int TextFonts::Open(const FontSpec& request) {
     for (size_t i = 0; i < fonts_.size(); ++i) {
         if (fonts_[i].style == style) return int(i);
     }
-    FaceFile face = FindFaceFile(style.face.empty() ? kDefaultFamily : style.face);
-    if (face.path.empty()) return -1;
+    const bool pair = style.face.empty();
+    FaceFile file = pair ? JapaneseFace() : FindFaceFile(style.face, "ja");
+    if (file.path.empty()) return -1;
     if (!TTF_WasInit() && TTF_Init() != 0) return -1;
-    TTF_Font* body = TTF_OpenFontIndex(face.path.c_str(), style.size, face.index);
-    if (!body) return -1;
-    TTF_SetFontStyle(body, StyleOf(style));
-    fonts_.push_back(Font{style, body, nullptr, face.path, face.index});
+    Font font{style, {}, {}, 0};
+    font.main = Face{TTF_OpenFontIndex(file.path.c_str(), style.size, file.index), nullptr,
+                     file.path, file.index, style.size};
+    if (!font.main.body) return -1;
+    TTF_SetFontStyle(font.main.body, StyleOf(style));
+    font.baseline = TTF_FontAscent(font.main.body);
+    // Without the Latin face the Japanese one draws everything, as a monospaced Latin.
+    FaceFile latin = pair ? LatinFace() : FaceFile{};
+    if (!latin.path.empty()) {
+        const int size = std::max(1, (style.size * kLatinPercent + 50) / 100);
+        font.latin = Face{TTF_OpenFontIndex(latin.path.c_str(), size, latin.index), nullptr,
+                          latin.path, latin.index, size};
+        if (font.latin.body) {
+            TTF_SetFontStyle(font.latin.body, StyleOf(style));
+            font.baseline = std::max(font.baseline, TTF_FontAscent(font.latin.body));
+        }
+    }
+    fonts_.push_back(std::move(font));
     return int(fonts_.size() - 1);
 }
 
@@ -122,26 +187,39 @@ int TextFonts::EdgeInset(int font) const {
 }
 
 bool TextFonts::HasGlyph(int font, uint32_t codePoint) const {
-    return IsOpen(font) && TTF_GlyphIsProvided32(fonts_[size_t(font)].body, codePoint) != 0;
+    if (!IsOpen(font)) return false;
+    const Font& chosen = fonts_[size_t(font)];
+    for (const Face* face : {&chosen.main, &chosen.latin}) {
+        if (face->body && TTF_GlyphIsProvided32(face->body, codePoint) != 0) return true;
+    }
+    return false;
 }
 
-TTF_Font* TextFonts::EdgeFont(Font& font) {
-    if (!font.edge) {
-        font.edge = TTF_OpenFontIndex(font.file.c_str(), font.style.size, font.faceIndex);
-        if (font.edge) {
-            TTF_SetFontStyle(font.edge, StyleOf(font.style));
-            TTF_SetFontOutline(font.edge, font.style.edgeSize);
+TTF_Font* TextFonts::EdgeFont(const Font& font, Face& face) {
+    if (!face.edge) {
+        face.edge = TTF_OpenFontIndex(face.file.c_str(), face.size, face.index);
+        if (face.edge) {
+            TTF_SetFontStyle(face.edge, StyleOf(font.style));
+            TTF_SetFontOutline(face.edge, font.style.edgeSize);
         }
     }
-    return font.edge;
+    return face.edge;
 }
 
-SDL_Surface* TextFonts::RenderLine(Font& font, std::string_view utf8, uint32_t color,
-                                   uint32_t edgeColor) {
+TextFonts::Face* TextFonts::FaceFor(Font& font, uint32_t codePoint) {
+    if (font.latin.body && !IsJapanese(codePoint) &&
+        TTF_GlyphIsProvided32(font.latin.body, codePoint) != 0) {
+        return &font.latin;
+    }
+    return &font.main;
+}
+
+SDL_Surface* TextFonts::RenderRun(Font& font, Face& face, std::string_view utf8, uint32_t color,
+                                  uint32_t edgeColor) {
     scratch_.assign(utf8);
-    SDL_Surface* body = TTF_RenderUTF8_Blended(font.body, scratch_.c_str(), ToSdlColor(color));
+    SDL_Surface* body = TTF_RenderUTF8_Blended(face.body, scratch_.c_str(), ToSdlColor(color));
     if (!body || edgeColor == 0) return body;
-    TTF_Font* edgeFont = EdgeFont(font);
+    TTF_Font* edgeFont = EdgeFont(font, face);
     SDL_Surface* edge =
         edgeFont ? TTF_RenderUTF8_Blended(edgeFont, scratch_.c_str(), ToSdlColor(edgeColor))
                  : nullptr;
@@ -152,6 +230,59 @@ SDL_Surface* TextFonts::RenderLine(Font& font, std::string_view utf8, uint32_t c
     SDL_BlitSurface(body, nullptr, edge, &place);
     SDL_FreeSurface(body);
     return edge;
+}
+
+SDL_Surface* TextFonts::RenderLine(Font& font, std::string_view utf8, uint32_t color,
+                                   uint32_t edgeColor) {
+    // The line falls into runs of one face each; the runs are set side by side on the baseline
+    // both faces share, so a line keeps its place whichever faces it uses.
+    struct Run {
+        SDL_Surface* surface;
+        int top;
+    };
+    std::vector<Run> runs;
+    const int inset = edgeColor != 0 ? font.style.edgeSize : 0;
+    int width = 0;
+    int height = 0;
+    size_t start = 0;
+    while (start < utf8.size()) {
+        Face* face = nullptr;
+        size_t end = start;
+        while (end < utf8.size()) {
+            const size_t length =
+                std::min(SequenceLength(static_cast<unsigned char>(utf8[end])), utf8.size() - end);
+            Face* here = FaceFor(font, CodePointAt(utf8.substr(end), length));
+            if (face && here != face) break;
+            face = here;
+            end += length;
+        }
+        if (SDL_Surface* surface =
+                RenderRun(font, *face, utf8.substr(start, end - start), color, edgeColor)) {
+            const int top = font.baseline - TTF_FontAscent(face->body);
+            // Outlined runs overlap by their edges: the letters keep their spacing.
+            width += surface->w - (runs.empty() ? 0 : 2 * inset);
+            height = std::max(height, top + surface->h);
+            runs.push_back({surface, top});
+        }
+        start = end;
+    }
+    if (runs.size() == 1 && runs[0].top == 0) return runs[0].surface;
+    SDL_Surface* line = runs.empty() ? nullptr
+                                     : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
+                                                                      SDL_PIXELFORMAT_ARGB8888);
+    int x = 0;
+    for (const Run& run : runs) {
+        if (line) {
+            // Copied, not blended: blending onto the empty line would darken the smoothed
+            // edges of the letters. Only outlined runs overlap, in their edges' margins.
+            SDL_Rect place{x, run.top, run.surface->w, run.surface->h};
+            SDL_SetSurfaceBlendMode(run.surface, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(run.surface, nullptr, line, &place);
+        }
+        x += run.surface->w - 2 * inset;
+        SDL_FreeSurface(run.surface);
+    }
+    return line;
 }
 
 SDL_Surface* TextFonts::RenderVertical(Font& font, std::string_view utf8, uint32_t color,
@@ -170,7 +301,7 @@ SDL_Surface* TextFonts::RenderVertical(Font& font, std::string_view utf8, uint32
         at += length;
     }
     if (glyphs.empty()) return nullptr;
-    int step = TTF_FontLineSkip(font.body);
+    int step = TTF_FontLineSkip(font.main.body);
     int height = step * int(glyphs.size() - 1) + glyphs.back()->h;
     SDL_Surface* column =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);

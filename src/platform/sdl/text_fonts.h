@@ -1,5 +1,7 @@
 // The game's fonts: faces found through fontconfig, opened with SDL2_ttf, and lines of text
-// rendered into surfaces (with an optional one-pixel edge) for the canvas to draw.
+// rendered into surfaces (with an optional one-pixel edge) for the canvas to draw. The default
+// font is a pair of faces: a proportional Latin face for the English of the story and the credits,
+// and the Japanese face for the Japanese headings (and any character the Latin face lacks).
 #pragma once
 
 #include <SDL.h>
@@ -43,23 +45,35 @@ class TextFonts {
                         bool vertical);
     int EdgeInset(int font) const;
 
-    // The file of the default face (IPAGothic, or what fontconfig offers in its place).
+    // The files of the default font's faces (DejaVu Sans and IPAGothic, or what fontconfig
+    // offers in their place).
     static std::string DefaultFaceFile();
-    // Starts looking for the default face on a thread of its own (once); the first font opened
+    static std::string LatinFaceFile();
+    // Starts looking for the default faces on a thread of its own (once); the first font opened
     // waits for it if it has not finished.
     static void FindDefaultFaceSoon();
-    // True when the font has a glyph for the character (Japanese in the default face).
+    // True when the font has a glyph for the character (in either face of the default font).
     bool HasGlyph(int font, uint32_t codePoint) const;
 
   private:
-    struct Font {
-        FontSpec style;
+    // One face of a font at the font's size.
+    struct Face {
         TTF_Font* body = nullptr;
         TTF_Font* edge = nullptr;  // the same face with an outline, opened on first use
         std::string file;
-        int faceIndex = 0;
+        int index = 0;
+        int size = 0;
     };
-    TTF_Font* EdgeFont(Font& font);
+    struct Font {
+        FontSpec style;
+        Face main;         // the requested face; for the default font the Japanese one
+        Face latin;        // the default font's Latin face (no body for a named face)
+        int baseline = 0;  // from the top of a line to the baseline shared by both faces
+    };
+    TTF_Font* EdgeFont(const Font& font, Face& face);
+    Face* FaceFor(Font& font, uint32_t codePoint);
+    SDL_Surface* RenderRun(Font& font, Face& face, std::string_view utf8, uint32_t color,
+                           uint32_t edgeColor);
     SDL_Surface* RenderLine(Font& font, std::string_view utf8, uint32_t color, uint32_t edgeColor);
     SDL_Surface* RenderVertical(Font& font, std::string_view utf8, uint32_t color,
                                 uint32_t edgeColor);

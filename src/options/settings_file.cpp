@@ -1,0 +1,493 @@
+#include "options/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <map>
+
+namespace {
+
+enum class Section {
+    None,
+    Unknown,
+    Sound,
+    Display,
+    Battle,
+    Keyboard1,
+    Keyboard2,
+    Joypad1,
+    Joypad2
+};
+
+struct SectionName {
+    const char* name;
+    Section section;
+};
+constexpr SectionName kSections[] = {
+    {"sound", Section::Sound},          {"display", Section::Display},
+    {"battle", Section::Battle},        {"keyboard 1", Section::Keyboard1},
+    {"keyboard 2", Section::Keyboard2}, {"joypad 1", Section::Joypad1},
+    {"joypad 2", Section::Joypad2},
+};
+
+// The messages of one damaged file stop after this many lines.
+constexpr size_t kMaxReportedLines = 20;
+
+std::string_view Trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    return lower;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return Lower(a) == Lower(b);
+}
+
+GameKey KeyNamed(std::string_view name) {
+    for (size_t i = 1; i < size_t(GameKey::Count); ++i) {
+        if (SameLetters(GameKeyName(GameKey(i)), name)) return GameKey(i);
+    }
+    return GameKey::None;
+}
+
+// Shown in messages with the characters a terminal could take for commands replaced.
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (char c : text.substr(0, 40)) shown += std::isprint((unsigned char)c) ? c : '?';
+    if (text.size() > 40) shown += "...";
+    return shown;
+}
+
+int ControlNamed(const std::string& name) {
+    for (int control = 0; control < kControlCount; ++control) {
+        if (name == ControlFileName(control)) return control;
+    }
+    return -1;
+}
+
+std::optional<bool> Switch(const std::string& value) {
+    if (value == "on" || value == "yes" || value == "true" || value == "1") return true;
+    if (value == "off" || value == "no" || value == "false" || value == "0") return false;
+    return std::nullopt;
+}
+
+// A percentage: one to three digits, 0 to 100.
+std::optional<int> Percent(std::string_view value) {
+    if (value.empty() || value.size() > 3) return std::nullopt;
+    int number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    if (number > 100) return std::nullopt;
+    return number;
+}
+
+// A binding line read but not yet checked against the others: keys (or one pad button) for
+// one control of one keyboard side or joypad.
+struct BindingLine {
+    int line;
+    int owner;  // keyboard side or joypad, 0 or 1
+    int control;
+    std::vector<int> values;  // GameKey numbers, or the pad's own button number
+};
+
+class Reader {
+  public:
+    explicit Reader(ParsedSettingsIni& out) : out_(out) {}
+
+    void Line(int number, std::string_view text) {
+        number_ = number;
+        if (text.size() > kMaxSettingsIniLine) return Skip("the line is too long");
+        text = Trim(text.substr(0, text.find('#')));
+        if (text.empty()) return;
+        if (text.front() == '[') return Header(text);
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos) return Skip("not a 'name = value' line");
+        const std::string name = Lower(Trim(text.substr(0, equals)));
+        const std::string_view value = Trim(text.substr(equals + 1));
+        if (section_ == Section::None) return Skip("a setting before the first [section]");
+        if (section_ == Section::Unknown) return Skip("in an unknown section");
+        const std::string key = std::to_string(int(section_)) + "/" + name;
+        if (auto earlier = seen_.find(key); earlier != seen_.end()) {
+            return Skip("'" + Printable(name) + "' was set on line " +
+                        std::to_string(earlier->second) + " already");
+        }
+        if (Setting(name, value)) seen_[key] = number;
+    }
+
+    // The keyboard and joypad lines, checked against each other once all are read.
+    void Finish() {
+        SettleKeys();
+        for (int pad = 0; pad < 2; ++pad) SettlePad(pad);
+    }
+
+  private:
+    void Skip(const std::string& why) { out_.skipped.push_back({number_, why}); }
+
+    void Header(std::string_view text) {
+        if (text.back() != ']') return Skip("a section name must end with ']'");
+        std::string name = Lower(Trim(text.substr(1, text.size() - 2)));
+        for (const SectionName& known : kSections) {
+            if (name == known.name) {
+                section_ = known.section;
+                return;
+            }
+        }
+        section_ = Section::Unknown;
+        Skip("unknown section [" + Printable(name) + "]");
+    }
+
+    // True when the line was taken.
+    bool Setting(const std::string& name, std::string_view value) {
+        Options& o = out_.options;
+        const std::string lower = Lower(value);
+        switch (section_) {
+            case Section::Sound:
+                if (name != "music" && name != "effects") return Unknown(name);
+                if (auto percent = Percent(value)) {
+                    (name == "music" ? o.musicVolume : o.effectsVolume) = *percent;
+                    return true;
+                }
+                return Wrong(name + " must be a whole number from 0 to 100");
+            case Section::Display:
+            case Section::Battle: {
+                const bool display = section_ == Section::Display;
+                if (display ? (name != "full_screen" && name != "integer_scale")
+                            : name != "time_limit") {
+                    return Unknown(name);
+                }
+                auto on = Switch(lower);
+                if (!on) return Wrong(name + " must be on or off");
+                if (name == "full_screen") o.fullScreen = *on;
+                if (name == "integer_scale") o.integerScale = *on;
+                if (name == "time_limit") o.noTimeLimit = !*on;
+                return true;
+            }
+            case Section::Keyboard1:
+            case Section::Keyboard2:
+                return KeyLine(section_ == Section::Keyboard1 ? 0 : 1, name, value);
+            case Section::Joypad1:
+            case Section::Joypad2:
+                return PadLine(section_ == Section::Joypad1 ? 0 : 1, name, value);
+            default:
+                return false;
+        }
+    }
+
+    bool Unknown(const std::string& name) {
+        Skip("unknown setting '" + Printable(name) + "'");
+        return false;
+    }
+
+    bool Wrong(const std::string& why) {
+        Skip(why);
+        return false;
+    }
+
+    bool KeyLine(int side, const std::string& name, std::string_view value) {
+        const int control = ControlNamed(name);
+        if (control < 0) return Unknown(name);
+        BindingLine line{number_, side, control, {}};
+        // "none": the control is left without a key on purpose.
+        if (SameLetters(value, "none"))
+            value = "";
+        else if (value.empty())
+            return Wrong(name + " takes one or two keys, or none");
+        while (!value.empty()) {
+            const size_t comma = value.find(',');
+            const std::string_view word = Trim(value.substr(0, comma));
+            value = comma == std::string_view::npos ? "" : value.substr(comma + 1);
+            const GameKey key = KeyNamed(word);
+            if (key == GameKey::None) return Wrong("no key is called '" + Printable(word) + "'");
+            if (auto reason = ReservedKeyReason(key)) return Wrong(*reason);
+            if (std::find(line.values.begin(), line.values.end(), int(key)) == line.values.end()) {
+                line.values.push_back(int(key));
+            }
+        }
+        if (line.values.size() > size_t(kKeysPerControl)) {
+            return Wrong(name + " takes one or two keys, or none");
+        }
+        keyLines_.push_back(line);
+        return true;
+    }
+
+    bool PadLine(int pad, const std::string& name, std::string_view value) {
+        const int control = ControlNamed(name);
+        if (control < kControlJump) {
+            return control < 0 ? Unknown(name)
+                               : Wrong("a joypad moves with its stick and D-pad, not buttons");
+        }
+        const int button = SameLetters(value, "none") ? 0 : PadButtonFromName(std::string(value));
+        if (button == 0 && !SameLetters(value, "none")) {
+            return Wrong("no joypad button is called '" + Printable(value) + "'");
+        }
+        if (auto reason = ReservedPadButtonReason(button)) return Wrong(*reason);
+        padLines_.push_back({number_, pad, control, {button}});
+        return true;
+    }
+
+    // Lines in file order win over the game's own keys: a key already bound (by an earlier
+    // line or by a control the file leaves alone) is not bound again. A control whose line
+    // binds nothing keeps those of its own keys that are still free.
+    void SettleKeys() {
+        KeyboardBindings& keys = out_.options.keys;
+        for (const BindingLine& line : keyLines_) {
+            std::fill(std::begin(keys.keys[line.owner][line.control]),
+                      std::end(keys.keys[line.owner][line.control]), GameKey::None);
+        }
+        for (const BindingLine& line : keyLines_) {
+            int placed = 0;
+            for (int value : line.values) {
+                const GameKey key = GameKey(value);
+                if (auto bound = KeyBoundElsewhere(keys, key, line.owner, line.control)) {
+                    out_.skipped.push_back(
+                        {line.line, std::string(GameKeyName(key)) + " is " + *bound + "'s key"});
+                    continue;
+                }
+                keys.keys[line.owner][line.control][placed++] = key;
+            }
+            if (placed == 0 && !line.values.empty()) RestoreDefaultKeys(line);
+        }
+    }
+
+    void RestoreDefaultKeys(const BindingLine& line) {
+        KeyboardBindings& keys = out_.options.keys;
+        int placed = 0;
+        for (GameKey key : kDefaultKeyboardBindings.keys[line.owner][line.control]) {
+            if (key != GameKey::None && !KeyBoundElsewhere(keys, key, -1, -1)) {
+                keys.keys[line.owner][line.control][placed++] = key;
+            }
+        }
+    }
+
+    void SettlePad(int pad) {
+        PadBinding& binding = out_.options.pads[pad];
+        std::vector<const BindingLine*> lines;
+        for (const BindingLine& line : padLines_) {
+            if (line.owner == pad) {
+                lines.push_back(&line);
+                binding.button[line.control - kControlJump] = 0;
+            }
+        }
+        const auto holder = [&binding](int button) {
+            auto found = std::find(std::begin(binding.button), std::end(binding.button), button);
+            return found == std::end(binding.button) ? -1 : int(found - std::begin(binding.button));
+        };
+        for (const BindingLine* line : lines) {
+            const int button = line->values[0];
+            const int index = line->control - kControlJump;
+            if (button == 0) continue;  // none on purpose
+            if (const int other = holder(button); other >= 0 && other != index) {
+                out_.skipped.push_back({line->line, std::string(PadButtonName(button)) +
+                                                        " is joypad " + std::to_string(pad + 1) +
+                                                        " " + ControlLabel(other + kControlJump) +
+                                                        "'s button"});
+                const int fallback = kDefaultPadBinding.button[index];
+                binding.button[index] = holder(fallback) < 0 ? uint8_t(fallback) : 0;
+                continue;
+            }
+            binding.button[index] = uint8_t(button);
+        }
+    }
+
+    ParsedSettingsIni& out_;
+    int number_ = 0;
+    Section section_ = Section::None;
+    std::map<std::string, int> seen_;
+    std::vector<BindingLine> keyLines_;
+    std::vector<BindingLine> padLines_;
+};
+
+std::string_view OnOff(bool on) {
+    return on ? "on" : "off";
+}
+
+std::string SystemError(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+// Makes the missing folders of `folder`, as XDG asks: readable by the player alone.
+bool MakeFolders(const std::string& folder, std::string& error) {
+    std::string made;
+    for (const auto& part : std::filesystem::path(folder)) {
+        made = (std::filesystem::path(made) / part).string();
+        struct stat info {};
+        if (stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+        if (mkdir(made.c_str(), 0700) != 0) {
+            error = SystemError("cannot make the folder", made);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+ParsedSettingsIni ParseSettingsIni(std::string_view text) {
+    ParsedSettingsIni out;
+    Reader reader(out);
+    int number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        reader.Line(++number, text.substr(0, end));
+        text = end == std::string_view::npos ? "" : text.substr(end + 1);
+    }
+    reader.Finish();
+    std::stable_sort(out.skipped.begin(), out.skipped.end(),
+                     [](const SkippedLine& a, const SkippedLine& b) { return a.line < b.line; });
+    return out;
+}
+
+std::string SettingsIniText(const Options& o) {
+    std::string text =
+        "# Skyduel's settings, written by the options screen (O on the title). A line the game\n"
+        "# cannot read is skipped, with a message on the terminal; every other line still "
+        "counts.\n"
+        "# full_screen and time_limit, when present, count over the first line of readme.txt.\n"
+        "\n[sound]\n";
+    text += "music = " + std::to_string(o.musicVolume) + "\n";
+    text += "effects = " + std::to_string(o.effectsVolume) + "\n";
+    text += "\n[display]\n";
+    if (o.fullScreen) text += "full_screen = " + std::string(OnOff(*o.fullScreen)) + "\n";
+    text += "integer_scale = " + std::string(OnOff(o.integerScale)) + "\n";
+    text += "\n[battle]\n";
+    if (o.noTimeLimit) text += "time_limit = " + std::string(OnOff(!*o.noTimeLimit)) + "\n";
+    for (int side = 0; side < 2; ++side) {
+        text += "\n[keyboard " + std::to_string(side + 1) + "]\n";
+        for (Control control : kControlsInOrder) {
+            text += std::string(ControlFileName(control)) + " = " +
+                    KeyListText(o.keys.keys[side][control], "none") + "\n";
+        }
+    }
+    for (int pad = 0; pad < 2; ++pad) {
+        text += "\n[joypad " + std::to_string(pad + 1) + "]\n";
+        for (int i = 0; i < kPadControls; ++i) {
+            const int button = o.pads[pad].button[i];
+            text += std::string(ControlFileName(kControlJump + i)) + " = " +
+                    (button == 0 ? "none" : PadButtonName(button)) + "\n";
+        }
+    }
+    return text;
+}
+
+std::string SettingsFilePath() {
+    // Only absolute folders count: a relative one would depend on where the game was started.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config && config[0] == '/') {
+        folder = config;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        folder = std::string(home) + "/.config";
+    } else {
+        return "";
+    }
+    return folder + "/skyduel/settings.ini";
+}
+
+void LoadSettingsFile(const std::string& path, Options& options, std::string& report) {
+    // Non-blocking, so that a named pipe put in the file's place cannot hold the game up.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) report += SystemError("cannot read", path) + "\n";
+        return;
+    }
+    struct stat info {};
+    std::string text;
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        report += path + ": not a regular file, not read\n";
+        ok = false;
+    }
+    if (ok) {
+        char buffer[4096];
+        ssize_t n = 0;
+        while (text.size() <= kMaxSettingsFileBytes && (n = read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                report += SystemError("cannot read", path) + "\n";
+                ok = false;
+                break;
+            }
+            text.append(buffer, size_t(n));
+        }
+    }
+    close(fd);
+    if (ok && text.size() > kMaxSettingsFileBytes) {
+        report += path + ": larger than " + std::to_string(kMaxSettingsFileBytes / 1024) +
+                  " KiB, not read\n";
+        ok = false;
+    }
+    if (!ok) return;
+    ParsedSettingsIni parsed = ParseSettingsIni(text);
+    options = parsed.options;
+    for (size_t i = 0; i < parsed.skipped.size() && i < kMaxReportedLines; ++i) {
+        report += path + ":" + std::to_string(parsed.skipped[i].line) + ": " +
+                  parsed.skipped[i].why + "; line skipped\n";
+    }
+    if (parsed.skipped.size() > kMaxReportedLines) {
+        report += path + ": " + std::to_string(parsed.skipped.size() - kMaxReportedLines) +
+                  " more lines skipped\n";
+    }
+}
+
+bool SaveSettingsFile(const std::string& path, const Options& options, std::string& error) {
+    namespace fs = std::filesystem;
+    // A settings file kept elsewhere behind a link stays there: the link is not replaced.
+    std::error_code ignored;
+    fs::path target = fs::is_symlink(path, ignored) ? fs::canonical(path, ignored) : fs::path();
+    if (target.empty()) target = path;
+    const std::string folder = target.parent_path().string();
+    if (!MakeFolders(folder, error)) return false;
+    std::string temporary = (target.parent_path() / ".settings.ini.XXXXXX").string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = SystemError("cannot write in", folder);
+        return false;
+    }
+    std::string failed;
+    if (!WriteAll(fd, SettingsIniText(options)) || fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
+        failed = SystemError("cannot write", temporary);
+    }
+    if (close(fd) != 0 && failed.empty()) failed = SystemError("cannot write", temporary);
+    if (failed.empty() && rename(temporary.c_str(), target.c_str()) != 0) {
+        failed = SystemError("cannot replace", target.string());
+    }
+    if (!failed.empty()) {
+        unlink(temporary.c_str());
+        error = failed;
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
