@@ -4,7 +4,8 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize format bench clean install soak deb deb-check
+.PHONY: all deps configure build run test test-sanitize format bench clean install soak netsoak \
+	deb deb-check
 
 all: build
 
@@ -75,6 +76,11 @@ fuzz: build
 # CPU-against-CPU battles over every pair, field and level, and the story battles with the boss.
 soak: build
 	$(BUILD)/skyduel-soak
+
+# 50 online battles between two simulator processes over the loopback with a lossy link: both
+# machines must end each battle alike, with no desync (several minutes; not in CI).
+netsoak: build
+	bash scripts/netsoak.sh $(BUILD)
 
 format:
 	find src tools tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i

@@ -9,7 +9,7 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     libpng-dev zlib1g-dev libvorbis-dev libogg-dev
     libcairo2-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
-    libgtest-dev googletest
+    libgtest-dev googletest libenet-dev
     xvfb xauth xdotool clang-format
     appstream desktop-file-utils lintian
     clang libclang-rt-14-dev

@@ -6,6 +6,8 @@
 
 #include "archive/data_folders.h"
 #include "archive/files.h"
+#include "net/recording.h"
+#include "net/session.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "options/settings_file.h"
@@ -55,12 +57,20 @@ void UseGameFolder(const ProgramOptions& options) {
     gamefiles::SetBaseFolder(options.dataFolder.empty() ? "." : options.dataFolder);
 }
 
-// The file a recording goes to: the one named, or a new one in the replays folder.
+// The file a recording goes to: the one named, or a new one in the replays folder, which is
+// named to the player so they can find it. Without one (fd -1) the player is told why.
 replay::RecordingTarget OpenRecording(const ProgramOptions& options) {
-    if (!options.recordFile.empty()) {
-        return replay::OpenRecordingFile(options.recordFile, options.recordOverwrite);
+    replay::RecordingTarget target =
+        options.recordFile.empty()
+            ? replay::OpenNewRecordingIn(replay::ReplaysFolder(), std::time(nullptr))
+            : replay::OpenRecordingFile(options.recordFile, options.recordOverwrite);
+    if (target.fd < 0) {
+        std::fprintf(stderr, "skyduel: cannot record into %s: %s\n", target.path.c_str(),
+                     target.error.c_str());
+    } else if (options.recordFile.empty()) {
+        std::fprintf(stderr, "skyduel: recording this game into %s\n", target.path.c_str());
     }
-    return replay::OpenNewRecordingIn(replay::ReplaysFolder(), std::time(nullptr));
+    return target;
 }
 
 // `--record [FILE]`: the input goes to the file as the game is played, with a checkpoint of the
@@ -68,12 +78,8 @@ replay::RecordingTarget OpenRecording(const ProgramOptions& options) {
 class GameRecording {
   public:
     bool Start(const ProgramOptions& command) {
-        replay::RecordingTarget target = OpenRecording(command);
-        if (target.fd < 0) {
-            std::fprintf(stderr, "skyduel: cannot record into %s: %s\n", target.path.c_str(),
-                         target.error.c_str());
-            return false;
-        }
+        const replay::RecordingTarget target = OpenRecording(command);
+        if (target.fd < 0) return false;
         // readme.txt's line, and what the player set over it in the options: a replay starts
         // from both, so a change in the options screen (a reset included) replays the same.
         const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
@@ -87,10 +93,6 @@ class GameRecording {
         if (options.noTimeLimit)
             player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
         if (!player.empty()) sdlrecord::RecordLine("player" + player);
-        // A file the player did not name is named to them, so they can find it.
-        if (command.recordFile.empty()) {
-            std::fprintf(stderr, "skyduel: recording this game into %s\n", target.path.c_str());
-        }
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
         return true;
     }
@@ -122,6 +124,58 @@ void TellSettingsReport(const std::string& report) {
         std::fprintf(stderr, "skyduel: %s\n", report.substr(at, end - at).c_str());
         at = end == std::string::npos ? report.size() : end + 1;
     }
+}
+
+// --- online play --------------------------------------------------------------------------------
+
+bool ParsePort(const std::string& text, uint16_t& port) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const int value = std::stoi(text);
+    if (value < 1 || value > 65535) return false;
+    port = uint16_t(value);
+    return true;
+}
+
+// The online options, checked; "" when they are fine, else what is wrong.
+std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& online) {
+    online.host = options.onlineRole == "host";
+    if (online.host) {
+        online.address = options.bindAddress;
+        if (!options.onlinePort.empty() && !ParsePort(options.onlinePort, online.port)) {
+            return "--host takes a port number 1..65535";
+        }
+    } else {
+        std::string address = options.joinAddress;
+        const size_t colon = address.rfind(':');
+        // A bare IPv6 address has colons of its own; HOST:PORT has exactly one.
+        if (colon != std::string::npos && address.find(':') == colon) {
+            if (!ParsePort(address.substr(colon + 1), online.port)) {
+                return "--join takes HOST or HOST:PORT";
+            }
+            address.resize(colon);
+        }
+        if (address.empty()) return "--join takes HOST or HOST:PORT";
+        online.address = address;
+    }
+    if (!options.inputDelay.empty()) {
+        const std::string& delay = options.inputDelay;
+        if (delay.size() > 2 || delay.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(delay) < 1 || std::stoi(delay) > net::kMaxInputDelay) {
+            return "--input-delay takes 1..10 frames";
+        }
+        online.inputDelay = std::stoi(delay);
+    }
+    return "";
+}
+
+net::OnlineOptions onlineOptions;
+net::OnlineRecording* onlineRecording = nullptr;
+
+void RunOnlineScreen() {
+    net::RunOnlineGame(onlineOptions, onlineRecording);
 }
 
 // The player's options from the settings file (a missing file: the game's own), handed to the
@@ -200,6 +254,14 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     }
+    const bool online = !options.onlineRole.empty();
+    if (online) {
+        const std::string error = OnlineOptionsOf(options, onlineOptions);
+        if (!error.empty()) {
+            std::fprintf(stderr, "skyduel: %s\n", error.c_str());
+            return 2;
+        }
+    }
     SetDisplayOptions({.integerScale = options.integerScale, .vsync = options.vsync});
     UseGameFolder(options);
     // The same start values as the simulator's runs, so that a recorded game replays from the
@@ -207,6 +269,16 @@ int main(int argc, char** argv) {
     ResetGameState();
     if (!options.replayFile.empty()) return ReplayGame(options);
     UseOptions(options);
+    if (online) {
+        // An online game's recording holds both machines' inputs as the session settled them.
+        net::OnlineRecording recording;
+        if (options.record) {
+            const replay::RecordingTarget target = OpenRecording(options);
+            if (target.fd < 0 || !recording.Open(target.fd, target.path)) return 2;
+            onlineRecording = &recording;
+        }
+        return RunProgram(RunOnlineScreen);
+    }
     GameRecording recording;
     if (options.record && !recording.Start(options)) return 2;
     const int result = RunProgram();

@@ -62,6 +62,7 @@ TEST(SdlPadBits, ScanCodesOfTheBattleKeys) {
     EXPECT_EQ(ScanCodeKey(kKeyQ), SDL_SCANCODE_Q);
     EXPECT_EQ(ScanCodeKey(kKeyW), SDL_SCANCODE_W);
     EXPECT_EQ(ScanCodeKey(kKeyLeftShift), SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(ScanCodeKey(kKeyF3), SDL_SCANCODE_F3);
     for (int outside : {-1, 0, 58, 255, 100000}) {
         EXPECT_EQ(ScanCodeKey(outside), SDL_SCANCODE_UNKNOWN) << outside;
     }

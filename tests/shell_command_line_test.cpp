@@ -54,24 +54,32 @@ TEST(CommandLine, MistakesAreNamed) {
     }
 }
 
-TEST(CommandLine, RecordTakesAFileOrStandsLast) {
+// A word that starts with '-' is always an option: --record and --host then stand without
+// their value, and an option that needs one refuses it.
+TEST(CommandLine, AnOptionalValueIsTheNextWordUnlessThatIsAnOption) {
     struct Case {
         std::vector<std::string> arguments;
         bool record;
         const char* recordFile;
         bool overwrite;
         const char* replayFile;
+        const char* port;
+        bool showHelp;
     };
     const Case cases[] = {
-        {{}, false, "", false, ""},
-        {{"--record", "game.txt"}, true, "game.txt", false, ""},
-        {{"--record=game.txt", "--no-vsync"}, true, "game.txt", false, ""},
-        // Last on the line without a name: a new file in the replays folder.
-        {{"--record"}, true, "", false, ""},
-        {{"--no-vsync", "--record"}, true, "", false, ""},
-        {{"--record", "./--help"}, true, "./--help", false, ""},
-        {{"--record", "old.txt", "--record-overwrite"}, true, "old.txt", true, ""},
-        {{"--replay", "game.txt"}, false, "", false, "game.txt"},
+        {{}, false, "", false, "", "", false},
+        {{"--record", "game.txt"}, true, "game.txt", false, "", "", false},
+        {{"--record=game.txt", "--no-vsync"}, true, "game.txt", false, "", "", false},
+        // Without a name: a new file in the replays folder.
+        {{"--record"}, true, "", false, "", "", false},
+        {{"--record", "--no-vsync"}, true, "", false, "", "", false},
+        // Not a file called "--help": the list of options, and nothing recorded.
+        {{"--record", "--help"}, true, "", false, "", "", true},
+        {{"--record", "./--help"}, true, "./--help", false, "", "", false},
+        {{"--record", "old.txt", "--record-overwrite"}, true, "old.txt", true, "", "", false},
+        {{"--replay", "game.txt"}, false, "", false, "game.txt", "", false},
+        {{"--host", "--record"}, true, "", false, "", "", false},
+        {{"--host", "7651", "--record", "a.txt"}, true, "a.txt", false, "", "7651", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -81,6 +89,8 @@ TEST(CommandLine, RecordTakesAFileOrStandsLast) {
         EXPECT_EQ(parsed.options.recordFile, c.recordFile);
         EXPECT_EQ(parsed.options.recordOverwrite, c.overwrite);
         EXPECT_EQ(parsed.options.replayFile, c.replayFile);
+        EXPECT_EQ(parsed.options.onlinePort, c.port);
+        EXPECT_EQ(parsed.options.showHelp, c.showHelp);
     }
 }
 
@@ -90,18 +100,12 @@ TEST(CommandLine, ValuesThatLookLikeOptionsAndSecondValuesAreRefused) {
         const char* error;
     };
     const Case cases[] = {
-        {{"--record", "--help"},
-         "--record needs a FILE, not '--help' (a name that starts with '-' is written ./--help; "
-         "--record last on the line uses the usual folder)"},
-        {{"--record", "--no-vsync"},
-         "--record needs a FILE, not '--no-vsync' (a name that starts with '-' is written "
-         "./--no-vsync; --record last on the line uses the usual folder)"},
-        {{"--data", "-x"},
-         "--data needs a FOLDER, not '-x' (a name that starts with '-' is "
-         "written ./-x)"},
+        {{"--data", "--help"},
+         "--data needs a FOLDER, not '--help' (a name that starts with '-' is written ./--help)"},
+        {{"--replay", "-x"},
+         "--replay needs a FILE, not '-x' (a name that starts with '-' is written ./-x)"},
         {{"--record=--help"},
-         "--record needs a FILE, not '--help' (a name that starts with '-' is written ./--help; "
-         "--record last on the line uses the usual folder)"},
+         "--record needs a FILE, not '--help' (a name that starts with '-' is written ./--help)"},
         {{"--record="}, "--record needs a FILE"},
         {{"--record", "a.txt", "--record", "b.txt"}, "--record is given twice"},
         {{"--record", "a.txt", "--record"}, "--record is given twice"},
@@ -111,6 +115,7 @@ TEST(CommandLine, ValuesThatLookLikeOptionsAndSecondValuesAreRefused) {
         {{"--record-overwrite", "--record"}, "--record-overwrite goes with --record FILE"},
         {{"--replay", "a.txt", "--record", "b.txt"},
          "--record and --replay cannot be used together"},
+        {{"--replay", "a.txt", "--host"}, "--replay plays a recording alone, not online"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -7,6 +7,8 @@
 #include "shell/pacing.h"
 #include "shell/release_latch.h"
 
+ContinueLatches continueLatches;
+
 namespace {
 
 constexpr int16_t kContinueChoice = 245;
@@ -24,9 +26,9 @@ constexpr int16_t kFallEnd = 100;
 
 // The latches live as long as the program: holding a button across the battle's last frame
 // and letting go on the question counts as a press.
-ReleaseLatch rightLatch;
-ReleaseLatch leftLatch;
-ReleaseLatch decideLatch;
+ReleaseLatch& rightLatch = continueLatches.right;
+ReleaseLatch& leftLatch = continueLatches.left;
+ReleaseLatch& decideLatch = continueLatches.decide;
 
 void MoveArrow(int step) {
     continueCursorX = static_cast<int16_t>(continueCursorX + step);

@@ -3,6 +3,16 @@
 
 #include <cstdint>
 
+#include "shell/release_latch.h"
+
+// The continue question's held buttons: each acts when it is let go.
+struct ContinueLatches {
+    ReleaseLatch right;
+    ReleaseLatch left;
+    ReleaseLatch decide;
+};
+extern ContinueLatches continueLatches;
+
 // One frame of the continue question, drawn over the battle picture; returns
 // `continueCursorX`: 250 continue, 300 give up, otherwise still choosing.
 int16_t RunContinueStep();

@@ -32,12 +32,30 @@ constexpr int kStaffRollField = 9;
 constexpr int kObjectField = 6;
 constexpr int kDemonstration = 1000;
 
+// Online play: each side's record comes from its own machine, or from the computer when that
+// machine lets the computer play its side (the computer at that side's level, side 1 first as
+// in the demonstration).
+void ReadSharedControls(const SharedControls& shared) {
+    for (int side = 0; side < 2; ++side) {
+        if (shared.computerLevel[side] == 0) playerInput[side] = shared.side[side];
+    }
+    for (int side : {1, 0}) {
+        if (shared.computerLevel[side] == 0) continue;
+        const int16_t level = difficulty;
+        difficulty = shared.computerLevel[side];
+        RunCpuController(side);
+        difficulty = level;
+    }
+}
+
 // Who drives which side once the fight runs: the computer takes side 1 against one player,
 // both sides in the demonstration; two humans share the keyboard (without a joypad), the
 // keyboard and joypad 1, or two joypads. With three or more joypads two humans play on joypads
 // 1 and 2.
 void ReadBattleControls() {
-    if (difficulty > 0 && joypadCount == kDemonstration) {
+    if (const SharedControls* shared = InstalledSharedControls()) {
+        ReadSharedControls(*shared);
+    } else if (difficulty > 0 && joypadCount == kDemonstration) {
         RunCpuController(1);
         RunCpuController(0);
     } else if (difficulty > 0) {
@@ -136,7 +154,13 @@ bool BothStanding() {
 // humans has no level to hand over: there W does nothing, where it would give both sides to the
 // two-joypad mapping and freeze a game played on the keyboard. Returns true when the pause
 // button went down in a fight that is running: the frame is then finished and shown paused.
+// Online, Escape on either machine leaves, the joypads of one machine are none of the other's
+// business, and nobody pauses a game the other is playing.
 bool ReadBattleKeys() {
+    if (const SharedControls* shared = InstalledSharedControls()) {
+        if (shared->leave) gameState = kStateBackToTitle;
+        return false;
+    }
     if (IsKeyDown(kKeyEscape)) gameState = kStateBackToTitle;
     if (IsKeyDown(kKeyQ)) joypadCount = static_cast<int16_t>(CountJoypads());
     if (IsKeyDown(kKeyW) && difficulty > 0) joypadCount = kDemonstration;
@@ -151,6 +175,51 @@ bool BattleHasEnded() {
     return roundTimer <= 0 || !BothStanding();
 }
 
+BattleStep RunBattleStep() {
+    if (gameState == kStateBackToTitle) return BattleStep::Leave;  // 3
+    DrawFieldBackground();                                         // 4
+    ControlsOrOut();                                               // 5
+    MoveFighters();                                                // 6
+    KeepCharacter2Rate();                                          // 7
+    DrawPlatforms();                                               // 8
+    if (fieldTag == kObjectField && fightBegun) {                  // 9
+        UpdateFieldObject();
+        DrawFieldObject();
+    }
+    PlaceBoss();       // 10
+    DrawFighters();    // 11-15
+    RunShotRoutine();  // 16
+    RunBoss();         // 17
+    tempo = 0;         // 18
+    if (fightBegun) RunGimmickStep();
+    AdvanceFieldClock();                                              // 19
+    EndReflections();                                                 // 20
+    if (fightBegun) RunBoostStep();                                   // 21
+    if (BothStanding() && fightBegun) RunTimerStep();                 // 22
+    const bool pause = ReadBattleKeys();                              // 23
+    RunBoundsStep();                                                  // 24
+    DrawGauges(0);                                                    // 25
+    DrawTimer();                                                      // 26
+    DrawGauges(1);                                                    // 27
+    if (fieldType == kStaffRollField && fightBegun) DrawStaffRoll();  // 28
+    DrawLeadMarker();                                                 // 29
+    if (BattleHasEnded()) {                                           // 30
+        switch (RunResultStep()) {
+            case ResultAction::KeepRunning:
+                break;
+            case ResultAction::Leave:
+                return BattleStep::Leave;
+            case ResultAction::NextVersusBattle:
+                return BattleStep::NextVersusBattle;
+        }
+    }
+    if (!fightBegun) RunCountdownStep();  // 31
+    for (int p = 0; p < 2; ++p) {         // 32
+        if (levelMarkerTimer[p] > 0) DrawLevelMarker(p);
+    }
+    return pause ? BattleStep::Paused : BattleStep::Present;
+}
+
 BattleExit RunBattleLoop() {
     FramePacer pacer;
     currentScreen = kScreenBattle;
@@ -158,51 +227,17 @@ BattleExit RunBattleLoop() {
     while (true) {
         ClearDebugText();  // 1
         if (ProcessMessage() == -1) return BattleExit::Leave;
-        pacer.BeginFrame();                                            // 2
-        if (gameState == kStateBackToTitle) return BattleExit::Leave;  // 3
-        DrawFieldBackground();                                         // 4
-        ControlsOrOut();                                               // 5
-        MoveFighters();                                                // 6
-        KeepCharacter2Rate();                                          // 7
-        DrawPlatforms();                                               // 8
-        if (fieldTag == kObjectField && fightBegun) {                  // 9
-            UpdateFieldObject();
-            DrawFieldObject();
-        }
-        PlaceBoss();       // 10
-        DrawFighters();    // 11-15
-        RunShotRoutine();  // 16
-        RunBoss();         // 17
-        tempo = 0;         // 18
-        if (fightBegun) RunGimmickStep();
-        AdvanceFieldClock();                                              // 19
-        EndReflections();                                                 // 20
-        if (fightBegun) RunBoostStep();                                   // 21
-        if (BothStanding() && fightBegun) RunTimerStep();                 // 22
-        const bool pause = ReadBattleKeys();                              // 23
-        RunBoundsStep();                                                  // 24
-        DrawGauges(0);                                                    // 25
-        DrawTimer();                                                      // 26
-        DrawGauges(1);                                                    // 27
-        if (fieldType == kStaffRollField && fightBegun) DrawStaffRoll();  // 28
-        DrawLeadMarker();                                                 // 29
-        if (BattleHasEnded()) {                                           // 30
-            switch (RunResultStep()) {
-                case ResultAction::KeepRunning:
-                    break;
-                case ResultAction::Leave:
-                    return BattleExit::Leave;
-                case ResultAction::NextVersusBattle:
-                    return BattleExit::NextVersusBattle;
-            }
-        }
-        if (!fightBegun) RunCountdownStep();  // 31
-        for (int p = 0; p < 2; ++p) {         // 32
-            if (levelMarkerTimer[p] > 0) DrawLevelMarker(p);
-        }
-        if (pause) {  // 33, paused: the frame is shown until the pause ends
-            if (RunPause(pacer) == PauseEnd::WindowClosed) return BattleExit::Leave;
-            continue;
+        pacer.BeginFrame();  // 2
+        switch (RunBattleStep()) {
+            case BattleStep::Present:
+                break;
+            case BattleStep::Paused:  // 33, paused: the frame is shown until the pause ends
+                if (RunPause(pacer) == PauseEnd::WindowClosed) return BattleExit::Leave;
+                continue;
+            case BattleStep::Leave:
+                return BattleExit::Leave;
+            case BattleStep::NextVersusBattle:
+                return BattleExit::NextVersusBattle;
         }
         PresentFrame();  // 33
     }

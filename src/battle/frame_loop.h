@@ -21,5 +21,16 @@ enum class BattleExit {
 // Runs frames from the count-down on until the battle is left or the next versus battle is due.
 BattleExit RunBattleLoop();
 
+// One battle frame on its own, from the check for leaving (step 3) to the level markers (step
+// 32): everything between the frame pacing and the present. Online play runs frames again
+// through it; RunBattleLoop calls nothing else.
+enum class BattleStep {
+    Present,           // the frame is drawn and goes on to be presented
+    Paused,            // the frame is drawn and shown until the pause ends (never online)
+    Leave,             // the session returns; the frame is not presented
+    NextVersusBattle,  // a versus result has been shown; the frame is not presented
+};
+BattleStep RunBattleStep();
+
 // True once the time is up or the product of both sides' hit points is 0 or less.
 bool BattleHasEnded();

@@ -33,11 +33,6 @@ void BeginFight() {
     }
 }
 
-// Slot 14's sounds are kept alive until the battle is over, so that a beep that has just
-// started is not cut off by the load that follows it. At most three are replaced per battle.
-std::array<int32_t, 8> replacedSounds{};
-int replacedCount = 0;
-
 // --- the result ----------------------------------------------------------------------------
 
 enum class Winner { Side0, Side1, Draw };
@@ -142,9 +137,12 @@ ResultAction AskToContinue() {
 
 }  // namespace
 
+int32_t replacedSounds[kReplacedSoundsKept];
+int16_t replacedSoundCount;
+
 void ReplaceBattleSound(int slot, const char* path) {
-    if (replacedCount < static_cast<int>(replacedSounds.size())) {
-        replacedSounds[replacedCount++] = soundHandles[slot];
+    if (replacedSoundCount < kReplacedSoundsKept) {
+        replacedSounds[replacedSoundCount++] = soundHandles[slot];
     } else {
         FreeSound(soundHandles[slot]);
     }
@@ -152,8 +150,8 @@ void ReplaceBattleSound(int slot, const char* path) {
 }
 
 void FreeReplacedSounds() {
-    for (int i = 0; i < replacedCount; ++i) FreeSound(replacedSounds[i]);
-    replacedCount = 0;
+    for (int i = 0; i < replacedSoundCount; ++i) FreeSound(replacedSounds[i]);
+    replacedSoundCount = 0;
 }
 
 void RunCountdownStep() {

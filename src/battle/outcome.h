@@ -3,6 +3,8 @@
 // return to the story).
 #pragma once
 
+#include <cstdint>
+
 #include "battle/frame_loop.h"
 
 enum class ResultAction {
@@ -17,6 +19,9 @@ void RunCountdownStep();
 ResultAction RunResultStep();
 
 // Sound slot 14 is reloaded while its previous sound may still be sounding; the old sound is
-// kept until the battle is over instead of being cut off.
+// kept until the battle is over instead of being cut off. At most three are replaced per battle.
+constexpr int kReplacedSoundsKept = 8;
+extern int32_t replacedSounds[kReplacedSoundsKept];
+extern int16_t replacedSoundCount;
 void ReplaceBattleSound(int slot, const char* path);
 void FreeReplacedSounds();

@@ -68,7 +68,10 @@ constexpr std::array<const char*, 3> kStoryFaceFiles{"DATA\\gup.png", "DATA\\bup
 // Escape leaves a selection for the title as it leaves a battle, whatever the mapping reads: two
 // humans on two joypads have no keyboard otherwise, and a pad pulled out would leave nothing
 // but closing the window. It acts on its release, as every menu button does.
+// Online, this machine's Escape goes to both machines as part of its input instead, and the
+// screen leaves on it as soon as it is pressed (RunVersusSelect).
 bool EscapeReleased(ReleaseLatch& escape) {
+    if (InstalledSharedControls()) return false;
     if (!escape.Released(IsKeyDown(kKeyEscape))) return false;
     PlaySoundSlot(kSoundCancel);
     gameState = kStateBackToTitle;
@@ -289,6 +292,12 @@ void RunVersusSelect() {
         pacer.BeginFrame();
         DrawBackground();
         ReadVersusInput();
+        // Online, Escape on either machine ends the session for both.
+        const SharedControls* shared = InstalledSharedControls();
+        if (shared && shared->leave) {
+            gameState = kStateBackToTitle;
+            return;
+        }
         bool decideHeld = false;
         if (!VersusActions(s, decideHeld)) return;
         DrawImageSlot(kNamesSlot, 0, 70);

@@ -16,17 +16,31 @@ void MakeFonts() {
     fontSmall = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false);
 }
 
-}  // namespace
-
-void RunBattleSession() {
+void StartSession() {
     MakeBattleColours();
     MakeFonts();
     lastBossPattern = 0;
+}
+
+BattleExit RunOneBattle() {
+    const BattleExit exit = RunBattleLoop();
+    FreeReplacedSounds();
+    ReleaseImageSlots(0, 49);
+    return exit;
+}
+
+}  // namespace
+
+void RunBattleSession() {
+    StartSession();
     while (true) {
         SetUpBattle();
-        const BattleExit exit = RunBattleLoop();
-        FreeReplacedSounds();
-        ReleaseImageSlots(0, 49);
-        if (exit != BattleExit::NextVersusBattle) return;
+        if (RunOneBattle() != BattleExit::NextVersusBattle) return;
     }
+}
+
+void RunChosenVersusBattle() {
+    StartSession();
+    SetUpChosenBattle();
+    RunOneBattle();
 }

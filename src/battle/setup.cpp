@@ -218,6 +218,10 @@ void SetRoundTimer() {
 
 void SetUpBattle() {
     if (gameState != kStateStory) RunVersusSelect();
+    SetUpChosenBattle();
+}
+
+void SetUpChosenBattle() {
     FreeReplacedSounds();
     FreeAllShots();
     LoadBattlePictures();

@@ -4,3 +4,5 @@
 #pragma once
 
 void SetUpBattle();
+// The same without the selection: both fighters and the field are already chosen.
+void SetUpChosenBattle();

@@ -122,6 +122,7 @@ constexpr int kKeyO = 24;
 constexpr int kKeyEnter = 28;  // either Enter key; not while Alt is held (Alt+Enter is full screen)
 // The first player's fourth button: left Shift, or the key the player bound in its place.
 constexpr int kKeyLeftShift = 42;
+constexpr int kKeyF3 = 61;        // online play's network figures
 // 1 while the key is held, else 0.
 int IsKeyDown(int scanCode);
 int CountJoypads();
@@ -139,3 +140,16 @@ GameKey ReadKeyPressed();
 
 // Uniform over 0..n inclusive.
 int RandomUpTo(int n);
+
+// The generator's whole state and the number of draws made so far, so that a saved game state
+// takes its draws with it (online play runs frames again from a saved state). words[0] is the
+// generator's state, words[1] the draws made; words[2] and words[3] are the backend's own (0
+// when it has nothing more to keep).
+struct RandomState {
+    uint64_t words[4];
+};
+RandomState SaveRandomState();
+void LoadRandomState(const RandomState& state);
+// From now on the draws come from the window's generator started from `seed`, and the count of
+// draws starts again at 0: both machines of an online game draw the same numbers.
+void SeedRandomDraws(uint64_t seed);

@@ -20,8 +20,7 @@ bool ParseRange(const std::string& text, int& first, int& last) {
     if (dash == std::string::npos) {
         if (!ParseInt(text, first)) return false;
         last = first;
-    } else if (!ParseInt(text.substr(0, dash), first) ||
-               !ParseInt(text.substr(dash + 1), last)) {
+    } else if (!ParseInt(text.substr(0, dash), first) || !ParseInt(text.substr(dash + 1), last)) {
         return false;
     }
     return first >= 1 && last >= first;
@@ -55,20 +54,31 @@ bool ParseBattle(const std::vector<std::string>& words, BattleLine& battle, std:
         [&](const std::string& name, const std::string& value, std::string& err) {
             int number = 0;
             if (name == "cpu") {
-                if (value == "none") battle.cpu = BattleLine::Cpu::None;
-                else if (value == "1") battle.cpu = BattleLine::Cpu::Side1;
-                else if (value == "both") battle.cpu = BattleLine::Cpu::Both;
-                else return err = "cpu must be none, 1 or both", false;
+                if (value == "none")
+                    battle.cpu = BattleLine::Cpu::None;
+                else if (value == "1")
+                    battle.cpu = BattleLine::Cpu::Side1;
+                else if (value == "both")
+                    battle.cpu = BattleLine::Cpu::Both;
+                else
+                    return err = "cpu must be none, 1 or both", false;
                 return true;
             }
             if (!ParseInt(value, number)) return err = "'" + value + "' is not a number", false;
-            if (name == "field" && number >= 0 && number <= 10) battle.field = number;
-            else if (name == "difficulty" && number >= 0 && number <= 3) battle.difficulty = number;
-            else if (name == "p0" && number >= 1 && number <= 5) battle.character[0] = number;
-            else if (name == "p1" && number >= 1 && number <= 6) battle.character[1] = number;
-            else if (name == "hp0" && number > 0 && number < 32768) battle.hp[0] = number;
-            else if (name == "hp1" && number > 0 && number < 32768) battle.hp[1] = number;
-            else return err = "bad or out-of-range '" + name + "=" + value + "'", false;
+            if (name == "field" && number >= 0 && number <= 10)
+                battle.field = number;
+            else if (name == "difficulty" && number >= 0 && number <= 3)
+                battle.difficulty = number;
+            else if (name == "p0" && number >= 1 && number <= 5)
+                battle.character[0] = number;
+            else if (name == "p1" && number >= 1 && number <= 6)
+                battle.character[1] = number;
+            else if (name == "hp0" && number > 0 && number < 32768)
+                battle.hp[0] = number;
+            else if (name == "hp1" && number > 0 && number < 32768)
+                battle.hp[1] = number;
+            else
+                return err = "bad or out-of-range '" + name + "=" + value + "'", false;
             return true;
         },
         error);
@@ -80,15 +90,155 @@ bool ParseStory(const std::vector<std::string>& words, StoryLine& story, std::st
         [&](const std::string& name, const std::string& value, std::string& err) {
             int number = 0;
             if (!ParseInt(value, number)) return err = "'" + value + "' is not a number", false;
-            if (name == "char" && number >= 1 && number <= 3) story.character = number;
-            else if (name == "difficulty" && number >= 1 && number <= 3) story.difficulty = number;
-            else if (name == "step" && number >= 0 && number <= 155) story.step = number;
-            else if (name == "hp0" && number > 0 && number < 32768) story.hp[0] = number;
-            else if (name == "hp1" && number > 0 && number < 32768) story.hp[1] = number;
-            else return err = "bad or out-of-range '" + name + "=" + value + "'", false;
+            if (name == "char" && number >= 1 && number <= 3)
+                story.character = number;
+            else if (name == "difficulty" && number >= 1 && number <= 3)
+                story.difficulty = number;
+            else if (name == "step" && number >= 0 && number <= 155)
+                story.step = number;
+            else if (name == "hp0" && number > 0 && number < 32768)
+                story.hp[0] = number;
+            else if (name == "hp1" && number > 0 && number < 32768)
+                story.hp[1] = number;
+            else
+                return err = "bad or out-of-range '" + name + "=" + value + "'", false;
             return true;
         },
         error);
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParseU64(const std::string& text, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// "2,3": a pair of numbers in lo..hi.
+bool ParsePair(const std::string& text, int (&pair)[2], int lo, int hi) {
+    const size_t comma = text.find(',');
+    return comma != std::string::npos && ParseInt(text.substr(0, comma), pair[0]) &&
+           ParseInt(text.substr(comma + 1), pair[1]) && pair[0] >= lo && pair[0] <= hi &&
+           pair[1] >= lo && pair[1] <= hi;
+}
+
+bool ParseLossy(const std::vector<std::string>& words, NetLine& net, std::string& error) {
+    net.lossy = true;
+    for (size_t i = 2; i < words.size(); ++i) {
+        const size_t eq = words[i].find('=');
+        const std::string name = words[i].substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : words[i].substr(eq + 1);
+        double number = 0;
+        uint64_t seed = 0;
+        if (name == "seed" && ParseU64(value, seed)) {
+            net.lossySeed = seed;
+            continue;
+        }
+        if (!ParseDouble(value, number) || number < 0) {
+            return error = "net lossy takes delay= jitter= loss= reorder= duplicate= seed=", false;
+        }
+        if (name == "delay" && number <= 5000)
+            net.delayMs = int(number);
+        else if (name == "jitter" && number <= 5000)
+            net.jitterMs = int(number);
+        else if (name == "loss" && number <= 100)
+            net.lossPercent = number;
+        else if (name == "reorder" && number <= 100)
+            net.reorderPercent = number;
+        else if (name == "duplicate" && number <= 100)
+            net.duplicatePercent = number;
+        else
+            return error = "bad or out-of-range '" + words[i] + "'", false;
+    }
+    return true;
+}
+
+bool ParseReplay(const std::vector<std::string>& words, NetLine& net, std::string& error) {
+    net.role = NetLine::Role::Replay;
+    for (size_t i = 2; i < words.size(); ++i) {
+        const size_t eq = words[i].find('=');
+        const std::string name = words[i].substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : words[i].substr(eq + 1);
+        int number = 0;
+        bool ok = false;
+        if (name == "side")
+            ok = ParseInt(value, number) && number >= 0 && number <= 1, net.side = number;
+        else if (name == "seed")
+            ok = ParseU64(value, net.seed);
+        else if (name == "notimelimit")
+            ok = ParseInt(value, number) && number >= 0 && number <= 1, net.noTimeLimit = number;
+        else if (name == "delays")
+            ok = ParsePair(value, net.delays, 1, 10);
+        else if (name == "cpu")
+            ok = ParsePair(value, net.computerLevels, 0, 3);
+        if (!ok) return error = "bad or out-of-range '" + words[i] + "'", false;
+    }
+    return true;
+}
+
+// net input FIRST-LAST SIDE BITS: side's input bits on those frames of a recorded online game.
+bool ParseNetInput(const std::vector<std::string>& words, NetLine& net, std::string& error) {
+    int first = 0, last = 0, side = 0, bits = 0;
+    if (words.size() != 5 || !ParseRange(words[2], first, last) || !ParseInt(words[3], side) ||
+        side < 0 || side > 1 || !ParseInt(words[4], bits) || bits < 0 || bits > 0x1ff ||
+        last > 10000000) {
+        return error = "net input takes a frame range, a side and the input bits", false;
+    }
+    std::vector<uint16_t>& inputs = net.inputs[side];
+    if (inputs.size() < size_t(last)) inputs.resize(size_t(last), 0);
+    for (int frame = first; frame <= last; ++frame) inputs[size_t(frame - 1)] = uint16_t(bits);
+    return true;
+}
+
+bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& error) {
+    const std::string what = words.size() >= 2 ? words[1] : "";
+    int number = 0;
+    if (what == "host" && words.size() == 3 && ParseInt(words[2], number) && number > 0 &&
+        number < 65536) {
+        net.role = NetLine::Role::Host;
+        net.port = number;
+    } else if (what == "join" && words.size() == 3) {
+        const size_t colon = words[2].rfind(':');
+        if (colon == std::string::npos || colon == 0 ||
+            !ParseInt(words[2].substr(colon + 1), number) || number <= 0 || number >= 65536) {
+            return error = "net join takes HOST:PORT", false;
+        }
+        net.role = NetLine::Role::Join;
+        net.host = words[2].substr(0, colon);
+        net.port = number;
+    } else if (what == "lossy") {
+        return ParseLossy(words, net, error);
+    } else if (what == "cpu" && words.size() == 3 && ParseInt(words[2], number) && number >= 0 &&
+               number <= 3) {
+        net.computerLevel = number;
+    } else if (what == "delay" && words.size() == 3 && ParseInt(words[2], number) && number >= 1 &&
+               number <= 10) {
+        net.inputDelay = number;
+    } else if (what == "protocol" && words.size() == 3 && ParseInt(words[2], number) &&
+               number >= 1 && number <= 255) {
+        net.protocolVersion = number;
+    } else if (what == "upset" && words.size() == 3 && ParseInt(words[2], number) && number >= 1) {
+        net.upsetFrame = number;
+    } else if (what == "record" && words.size() == 3) {
+        net.recordFile = words[2];
+    } else if (what == "replay") {
+        return ParseReplay(words, net, error);
+    } else if (what == "input") {
+        return ParseNetInput(words, net, error);
+    } else if (what == "frames" && words.size() == 3 && ParseInt(words[2], number) && number >= 1) {
+        net.recordedFrames = number;
+    } else {
+        return error =
+                   "net takes host PORT, join HOST:PORT, lossy ..., cpu LEVEL, delay N, "
+                   "protocol N, record FILE, replay ..., input ..., frames N",
+               false;
+    }
+    return true;
 }
 
 bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string& error) {
@@ -136,8 +286,8 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
     } else if (directive == "joypads") {
         int from = 0;
         const bool later = count == 4 && words[2] == "from";
-        if ((count != 2 && !later) || !ParseInt(words[1], number) || number < 0 ||
-            number > 1000 || (later && (!ParseInt(words[3], from) || from < 1)))
+        if ((count != 2 && !later) || !ParseInt(words[1], number) || number < 0 || number > 1000 ||
+            (later && (!ParseInt(words[3], from) || from < 1)))
             return error = "joypads takes a number of joypads, optionally 'from FRAME'", false;
         if (later) {
             out.joypadChanges.push_back({from, number});
@@ -164,9 +314,10 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         out.keys.push_back(hold);
     } else if (directive == "pad") {
         PadHoldLine hold{};
-        if (count != 4 || !ParseInt(words[1], hold.joypad) || hold.joypad < 1 ||
-            hold.joypad > 2 || !ParseRange(words[2], hold.first, hold.last))
-            return error = "pad takes a joypad (1 or 2), a frame range and bits, e.g. pad 1 30-40 6,7",
+        if (count != 4 || !ParseInt(words[1], hold.joypad) || hold.joypad < 1 || hold.joypad > 2 ||
+            !ParseRange(words[2], hold.first, hold.last))
+            return error =
+                       "pad takes a joypad (1 or 2), a frame range and bits, e.g. pad 1 30-40 6,7",
                    false;
         std::stringstream bits(words[3]);
         std::string bit;
@@ -188,6 +339,8 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         if (count != 2 || (words[1] != "battle" && words[1] != "screens"))
             return error = "trace takes 'battle' or 'screens'", false;
         (words[1] == "battle" ? out.traceBattle : out.traceScreens) = true;
+    } else if (directive == "net") {
+        if (!ParseNet(words, out.net, error)) return false;
     } else if (directive == "screenshot") {
         if (count != 3 || !ParseInt(words[1], number) || number < 1)
             return error = "screenshot takes a frame number and a file name", false;
@@ -223,7 +376,15 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
     if (out.battle && out.story) {
         return ParseError{number, "a scenario has a battle or a story, not both"};
     }
-    if (out.battle && out.battle->cpu != BattleLine::Cpu::None && out.battle->difficulty == 0) {
+    if (out.net.role == NetLine::Role::None &&
+        (out.net.lossy || !out.net.inputs[0].empty() || !out.net.inputs[1].empty())) {
+        return ParseError{number, "net lossy and net input need net host, join or replay"};
+    }
+    if (out.net.role != NetLine::Role::None && out.story) {
+        return ParseError{number, "an online game has no story"};
+    }
+    if (out.net.role == NetLine::Role::None && out.battle &&
+        out.battle->cpu != BattleLine::Cpu::None && out.battle->difficulty == 0) {
         return ParseError{number, "the computer needs difficulty 1, 2 or 3"};
     }
     return std::nullopt;

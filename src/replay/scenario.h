@@ -52,6 +52,30 @@ struct Screenshot {
     std::string path;
 };
 
+// Online play: this process hosts or joins, over the loopback in tests (see docs/SIMULATOR.md).
+struct NetLine {
+    enum class Role { None, Host, Join, Replay } role = Role::None;
+    std::string host;  // join: the host's name or address; host: the interface ("" all)
+    int port = 0;
+    int inputDelay = 2;
+    int computerLevel = 0;
+    int protocolVersion = 0;  // 0: the game's own
+    bool lossy = false;
+    int delayMs = 0, jitterMs = 0;
+    double lossPercent = 0, reorderPercent = 0, duplicatePercent = 0;
+    uint64_t lossySeed = 1;
+    // A recorded online game: how it started and both sides' inputs by frame.
+    int side = 0;
+    uint64_t seed = 0;
+    int noTimeLimit = 0;
+    int delays[2] = {2, 2};
+    int computerLevels[2] = {0, 0};
+    std::vector<uint16_t> inputs[2];
+    int recordedFrames = 0;
+    std::string recordFile;  // net record FILE: the game as this side settled it
+    int upsetFrame = 0;      // net upset FRAME: tests of the desync report
+};
+
 struct Scenario {
     uint32_t seed = 1;
     std::optional<uint64_t> windowSeed;  // a recorded game's seed, drawn as the window draws
@@ -71,6 +95,7 @@ struct Scenario {
     bool traceScreens = false;
     std::vector<Screenshot> screenshots;
     std::vector<Checkpoint> checks;
+    NetLine net;
 };
 
 struct ParseError {

@@ -17,9 +17,10 @@ struct CheckpointPlace {
 // Where the game is now: the mode, the screen whose loop runs and, in the story, the step.
 CheckpointPlace CurrentCheckpointPlace();
 
-// "gameState=.. screen=.. step=.. draws=.. hp=..,.. state=........": the place, how many random
-// draws the game has made (`draws`, counted by the platform), both fighters' hit points and a
-// hash of the battle, field, boss, menu and control state.
+// "gameState=.. screen=.. step=.. draws=.. hp=..,.. state=........ state2=........": the place,
+// how many random draws the game has made (`draws`, counted by the platform), both fighters' hit
+// points and two hashes of the game state (shell/game_state.h): `state`, its first version,
+// which older recordings name alone, and `state2`, the whole state.
 std::string CheckpointFields(uint64_t draws);
 
 // Which presented frames get a checkpoint: every screen change and every second of play.

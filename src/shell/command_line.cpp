@@ -10,7 +10,8 @@ struct Option {
     const char* valueName;  // nullptr for a switch
     const char* help;
     void (*apply)(ProgramOptions& options, const std::string& value);
-    bool valueOptional = false;  // may stand last with no value (the value is then "")
+    // The value may be left out ("--host" and "--host 7650", "--record" and "--record a.txt").
+    bool valueOptional = false;
 };
 
 // Adding an option is one line here (and its field in ProgramOptions).
@@ -22,7 +23,7 @@ constexpr Option kOptions[] = {
     {"--data", "FOLDER", "play with the DATA and readme.txt of FOLDER, look nowhere else",
      [](ProgramOptions& o, const std::string& value) { o.dataFolder = value; }},
     {"--record", "[FILE]",
-     "record this game into FILE, or last on the line into a new file in "
+     "record this game into FILE, or without FILE into a new file in "
      "~/.local/share/skyduel/replays; --replay FILE plays it",
      [](ProgramOptions& o, const std::string& value) {
          o.record = true;
@@ -34,6 +35,21 @@ constexpr Option kOptions[] = {
     {"--replay", "FILE",
      "play a recording in the window (Space pauses, Right held runs 4x, Escape leaves)",
      [](ProgramOptions& o, const std::string& value) { o.replayFile = value; }},
+    {"--host", "[PORT]", "wait for one opponent online (UDP, port 7650 unless given)",
+     [](ProgramOptions& o, const std::string& value) {
+         o.onlineRole = "host";
+         o.onlinePort = value;
+     },
+     true},
+    {"--join", "HOST[:PORT]", "play online against the game waiting at HOST",
+     [](ProgramOptions& o, const std::string& value) {
+         o.onlineRole = "join";
+         o.joinAddress = value;
+     }},
+    {"--bind", "ADDR", "with --host: wait on this address only",
+     [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
+    {"--input-delay", "N", "online: frames before your own input counts (1..10, default 2)",
+     [](ProgramOptions& o, const std::string& value) { o.inputDelay = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
 };
@@ -60,6 +76,9 @@ std::string CombinationError(const ProgramOptions& options) {
     if (options.record && !options.replayFile.empty()) {
         return "--record and --replay cannot be used together";
     }
+    if (!options.onlineRole.empty() && !options.replayFile.empty()) {
+        return "--replay plays a recording alone, not online";
+    }
     return "";
 }
 
@@ -77,8 +96,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             parsed.error = "unknown option '" + argument + "'";
             return parsed;
         }
+        // A word that starts with '-' is always an option, never a value: an option whose
+        // value may be left out then stands alone ("--record --no-vsync"), and one that needs
+        // its value is refused ("--data --help" is a mistake, not a folder called "--help").
         std::string value;
         const bool last = i + 1 == arguments.size();
+        const bool standsAlone =
+            equals == std::string::npos && (last || arguments[i + 1].starts_with('-'));
         if (!option->valueName) {
             if (equals != std::string::npos) {
                 parsed.error = name + " takes no value";
@@ -86,22 +110,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
-        } else if (!last) {
+        } else if (!last && !(option->valueOptional && arguments[i + 1].starts_with('-'))) {
             value = arguments[++i];
         }
-        const bool bare = option->valueOptional && last && equals == std::string::npos;
-        if (option->valueName && value.empty() && !bare) {
+        if (option->valueName && value.empty() && !(option->valueOptional && standsAlone)) {
             parsed.error = name + " needs a " + ValueWord(*option);
             return parsed;
         }
-        // "--record --help" is a mistake, not a file called "--help".
         if (option->valueName && value.starts_with('-')) {
             parsed.error = name + " needs a " + ValueWord(*option) + ", not '" + value +
-                           "' (a name that starts with '-' is written ./" + value;
-            if (option->valueOptional) {
-                parsed.error += "; " + name + " last on the line uses the usual folder";
-            }
-            parsed.error += ")";
+                           "' (a name that starts with '-' is written ./" + value + ")";
             return parsed;
         }
         // A second value would silently replace the first.

@@ -16,6 +16,12 @@ struct ProgramOptions {
     std::string recordFile;        // "" with `record`: a new file in the replays folder
     bool recordOverwrite = false;  // an existing recordFile may be replaced
     std::string replayFile;        // "" = play, not replay (the default)
+    // Online play: host (wait for one opponent) or join; "" = neither (the default).
+    std::string onlineRole;
+    std::string onlinePort;   // --host [PORT]; "" = the default port
+    std::string joinAddress;  // --join HOST[:PORT]
+    std::string bindAddress;  // --bind ADDR: the interface a host waits on
+    std::string inputDelay;   // --input-delay N, checked by the online game
 };
 
 struct ParsedCommandLine {
@@ -24,9 +30,9 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments after the program name. Options take their value as the next argument
-// or after "=" ("--data=/games/skyduel"). A value may not start with '-' (it would be an option
-// given by mistake; "./-name" names such a file), and an option with a value is given once.
-// --record alone, as the last argument, records into the replays folder.
+// or after "=" ("--data=/games/skyduel"). A word that starts with '-' is never a value: an
+// option whose value may be left out (--record, --host) then stands alone, one that needs its
+// value is refused ("./-name" names such a file). An option with a value is given once.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The option list that --help prints, one option a line.

@@ -80,20 +80,24 @@ void ResetGameState() {
     SetPlayerSettings({});
 }
 
-int RunProgram() {
-    for (;;) {
+int RunProgram(void (*firstScreen)()) {
+    for (bool first = true;; first = false) {
         ResetForTitleStart();
         ReadTitleSettings();
         ConfigureWindow();
         if (InitPlatform() == -1) return -1;
-        LoadTitleAssets();
-        RunTitleMenu();
-        ReleaseImageSlots(0, 3);
-        ReleaseSoundSlots(0, 2);
-        if (gameState == kStateStory) {
-            RunStory();
-        } else if (gameState == kStateVersus) {
-            RunBattleSession();
+        if (first && firstScreen) {
+            firstScreen();
+        } else {
+            LoadTitleAssets();
+            RunTitleMenu();
+            ReleaseImageSlots(0, 3);
+            ReleaseSoundSlots(0, 2);
+            if (gameState == kStateStory) {
+                RunStory();
+            } else if (gameState == kStateVersus) {
+                RunBattleSession();
+            }
         }
         if (gameState != kStateBackToTitle) break;
     }

@@ -2,7 +2,9 @@
 #pragma once
 
 // Runs the whole game. Returns 0 after a normal end, -1 when the platform cannot start.
-int RunProgram();
+// `firstScreen` (online play) runs once in place of the first title, after the start-up; it
+// reports through `gameState` as a mode does (10: on to the title).
+int RunProgram(void (*firstScreen)() = nullptr);
 
 // Puts every game-wide value back to its program-start value (tests call it first).
 void ResetGameState();

@@ -6,6 +6,18 @@
 PlayerInput playerInput[2];
 
 namespace {
+const SharedControls* sharedControls = nullptr;
+}  // namespace
+
+void InstallSharedControls(const SharedControls* controls) {
+    sharedControls = controls;
+}
+
+const SharedControls* InstalledSharedControls() {
+    return sharedControls;
+}
+
+namespace {
 
 // Pad-state bits the game reads.
 constexpr uint32_t kBitDown = 1u << 0;
@@ -56,14 +68,14 @@ void FillFromJoypad(PlayerInput& in, uint32_t pad) {
 
 }  // namespace
 
-void ReadMenuInput() {
+PlayerInput ReadOwnControls() {
     uint32_t keys = ReadPadState(kPadKeyboard);
     uint32_t pad = ReadPadState(kPadJoypad1);
     PlayerInput fromKeys{};
     PlayerInput fromPad{};
     FillFromKeyboard(fromKeys, keys);
     FillFromJoypad(fromPad, pad);
-    PlayerInput& in = playerInput[0];
+    PlayerInput in{};
     in.up = fromKeys.up | fromPad.up;
     in.down = fromKeys.down | fromPad.down;
     in.right = fromKeys.right | fromPad.right;
@@ -72,6 +84,11 @@ void ReadMenuInput() {
     in.buttonA = fromKeys.buttonA | fromPad.buttonA;
     in.buttonB = fromKeys.buttonB | fromPad.buttonB;
     in.buttonC = fromKeys.buttonC | fromPad.buttonC;
+    return in;
+}
+
+void ReadMenuInput() {
+    playerInput[0] = ReadOwnControls();
 }
 
 void ReadKeyboardVsPadInput() {
@@ -96,6 +113,11 @@ void ReadTwoPadInput() {
 }
 
 void ReadVersusInput() {
+    if (sharedControls) {
+        playerInput[0] = sharedControls->side[0];
+        playerInput[1] = sharedControls->side[1];
+        return;
+    }
     if (difficulty != 0) {
         // Against the computer: the keyboard and joypad 1 drive side 0, the computer side 1.
         // The demonstration (joypadCount 1000) hands both fighters to the computer in battle

@@ -32,3 +32,22 @@ void ReadKeyboardForTwoInput();
 // mapping, in the demonstration too: there the battle loop reads no input of its own, but the
 // selection between battles must.
 void ReadVersusInput();
+
+// This machine's player as the menu mapping reads them: the keyboard and joypad 1 together.
+// Nothing is written; ReadMenuInput puts the same into side 0's record.
+PlayerInput ReadOwnControls();
+
+// Controls shared by two machines (online play): both sides' records for one frame, each filled
+// on its own machine, and whether either player pressed Escape.
+struct SharedControls {
+    PlayerInput side[2];
+    uint8_t computerLevel[2];  // 0: the side's player; 1..3: the computer plays it at that level
+    uint8_t leave;             // Escape on either machine: both leave
+};
+
+// While controls are installed, the versus selection and the battle read both records from
+// them instead of the keyboard and joypads (the computer runs for the sides they give it),
+// their `leave` stands for Escape, and the battle keys Q and W are not read. nullptr: the
+// keyboard and joypads again.
+void InstallSharedControls(const SharedControls* controls);
+const SharedControls* InstalledSharedControls();

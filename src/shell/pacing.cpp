@@ -4,6 +4,11 @@
 
 namespace {
 constexpr int64_t kFrameMilliseconds = 16;
+void (*frameStartHook)() = nullptr;
+}  // namespace
+
+void SetFrameStartHook(void (*hook)()) {
+    frameStartHook = hook;
 }
 
 void FramePacer::BeginFrame() {
@@ -12,6 +17,7 @@ void FramePacer::BeginFrame() {
     }
     started_ = true;
     previousStart_ = NowMilliseconds();
+    if (frameStartHook) frameStartHook();
     ClearBackBuffer();
 }
 

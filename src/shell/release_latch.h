@@ -9,6 +9,8 @@ class ReleaseLatch {
         held_ = heldNow;
         return released;
     }
+    // The latch itself, for a saved game state (online play goes back to earlier frames).
+    bool& Held() { return held_; }
 
   private:
     bool held_ = false;

@@ -73,8 +73,8 @@ TEST_F(Program, RecordingsThatCannotBeWrittenAreRefusedBeforeTheWindowOpens) {
         {"--record '" + folder_.string() + "'", "not a regular file"},
         // An earlier recording is not replaced without being asked.
         {"--record '" + existing.string() + "'", "add --record-overwrite to replace it"},
-        // Options given by mistake are not file names.
-        {"--record --help", "skyduel: --record needs a FILE, not '--help'"},
+        // A value that looks like an option, a second recording.
+        {"--record=--help", "skyduel: --record needs a FILE, not '--help'"},
         {"--record a.txt --record b.txt", "skyduel: --record is given twice"},
     };
     for (const auto& c : cases) {
@@ -84,9 +84,15 @@ TEST_F(Program, RecordingsThatCannotBeWrittenAreRefusedBeforeTheWindowOpens) {
         EXPECT_NE(outcome.errors.find(c.said), std::string::npos) << outcome.errors;
     }
     EXPECT_EQ(Contents(existing), "an earlier game\n");
-    EXPECT_FALSE(fs::exists("--help"));
     // The usage follows a mistake on the command line.
-    EXPECT_NE(Run("--record --help").errors.find("Usage: skyduel"), std::string::npos);
+    EXPECT_NE(Run("--record=--help").errors.find("Usage: skyduel"), std::string::npos);
+    // --record --help: the list of options, and no file called "--help" nor any recording.
+    const fs::path data = folder_ / "data";
+    const Outcome help = Run("--record --help", "XDG_DATA_HOME='" + data.string() + "'");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.errors, "");
+    EXPECT_FALSE(fs::exists("--help"));
+    EXPECT_FALSE(fs::exists(data));
 }
 
 TEST_F(Program, RecordingsThatCannotBeReadAreRefused) {

@@ -163,6 +163,7 @@ TEST_F(ReplayViewer, OnlyRecordingsOfTheWindowReplay) {
         {"windowseed 5\nbattle field=3 p0=1 p1=2\n", "battle or a story"},
         {"windowseed 5\nstory char=1\n", "battle or a story"},
         {"windowseed 5\nrandom 1 2 3\nframes 9\n", "random values"},
+        {"windowseed 5\nnet replay side=0 seed=5\n", "online game"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.text);

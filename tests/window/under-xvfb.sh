@@ -1,12 +1,28 @@
 #!/bin/sh
 # under-xvfb.sh WINDOW_MANAGER PROGRAM [ARG...]: runs PROGRAM on a fresh 1024x768 virtual X
-# display, with WINDOW_MANAGER running on it ("" for none: a bare X server).
+# display, with WINDOW_MANAGER running on it ("" for none: a bare X server). The server picks a
+# free display number itself (-displayfd), so runs started side by side never share one, and it
+# does not reset between the program's windows (-noreset): a reset refuses new windows a moment.
 set -eu
 wm=$1
 shift
-exec xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
-wm=$1
-shift
+number=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number" 2>/dev/null &
+xvfb=$!
+i=0
+while [ ! -s "$number" ] && [ $i -lt 200 ]; do
+    sleep 0.05
+    i=$((i + 1))
+done
+display=$(cat "$number")
+rm -f "$number"
+if [ -z "$display" ]; then
+    echo "under-xvfb: Xvfb did not start" >&2
+    kill "$xvfb" 2>/dev/null || true
+    exit 1
+fi
+export DISPLAY=":$display"
+wm_pid=""
 if [ -n "$wm" ]; then
     "$wm" >/dev/null 2>&1 &
     wm_pid=$!
@@ -22,6 +38,7 @@ if [ -n "$wm" ]; then
 fi
 status=0
 "$@" || status=$?
-if [ -n "$wm" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+kill "$xvfb" 2>/dev/null || true
+wait 2>/dev/null || true
 exit $status
-' sh "$wm" "$@"

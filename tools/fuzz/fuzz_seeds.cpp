@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio_files.h"
+#include "net/protocol.h"
 
 namespace {
 
@@ -219,6 +220,40 @@ bool CopyFile(const std::string& from, const fs::path& to) {
 
 }  // namespace
 
+// One packet of each kind, as online play sends them.
+bool WritePacketSeeds(const fs::path& folder) {
+    net::Hello hello;
+    hello.build = 0x0123456789abcdefull;
+    hello.assets = 42;
+    hello.battle = net::ChosenBattle{3, 2, {1, 4}, {50, 0}};
+    net::Welcome welcome;
+    welcome.seed = 99;
+    net::Refuse refuse;
+    refuse.reason = net::RefuseReason::Assets;
+    net::Inputs inputs;
+    inputs.senderFrame = 300;
+    inputs.ackFrame = 290;
+    inputs.first = 280;
+    inputs.sentAt = 1234;
+    inputs.echo = 1200;
+    inputs.echoHeld = 7;
+    inputs.bits = {0, 0x21, 0x21, 0x100, 0x1ff};
+    net::StateHashNote hash{240, 0xdeadbeef};
+    net::StateDump dump;
+    dump.frame = 240;
+    dump.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+    net::Bye bye;
+    const std::vector<net::Packet> packets = {hello, welcome, refuse, inputs, hash, dump, bye};
+    bool ok = true;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const std::vector<uint8_t> bytes = net::Encode(packets[i]);
+        ok = WriteBytes(folder / ("seed-" + std::to_string(i)),
+                        std::string(bytes.begin(), bytes.end())) &&
+             ok;
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: fuzz_seeds FOLDER SCENARIO_TEXT\n", stderr);
@@ -226,7 +261,8 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     for (const char* name :
-         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario"}) {
+         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario",
+          "packet"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -239,6 +275,7 @@ int main(int argc, char** argv) {
     // The game's own story text, whole.
     ok = CopyFile(argv[2], root / "scenario_text" / "scenario.txt") && ok;
     ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
+    ok = WritePacketSeeds(root / "packet") && ok;
     if (!ok) {
         std::fputs("fuzz_seeds: could not write every seed\n", stderr);
         return 1;

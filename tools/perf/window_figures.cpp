@@ -30,6 +30,7 @@
 #include "battle/frame_loop.h"
 #include "battle/session.h"
 #include "busy_battle.h"
+#include "rollback_load.h"
 #include "platform/platform.h"
 #include "shell/entry.h"
 
@@ -199,7 +200,7 @@ class FrameTimer {
     std::vector<double> processorMs_, wallMs_;
 };
 
-SceneFigures MeasureBattle(const perf::BattleScene& scene) {
+SceneFigures MeasureBattle(const perf::BattleScene& scene, bool rollingBack = false) {
     constexpr int kWarmUpFrames = 30;  // after the count-down, before measuring
     constexpr int kMeasuredFrames = 240;
     SceneFigures figures;
@@ -209,6 +210,7 @@ SceneFigures MeasureBattle(const perf::BattleScene& scene) {
     int64_t busy = 0;
     InitPlatform();
     perf::PrepareBattle(scene);
+    if (rollingBack) perf::StartRollingBack();
     const int64_t start = NowNs();
     const int64_t startProcessor = ThreadProcessorNs();
     sleptNs = 0;
@@ -230,6 +232,7 @@ SceneFigures MeasureBattle(const perf::BattleScene& scene) {
     };
     RunBattleSession();
     onPresent = nullptr;
+    if (rollingBack) perf::StopRollingBack();
     ShutdownPlatform();
     timer.Report(figures);
     figures.busySlots = timer.Kept() ? double(busy) / timer.Kept() : 0;
@@ -289,6 +292,15 @@ int RunFigures(int64_t processStartNs, std::vector<StartSample> starts) {
         PrintScene(scenes.back());
         if (peakAfterFirstBattle == 0) peakAfterFirstBattle = PeakKilobytes();
     }
+    // Online play's worst case: the busiest battle, 8 frames rolled back before every frame.
+    const auto byFrame = [](const SceneFigures& a, const SceneFigures& b) {
+        return a.processor.p99Ms < b.processor.p99Ms;
+    };
+    const size_t busiestIndex =
+        size_t(std::max_element(scenes.begin(), scenes.end(), byFrame) - scenes.begin());
+    SceneFigures rolled = MeasureBattle(Scenes()[busiestIndex], true);
+    rolled.name += ", rolling back";
+    PrintScene(rolled);
     const SceneFigures bare = MeasureBareFrames();
     PrintScene(bare);
     const long peak = PeakKilobytes();
@@ -308,6 +320,11 @@ int RunFigures(int64_t processStartNs, std::vector<StartSample> starts) {
         "99th percentile | < 4 ms | %s |\n",
         scenes.size(), busiest.name.c_str(), busiest.busySlots, busiest.processor.meanMs,
         busiest.processor.p99Ms, Met(busiest.processor.p99Ms < 4.0));
+    std::printf(
+        "| Battle frame with an 8-frame rollback before every frame, software renderer, "
+        "processor time (%s) | %.2f ms mean, %.2f ms 99th percentile | <= 4 ms | %s |\n",
+        rolled.name.c_str(), rolled.processor.meanMs, rolled.processor.p99Ms,
+        Met(rolled.processor.p99Ms <= 4.0));
     std::printf(
         "| Bare clear-and-present frame, same renderer | %.2f ms mean, %.2f ms 99th "
         "percentile | - | - |\n",

@@ -12,6 +12,7 @@
 
 #include "battle/session.h"
 #include "busy_battle.h"
+#include "rollback_load.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/scenario.h"
@@ -80,6 +81,24 @@ double TitleFramesPerSecond(double& wallFramesPerSecond) {
     return headless::PresentedFrames() / (ProcessorSeconds() - startProcessor);
 }
 
+// The busiest battle again, going back 8 frames and running them again before every frame:
+// the processor time of one such rollback (loading the state, 8 frames in silence, their saves).
+double RollbackMilliseconds(const perf::BattleScene& scene, int frames) {
+    headless::Reset();
+    headless::SeedRandom(1);
+    headless::SetFrameLimit(frames);
+    headless::SetFrameHook([](int) { perf::KeepMovesFiring(); });
+    InitPlatform();
+    perf::PrepareBattle(scene);
+    perf::StartRollingBack();
+    RunBattleSession();
+    perf::StopRollingBack();
+    ShutdownPlatform();
+    headless::SetFrameHook(nullptr);
+    const int64_t count = perf::RollbacksDone();
+    return count ? perf::RollbackProcessorSeconds() * 1000 / double(count) : 0;
+}
+
 // A real frame lasts 16 ms.
 double TimesRealTime(double framesPerSecond) {
     return framesPerSecond * 0.016;
@@ -100,6 +119,7 @@ int main(int argc, char** argv) {
     const bool verbose = argc > 1 && std::strcmp(argv[1], "--each") == 0;
     BattleRate slowest;
     slowest.framesPerSecond = 1e18;
+    perf::BattleScene slowestScene = scenes.front();
     for (const perf::BattleScene& scene : scenes) {
         BattleRate rate = RunBusyBattle(scene, kBattleFrames);
         if (verbose) {
@@ -109,7 +129,10 @@ int main(int argc, char** argv) {
                 rate.scene.c_str(), rate.framesPerSecond, rate.wallFramesPerSecond, rate.busySlots,
                 rate.mostBusySlots);
         }
-        if (rate.framesPerSecond < slowest.framesPerSecond) slowest = rate;
+        if (rate.framesPerSecond < slowest.framesPerSecond) {
+            slowest = rate;
+            slowestScene = scene;
+        }
     }
     std::printf(
         "| Battle frames per second, headless, CPU against CPU, fourth specials back to "
@@ -119,6 +142,11 @@ int main(int argc, char** argv) {
         scenes.size(), slowest.scene.c_str(), slowest.busySlots, slowest.mostBusySlots,
         slowest.framesPerSecond, TimesRealTime(slowest.framesPerSecond),
         slowest.wallFramesPerSecond, slowest.framesPerSecond >= 50000 ? "yes" : "**no**");
+    const double rollbackMs = RollbackMilliseconds(slowestScene, 6000);
+    std::printf(
+        "| 8-frame rollback, headless: the state loaded, 8 frames run again in silence and "
+        "saved (busiest battle: %s) | %.3f ms processor | <= 0.1 ms | %s |\n",
+        slowestScene.name.c_str(), rollbackMs, rollbackMs <= 0.1 ? "yes" : "**no**");
     double titleWall = 0;
     const double title = TitleFramesPerSecond(titleWall);
     std::printf(

@@ -10,11 +10,14 @@
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
+#include "net/recording.h"
+#include "net/session.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/checkpoint_replay.h"
+#include "replay/recording_file.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -186,6 +189,184 @@ void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
     ShutdownPlatform();
 }
 
+// --- online games -------------------------------------------------------------------------------
+
+// Traces and checks of an online game are taken once per settled frame, numbered as the
+// session numbers its frames, so both machines' traces agree line for line. After the session
+// the program goes on to its title, and the run ends there.
+class NetRun : public net::OnlineObserver {
+  public:
+    NetRun(const Scenario& scenario, std::ostream& out, replay::CheckpointReplay& checks,
+           SummaryTrace& summary)
+        : scenario_(scenario), out_(out), checks_(checks), summary_(summary) {}
+
+    // The simulator's own runs may write the same file again.
+    bool Record(const std::string& path) {
+        const replay::RecordingTarget target = replay::OpenRecordingFile(path, true);
+        if (target.fd < 0) {
+            std::cerr << "skyduel-sim: cannot record into " << path << ": " << target.error << "\n";
+            return false;
+        }
+        return recording_.emplace().Open(target.fd, target.path);
+    }
+    void Started(const net::OnlineStart& start) override {
+        if (recording_) recording_->Started(start);
+    }
+    void FrameSettled(uint32_t frame, const net::InputBits (&bits)[2]) override {
+        lastFrame_ = int(frame);
+        Frame(lastFrame_);
+        if (recording_) recording_->FrameSettled(frame, bits);
+    }
+    void Ended(net::OnlineEnd end, const std::string& message) override {
+        if (recording_) recording_->Ended(end, message);
+        end_ = end;
+        message_ = message;
+        over_ = true;
+        presentedAtEnd_ = headless::PresentedFrames();
+    }
+    // Frames presented after the session: the way back to the title.
+    void Presented(int presented) {
+        if (!over_) return;
+        Frame(lastFrame_ + presented - presentedAtEnd_);
+        if (currentScreen == kScreenTitle) headless::CloseWindow();
+    }
+    int Status() const {
+        switch (end_) {
+            case net::OnlineEnd::Finished:
+            case net::OnlineEnd::WindowClosed:
+            case net::OnlineEnd::GaveUp:
+                return 0;
+            default:
+                return kOnlineEndedEarly;
+        }
+    }
+    const std::string& Message() const { return message_; }
+    int Frames() const { return lastFrame_; }
+
+  private:
+    void Frame(int frame) {
+        if (!checks_.Check(frame, headless::RandomDrawCount())) headless::CloseWindow();
+        summary_.Frame(frame);
+        if (scenario_.traceScreens) screens_.Check(frame, out_);
+        if (scenario_.traceBattle && currentScreen == kScreenBattle) {
+            line_.clear();
+            AppendBattleTrace(frame, line_);
+            line_ += '\n';
+            out_ << line_;
+        }
+    }
+
+    const Scenario& scenario_;
+    std::ostream& out_;
+    replay::CheckpointReplay& checks_;
+    SummaryTrace& summary_;
+    ScreenTrace screens_;
+    std::string line_;
+    int lastFrame_ = 0;
+    bool over_ = false;
+    int presentedAtEnd_ = 0;
+    net::OnlineEnd end_ = net::OnlineEnd::Finished;
+    std::string message_;
+    std::optional<net::OnlineRecording> recording_;
+};
+
+std::optional<net::ChosenBattle> ChosenBattleOf(const Scenario& scenario) {
+    if (!scenario.battle) return std::nullopt;
+    const BattleLine& line = *scenario.battle;
+    net::ChosenBattle battle;
+    battle.field = uint8_t(line.character[1] == 6 ? 10 : line.field);
+    battle.difficulty = uint8_t(line.difficulty);
+    battle.character[0] = uint8_t(line.character[0]);
+    battle.character[1] = uint8_t(line.character[1]);
+    for (int side = 0; side < 2; ++side) battle.hp[side] = int16_t(line.hp[side].value_or(0));
+    return battle;
+}
+
+net::OnlineOptions OnlineOptionsOf(const Scenario& scenario) {
+    const NetLine& line = scenario.net;
+    net::OnlineOptions options;
+    options.host = line.role == NetLine::Role::Host;
+    options.address = line.host;
+    options.port = uint16_t(line.port);
+    options.inputDelay = line.inputDelay;
+    options.computerLevel = line.computerLevel;
+    options.seed = scenario.seed ? scenario.seed : 1;
+    options.battle = ChosenBattleOf(scenario);
+    if (line.protocolVersion) options.protocolVersion = uint8_t(line.protocolVersion);
+    options.upsetFrame = uint32_t(line.upsetFrame);
+    options.lossy.on = line.lossy;
+    options.lossy.delayMs = line.delayMs;
+    options.lossy.jitterMs = line.jitterMs;
+    options.lossy.lossPercent = line.lossPercent;
+    options.lossy.reorderPercent = line.reorderPercent;
+    options.lossy.duplicatePercent = line.duplicatePercent;
+    options.lossy.seed = line.lossySeed;
+    return options;
+}
+
+net::RecordedSession RecordedSessionOf(const Scenario& scenario) {
+    const NetLine& line = scenario.net;
+    net::RecordedSession session;
+    session.start.localSide = line.side;
+    session.start.seed = line.seed;
+    session.start.noTimeLimit = uint8_t(line.noTimeLimit);
+    for (int side = 0; side < 2; ++side) {
+        session.start.inputDelay[side] = uint8_t(line.delays[side]);
+        session.start.computerLevel[side] = uint8_t(line.computerLevels[side]);
+        session.inputs[side].assign(line.inputs[side].begin(), line.inputs[side].end());
+    }
+    session.start.battle = ChosenBattleOf(scenario);
+    session.frames = uint32_t(line.recordedFrames);
+    return session;
+}
+
+NetRun* netRun = nullptr;
+const Scenario* netScenario = nullptr;
+
+void RunOnlineScreen() {
+    const Scenario& scenario = *netScenario;
+    if (scenario.net.role == NetLine::Role::Replay) {
+        const net::RecordedSession session = RecordedSessionOf(scenario);
+        net::ReplayOnlineGame(session, netRun);
+    } else {
+        net::RunOnlineGame(OnlineOptionsOf(scenario), netRun);
+    }
+}
+
+// The exit status part of the checkpoints: what went wrong goes to stderr.
+int CheckpointStatus(const replay::CheckpointReplay& checks, int frames) {
+    const std::string failure = checks.Failure(frames);
+    if (failure.empty()) return 0;
+    std::cerr << "skyduel-sim: " << failure;
+    return kReplayDiverged;
+}
+
+int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary) {
+    replay::CheckpointReplay checks(scenario.checks);
+    SummaryTrace summaryTrace(summary);
+    NetRun run(scenario, out, checks, summaryTrace);
+    if (!scenario.net.recordFile.empty() && !run.Record(scenario.net.recordFile)) return 1;
+    netRun = &run;
+    netScenario = &scenario;
+    headless::SetFrameHook([&run](int frame) { run.Presented(frame); });
+    RunProgram(RunOnlineScreen);
+    headless::SetFrameHook(nullptr);
+    netRun = nullptr;
+    netScenario = nullptr;
+    OverrideSettingsLine(std::nullopt);
+    out.flush();
+    const net::OnlineFigures figures = net::LastOnlineFigures();
+    std::cerr << "skyduel-sim: online game over after " << run.Frames() << " frames; "
+              << figures.core.rollbacks << " rollbacks ran " << figures.core.framesRunAgain
+              << " frames again (deepest " << figures.core.deepestRollback << "); round trip "
+              << figures.roundTripMs << " ms; " << figures.timeSyncWaits << " time sync waits\n";
+    if (!run.Message().empty()) std::cerr << "skyduel-sim: " << run.Message() << "\n";
+    if (summary) summary->checksPassed = checks.Passed();
+    if (int status = CheckpointStatus(checks, run.Frames())) return status;
+    if (int status = run.Status()) return status;
+    return headless::ScreenshotsOk() ? 0 : 1;
+}
+
 }  // namespace
 
 const char* ScreenName(int screen) {
@@ -214,6 +395,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
     // At the first checkpoint that differs the window is closed, so the game winds down as it
     // does when a player closes it.
@@ -243,11 +425,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     SetOptionsScreen(nullptr);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
-    const std::string failure = checks.Failure(headless::PresentedFrames());
-    if (!failure.empty()) {
-        std::cerr << "skyduel-sim: " << failure;
-        return kReplayDiverged;
-    }
+    if (int status = CheckpointStatus(checks, headless::PresentedFrames())) return status;
     return headless::ScreenshotsOk() ? 0 : 1;
 }
 

@@ -11,6 +11,9 @@ namespace sim {
 
 // Exit status when a recorded game's replay does not reach a checkpoint as it was recorded.
 constexpr int kReplayDiverged = 3;
+// Exit status when an online game ended otherwise than by a player leaving it: refused, the
+// other player gone or silent, out of step, nobody there (the reason goes to stderr).
+constexpr int kOnlineEndedEarly = 4;
 
 // What a run went through, for tests that pin a whole game: each battle's frames, field,
 // fighters and the hit points it ended with, and each change of screen.

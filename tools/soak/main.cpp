@@ -14,10 +14,12 @@
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: skyduel-soak [--seed N] [--quick] [--verbose]\n"
-           "  --seed N    vary the battles (default 1); each battle's seed follows from it\n"
-           "  --quick     a short subset: each field once, each story once\n"
-           "  --verbose   one line per battle\n";
+    out << "usage: skyduel-soak [--seed N] [--quick] [--verbose] [--synctest N]\n"
+           "  --seed N      vary the battles (default 1); each battle's seed follows from it\n"
+           "  --quick       a short subset: each field once, each story once\n"
+           "  --verbose     one line per battle\n"
+           "  --synctest N  before every battle frame, run N frames, go back, run them again\n"
+           "                and compare the states (what online play's rollback relies on)\n";
 }
 
 bool ParseSeed(const std::string& text, uint32_t& seed) {
@@ -28,6 +30,14 @@ bool ParseSeed(const std::string& text, uint32_t& seed) {
     const unsigned long value = std::stoul(text);
     if (value > 0xffffffffUL) return false;
     seed = static_cast<uint32_t>(value);
+    return true;
+}
+
+// How far the sync test runs ahead: 1..60 frames.
+bool ParseDepth(const std::string& text, int& depth) {
+    uint32_t value = 0;
+    if (!ParseSeed(text, value) || value < 1 || value > 60) return false;
+    depth = static_cast<int>(value);
     return true;
 }
 
@@ -60,6 +70,9 @@ int main(int argc, char** argv) {
             options.verbose = true;
         } else if (arg == "--seed" && i + 1 < argc && ParseSeed(argv[i + 1], options.seed)) {
             ++i;
+        } else if (arg == "--synctest" && i + 1 < argc &&
+                   ParseDepth(argv[i + 1], options.syncDepth)) {
+            ++i;
         } else if (arg == "--help" || arg == "-h") {
             Usage(std::cout);
             return 0;
@@ -73,8 +86,9 @@ int main(int argc, char** argv) {
     UseGameFiles(argv[0]);
     headless::SetQuiet(true);
     const auto jobs = soak::SoakPlan(quick);
-    std::cout << "skyduel-soak: seed " << options.seed << (quick ? ", quick" : "") << ", "
-              << jobs.size() << " runs\n"
+    std::cout << "skyduel-soak: seed " << options.seed << (quick ? ", quick" : "")
+              << (options.syncDepth ? ", sync test " + std::to_string(options.syncDepth) : "")
+              << ", " << jobs.size() << " runs\n"
               << std::flush;
     const auto start = std::chrono::steady_clock::now();
     const soak::SoakSummary summary = soak::RunSoak(jobs, options);

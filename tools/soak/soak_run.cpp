@@ -1,6 +1,7 @@
 #include "soak_run.h"
 
 #include <iomanip>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "story/scenes.h"
+#include "sync_test.h"
 
 namespace soak {
 namespace {
@@ -33,6 +35,30 @@ constexpr int kVersusFontSize = 30;
 constexpr int kStoryFontSize = 25;
 
 enum class Winner { None, Side0, Side1, Draw };
+
+// The sync test of this soak, when it runs one.
+SyncTest* syncTest = nullptr;
+
+// One battle of a job, with the sync test around it: a battle whose runs differed counts once,
+// with the first frame they differed on.
+void RunCheckedBattle(SoakSummary& summary, const SoakOptions& options, const std::string& label) {
+    if (!syncTest) {
+        RunBattleSession();
+        return;
+    }
+    const size_t before = syncTest->Mismatches().size();
+    syncTest->StartBattle();
+    RunBattleSession();
+    syncTest->EndBattle();
+    if (syncTest->Mismatches().size() == before) return;
+    ++summary.syncMismatchCount;
+    if (static_cast<int>(summary.firstSyncMismatches.size()) >= options.violationsKept) return;
+    const SyncMismatch& first = syncTest->Mismatches()[before];
+    std::string detail;
+    for (const std::string& value : first.values) detail += (detail.empty() ? "" : "; ") + value;
+    summary.firstSyncMismatches.push_back(
+        {label, first.frame, "runs differ " + std::to_string(first.after) + " frames on", detail});
+}
 
 // The rows of a story's battle table in the order the story meets them.
 std::vector<const StoryBattle*> StoryRows(int character) {
@@ -144,6 +170,8 @@ class BattleWatch {
     }
 
     bool Stuck() const { return stuck_; }
+    SoakSummary& Summary() { return summary_; }
+    const SoakOptions& Options() const { return options_; }
 
   private:
     void Note(const Breach& breach) {
@@ -218,7 +246,7 @@ void RunVersusJob(const SoakJob& job, uint32_t seed, BattleWatch& watch) {
     fieldType = fieldTag = static_cast<int16_t>(job.field);
     SetDefaultFontSize(kVersusFontSize);
     watch.Begin(VersusLabel(job, seed));
-    RunBattleSession();
+    RunCheckedBattle(watch.Summary(), watch.Options(), VersusLabel(job, seed));
     watch.End(false, false);
 }
 
@@ -237,7 +265,7 @@ void RunStoryJob(const SoakJob& job, uint32_t seed, BattleWatch& watch) {
         gameState = kStateStory;
         SetUpStoryBattle(row, kBossArrivalLeft);
         watch.Begin(StoryLabel(job, seed, battle, row));
-        RunBattleSession();
+        RunCheckedBattle(watch.Summary(), watch.Options(), StoryLabel(job, seed, battle, row));
         watch.End(true, row.opponent == kBoss);
         // A battle ended by force leaves the window closed: the rest of this story cannot run.
         if (watch.Stuck()) break;
@@ -297,6 +325,9 @@ std::vector<SoakJob> SoakPlan(bool quick) {
 SoakSummary RunSoak(const std::vector<SoakJob>& jobs, const SoakOptions& options) {
     SoakSummary summary;
     BattleWatch watch(summary, options);
+    std::optional<SyncTest> sync;
+    if (options.syncDepth > 0) sync.emplace(options.syncDepth);
+    syncTest = sync ? &*sync : nullptr;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const SoakJob& job = jobs[i];
         const uint32_t seed = JobSeed(options.seed, static_cast<int>(i));
@@ -308,6 +339,9 @@ SoakSummary RunSoak(const std::vector<SoakJob>& jobs, const SoakOptions& options
         }
         FinishJob();
     }
+    if (sync) summary.syncFramesChecked = sync->FramesChecked();
+    syncTest = nullptr;
+    sync.reset();
     ResetGameState();
     headless::Reset();
     return summary;
@@ -330,6 +364,14 @@ void PrintSummary(const SoakSummary& s, double wallSeconds, std::ostream& out) {
     for (const Violation& v : s.firstViolations) {
         out << "  " << v.battle << ", frame " << v.frame << ": " << v.rule << " (" << v.detail
             << ")\n";
+    }
+    if (s.syncFramesChecked > 0) {
+        out << "sync test: " << s.syncFramesChecked << " frames run ahead twice, "
+            << s.syncMismatchCount << " battles whose runs differed\n";
+        for (const Violation& v : s.firstSyncMismatches) {
+            out << "  " << v.battle << ", frame " << v.frame << ": " << v.rule << " (" << v.detail
+                << ")\n";
+        }
     }
     const double rate = wallSeconds > 0 ? static_cast<double>(s.frames) / wallSeconds : 0;
     out << std::fixed << std::setprecision(1) << "wall time " << wallSeconds << " s, "

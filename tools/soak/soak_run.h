@@ -30,6 +30,8 @@ struct SoakOptions {
     bool verbose = false;  // one line per battle, written to `log`
     std::ostream* log = nullptr;
     int violationsKept = 10;
+    // The sync test (sync_test.h) with frames run this far ahead and again; 0: no sync test.
+    int syncDepth = 0;
 };
 
 struct Violation {
@@ -57,8 +59,14 @@ struct SoakSummary {
     std::string slowestBattle;
     int violationCount = 0;  // each rule counted once per battle it broke in
     std::vector<Violation> firstViolations;
+    // The sync test: frames checked, and the runs that differed (one per battle at most).
+    int64_t syncFramesChecked = 0;
+    int syncMismatchCount = 0;
+    std::vector<Violation> firstSyncMismatches;
 
-    bool Passed() const { return violationCount == 0 && undecided == 0; }
+    bool Passed() const {
+        return violationCount == 0 && undecided == 0 && syncMismatchCount == 0;
+    }
 };
 
 // Runs the jobs with the state checks after every battle frame.

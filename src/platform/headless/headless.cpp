@@ -12,6 +12,8 @@
 #include "archive/files.h"
 #include "platform/display_options.h"
 #include "platform/platform.h"
+#include "platform/overlay.h"
+#include "platform/rerun.h"
 #include "platform/sdl/random_draws.h"
 #include "platform/sdl/render_canvas.h"
 
@@ -144,7 +146,7 @@ void DropCanvas() {
 
 void Log(Call call) {
     State& s = S();
-    if (!s.logOn) return;
+    if (!s.logOn || rerun::backend::Silent()) return;
     call.frame = CurrentFrame();
     call.mode = s.blendMode;
     call.level = s.blendLevel;
@@ -312,6 +314,9 @@ bool KeyHeld(Key key, int frame = CurrentFrame()) {
 // --- script side ---------------------------------------------------------------------------
 
 void Reset() {
+    // A journal of frames run again belongs to the run that is ending.
+    rerun::End();
+    rerun::SetSilent(false);
     DropCanvas();
     bool quiet = S().quiet;  // a setting of the program using the backend, not of one run
     S() = State{};
@@ -424,8 +429,41 @@ using headless::Call;
 using headless::CallKind;
 using headless::S;
 
+namespace headless {
+
+// What the journal of frames run again (platform/rerun.h) does for real.
+void PlayNow(int handle);
+void FreeImageNow(int handle);
+void FreeSoundNow(int handle);
+int StartMusic(const char* path, int playType);
+void StopMusicNow();
+
+namespace {
+
+int64_t PlayForJournal(int handle) {
+    PlayNow(handle);
+    return handle;
+}
+
+void StopForJournal(int64_t play) {
+    if (!S().logOn) return;
+    Call call = MakeCall(CallKind::StopSound, int(play));
+    call.text = SoundPath(int(play));
+    Log(std::move(call));
+}
+
+void MusicForJournal(const char* path, int playType) {
+    StartMusic(path, playType);
+}
+
+}  // namespace
+}  // namespace headless
+
 int InitPlatform() {
     S().running = true;
+    rerun::backend::Register({headless::FreeImageNow, headless::FreeSoundNow,
+                              headless::PlayForJournal, headless::StopForJournal,
+                              headless::MusicForJournal, headless::StopMusicNow});
     return 0;
 }
 
@@ -459,6 +497,7 @@ void ClearBackBuffer() {
 }
 
 void PresentFrame() {
+    overlay::DrawOverlay();
     auto& s = S();
     headless::Log(headless::MakeCall(CallKind::Present));
     s.presented += 1;
@@ -484,15 +523,24 @@ void SetTransparentColor(int red, int green, int blue) {
 
 int LoadImageFile(const char* path) {
     auto& s = S();
+    const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Image, path);
+    if (again >= 0) return again;
     if (!path || !gamefiles::GameFileExists(path)) {
         headless::ReportMissing("picture", path ? path : "");
         return -1;
     }
     s.images.push_back({path, s.useTransparent, s.tRed, s.tGreen, s.tBlue, -1, false});
-    return int(s.images.size()) - 1;
+    const int handle = int(s.images.size()) - 1;
+    rerun::backend::NoteLoad(rerun::backend::Kind::Image, path, handle);
+    return handle;
 }
 
 void FreeImage(int handle) {
+    if (rerun::backend::HoldFree(rerun::backend::Kind::Image, handle)) return;
+    headless::FreeImageNow(handle);
+}
+
+void headless::FreeImageNow(int handle) {
     auto& s = S();
     if (!headless::ValidImage(handle)) return;
     headless::ImageEntry& image = s.images[handle];
@@ -503,7 +551,7 @@ void FreeImage(int handle) {
 namespace {
 
 void LogImage(CallKind kind, int handle, int x, int y, int x2 = 0, int y2 = 0, double angle = 0) {
-    if (!S().logOn) return;
+    if (!S().logOn || rerun::backend::Silent()) return;
     Call call = headless::MakeCall(kind, handle, x, y, x2, y2);
     call.angle = angle;
     call.text = headless::ImagePath(handle);
@@ -516,6 +564,8 @@ void LogImage(CallKind kind, int handle, int x, int y, int x2 = 0, int y2 = 0, d
 template <typename Draw>
 void Paint(Draw draw) {
     auto& s = S();
+    // A frame run again in silence draws nothing (platform/rerun.h).
+    if (rerun::backend::Silent()) return;
     ++s.drawsSincePresent;
     if (!s.rendering && s.screenshots.empty()) return;
     if (s.rendering) draw();
@@ -610,26 +660,50 @@ void SetDefaultFontSize(int size) {
 
 int LoadSoundFile(const char* path, int) {
     auto& s = S();
+    const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Sound, path);
+    if (again >= 0) return again;
     if (!path || !gamefiles::GameFileExists(path)) {
         headless::ReportMissing("sound", path ? path : "");
         return -1;
     }
     s.sounds.push_back(path);
-    return int(s.sounds.size()) - 1;
+    const int handle = int(s.sounds.size()) - 1;
+    rerun::backend::NoteLoad(rerun::backend::Kind::Sound, path, handle);
+    return handle;
 }
 
 void FreeSound(int handle) {
+    if (rerun::backend::HoldFree(rerun::backend::Kind::Sound, handle)) return;
+    headless::FreeSoundNow(handle);
+}
+
+void headless::FreeSoundNow(int handle) {
     if (headless::ValidSound(handle)) S().sounds[handle].clear();
 }
 
 void PlaySoundHandle(int handle, int, bool) {
+    if (rerun::backend::PlaySound(handle)) return;
+    headless::PlayNow(handle);
+}
+
+void headless::PlayNow(int handle) {
     if (!S().logOn) return;
     Call call = headless::MakeCall(CallKind::PlaySound, handle);
     call.text = headless::SoundPath(handle);
     headless::Log(std::move(call));
 }
 
+void headless::StopMusicNow() {
+    headless::Log(headless::MakeCall(CallKind::StopMusic));
+    S().music.clear();
+}
+
 int PlayMusicFile(const char* path, int playType) {
+    if (rerun::backend::PlayMusic(path, playType)) return 0;
+    return headless::StartMusic(path, playType);
+}
+
+int headless::StartMusic(const char* path, int playType) {
     auto& s = S();
     Call call = headless::MakeCall(CallKind::PlayMusic, playType);
     call.text = path ? path : "";
@@ -645,8 +719,8 @@ int PlayMusicFile(const char* path, int playType) {
 }
 
 void StopMusicPlayback() {
-    headless::Log(headless::MakeCall(CallKind::StopMusic));
-    S().music.clear();
+    if (rerun::backend::Silent()) return;
+    headless::StopMusicNow();
 }
 
 uint32_t ReadPadState(int source) {
@@ -676,6 +750,7 @@ int IsKeyDown(int scanCode) {
         case kKeyQ: return headless::KeyHeld(Key::Q);
         case kKeyW: return headless::KeyHeld(Key::W);
         case kKeyLeftShift: return headless::KeyHeld(Key::LShift);
+        case kKeyF3: return headless::KeyHeld(Key::F3);
         case kKeyEnter:
             // With Alt held, Enter is the window's full-screen switch, as in the window.
             if (headless::KeyHeld(Key::LAlt) || headless::KeyHeld(Key::RAlt)) return 0;
@@ -738,4 +813,36 @@ int RandomUpTo(int n) {
     }
     if (s.windowRandom) return s.windowRandom->UpTo(n);
     return s.random.UpTo(n);
+}
+
+// words[2]: where the queued and cycled values stand; words[3]: 1 while the scripted backend's
+// own generator draws (a recording's window generator keeps the window's layout).
+RandomState SaveRandomState() {
+    auto& s = S();
+    const uint64_t generator = s.windowRandom ? s.windowRandom->State() : s.random.state;
+    const uint64_t positions = (uint64_t(s.queuedNext) << 32) | uint64_t(uint32_t(s.cycleNext));
+    return {{generator, s.draws, positions, s.windowRandom ? 0u : 1u}};
+}
+
+void LoadRandomState(const RandomState& state) {
+    auto& s = S();
+    if (s.windowRandom) {
+        s.windowRandom->SetState(state.words[0]);
+    } else {
+        s.random.state = state.words[0];
+    }
+    s.draws = state.words[1];
+    s.queuedNext = std::min(size_t(state.words[2] >> 32), s.queued.size());
+    const size_t cycle = size_t(uint32_t(state.words[2]));
+    s.cycleNext = s.cycle.empty() ? 0 : cycle % s.cycle.size();
+}
+
+void SeedRandomDraws(uint64_t seed) {
+    auto& s = S();
+    s.windowRandom.emplace(seed);
+    s.queued.clear();
+    s.queuedNext = 0;
+    s.cycle.clear();
+    s.cycleNext = 0;
+    s.draws = 0;
 }

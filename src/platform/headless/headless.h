@@ -68,6 +68,7 @@ uint64_t RandomDrawCount();
 enum class CallKind {
     Clear, Present, DrawImage, DrawMirrored, DrawStretched, DrawRotated, DrawRect, DrawCircle,
     Blend, Text, TextWithFont, PlaySound, PlayMusic, StopMusic,
+    StopSound,  // a sound of a frame that did not recur when run again (online play)
 };
 
 struct Call {

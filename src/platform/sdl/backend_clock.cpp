@@ -25,9 +25,14 @@ sdlrandom::RandomDraws& Draws() {
     return *draws;
 }
 
+uint64_t sessionSeed = 0;
+bool sessionSeeded = false;
+
 }  // namespace
 
 uint64_t RandomSeed() {
+    // An online game draws from the seed both machines agreed on.
+    if (sessionSeeded) return sessionSeed;
     // A fresh seed each run: the computer opponents and the fields must not repeat themselves
     // from one evening to the next. A recording writes it down, so a replay draws the same.
     std::optional<uint64_t>& seed = Seed();
@@ -67,4 +72,20 @@ void WaitMilliseconds(int ms) {
 int RandomUpTo(int n) {
     ++sdlbackend::drawCount;
     return sdlbackend::Draws().UpTo(n);
+}
+
+RandomState SaveRandomState() {
+    return {{sdlbackend::Draws().State(), sdlbackend::drawCount, 0, 0}};
+}
+
+void LoadRandomState(const RandomState& state) {
+    sdlbackend::Draws().SetState(state.words[0]);
+    sdlbackend::drawCount = state.words[1];
+}
+
+void SeedRandomDraws(uint64_t seed) {
+    sdlbackend::sessionSeed = seed;
+    sdlbackend::sessionSeeded = true;
+    sdlbackend::Draws() = sdlrandom::RandomDraws(seed);
+    sdlbackend::drawCount = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "archive/files.h"
 #include "platform/platform.h"
+#include "platform/rerun.h"
 #include "platform/sdl/backend_state.h"
 
 namespace sdlbackend {
@@ -23,6 +24,11 @@ int pendingDefaultFontSize = 0;  // asked for before the window existed
 
 sdlrender::Canvas* Canvas() {
     return Window().canvas.get();
+}
+
+// The canvas to draw on: none while a frame is run again in silence.
+sdlrender::Canvas* DrawingCanvas() {
+    return rerun::backend::Silent() ? nullptr : Canvas();
 }
 
 // A font size asked for before the canvas existed is applied once it does.
@@ -57,6 +63,8 @@ int LoadImageFile(const char* path) {
         sdlbackend::ReportLoadFailure(path, "the window is not open");
         return -1;
     }
+    const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Image, path);
+    if (again >= 0) return again;
     std::vector<uint8_t> bytes;
     if (!gamefiles::ReadGameFile(path, bytes)) {
         sdlbackend::ReportLoadFailure(path, "file missing");
@@ -70,28 +78,38 @@ int LoadImageFile(const char* path) {
     }
     int handle = canvas->CreateImage(image);
     if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
+    rerun::backend::NoteLoad(rerun::backend::Kind::Image, path, handle);
     return handle;
 }
 
 void FreeImage(int handle) {
+    if (rerun::backend::HoldFree(rerun::backend::Kind::Image, handle)) return;
+    sdlbackend::FreeImageNow(handle);
+}
+
+void sdlbackend::FreeImageNow(int handle) {
     if (Canvas()) Canvas()->FreeImage(handle);
 }
 
+using sdlbackend::DrawingCanvas;
+
 void DrawImageAt(int x, int y, int handle, bool transparent) {
-    if (Canvas()) Canvas()->DrawImage(x, y, handle, transparent, false);
+    if (DrawingCanvas()) DrawingCanvas()->DrawImage(x, y, handle, transparent, false);
 }
 
 void DrawImageMirrored(int x, int y, int handle, bool transparent) {
-    if (Canvas()) Canvas()->DrawImage(x, y, handle, transparent, true);
+    if (DrawingCanvas()) DrawingCanvas()->DrawImage(x, y, handle, transparent, true);
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
-    if (Canvas()) Canvas()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
+    if (DrawingCanvas()) DrawingCanvas()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
 }
 
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
                       bool flipped) {
-    if (Canvas()) Canvas()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
+    if (DrawingCanvas()) {
+        DrawingCanvas()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
+    }
 }
 
 uint32_t MakeColor(int red, int green, int blue) {
@@ -99,19 +117,20 @@ uint32_t MakeColor(int red, int green, int blue) {
 }
 
 void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
-    if (Canvas()) Canvas()->DrawRect(x1, y1, x2, y2, color, filled);
+    if (DrawingCanvas()) DrawingCanvas()->DrawRect(x1, y1, x2, y2, color, filled);
 }
 
 void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
-    if (Canvas()) Canvas()->DrawCircle(x, y, radius, color, filled);
+    if (DrawingCanvas()) DrawingCanvas()->DrawCircle(x, y, radius, color, filled);
 }
 
 void SetBlendMode(int mode, int level) {
-    if (Canvas()) Canvas()->SetBlend(mode, level);
+    // A silent frame sets its blend and puts it back like any other, drawing nothing between.
+    if (DrawingCanvas()) DrawingCanvas()->SetBlend(mode, level);
 }
 
 void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor) {
-    if (!text) return;
+    if (!text || rerun::backend::Silent()) return;
     if (sdlrender::Canvas* canvas = sdlbackend::CanvasWithFonts()) {
         canvas->DrawText(x, y, text, color, edgeColor, -1);
     }
@@ -120,7 +139,7 @@ void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor
 void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor,
                       bool vertical) {
     if (!text || font < 0) return;
-    if (Canvas()) Canvas()->DrawText(x, y, text, color, edgeColor, font, vertical);
+    if (DrawingCanvas()) DrawingCanvas()->DrawText(x, y, text, color, edgeColor, font, vertical);
 }
 
 int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,

@@ -227,6 +227,8 @@ bool StartReplay(const sim::Scenario& recording, const std::string& name, std::s
         error = "it starts with a battle or a story line, which only skyduel-sim plays";
     } else if (!recording.randomValues.empty()) {
         error = "it fixes the random values, which only skyduel-sim does";
+    } else if (recording.net.role != sim::NetLine::Role::None) {
+        error = "it is an online game, which skyduel-sim replays";
     }
     if (!error.empty()) return false;
     sdlbackend::UseRandomSeed(*recording.windowSeed);

@@ -10,6 +10,7 @@
 
 #include "archive/files.h"
 #include "platform/platform.h"
+#include "platform/rerun.h"
 #include "platform/sdl/backend_sound_decode.h"
 #include "platform/sdl/backend_state.h"
 
@@ -134,6 +135,10 @@ Sound* FindSound(int handle) {
 
 }  // namespace
 
+// Plays now, as PlaySoundHandle asks; the channel it sounds on, or -1.
+int PlaySound(int handle, int playType);
+int StartMusic(const char* path, int playType);
+
 void StartSound() {
     if (mixer.started) return;
     mixer.started = true;
@@ -201,6 +206,8 @@ int LoadSoundFile(const char* path, int bufferCount) {
         sdlbackend::ReportLoadFailure(path, "the sound is not started");
         return -1;
     }
+    const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Sound, path);
+    if (again >= 0) return again;
     std::vector<uint8_t> bytes;
     if (!gamefiles::ReadGameFile(path, bytes)) {
         sdlbackend::ReportLoadFailure(path, "file missing");
@@ -222,23 +229,53 @@ int LoadSoundFile(const char* path, int bufferCount) {
     auto freeSlot =
         std::find_if(sounds.begin(), sounds.end(),
                      [](const sdlbackend::Sound& candidate) { return !candidate.used; });
+    int handle = 0;
     if (freeSlot != sounds.end()) {
         *freeSlot = std::move(sound);
-        return int(freeSlot - sounds.begin());
+        handle = int(freeSlot - sounds.begin());
+    } else {
+        sounds.push_back(std::move(sound));
+        handle = int(sounds.size() - 1);
     }
-    sounds.push_back(std::move(sound));
-    return int(sounds.size() - 1);
+    rerun::backend::NoteLoad(rerun::backend::Kind::Sound, path, handle);
+    return handle;
 }
 
 void FreeSound(int handle) {
+    if (rerun::backend::HoldFree(rerun::backend::Kind::Sound, handle)) return;
+    sdlbackend::FreeSoundNow(handle);
+}
+
+void sdlbackend::FreeSoundNow(int handle) {
     if (sdlbackend::Sound* sound = sdlbackend::FindSound(handle)) sdlbackend::Release(*sound);
 }
 
 // Every play goes on in the background and starts from the beginning: a normal play does not
 // hold the game up until the sound ends, and resuming a stopped sound has no use in the game.
 void PlaySoundHandle(int handle, int playType, bool fromStart) {
+    if (rerun::backend::PlaySound(handle)) return;
+    sdlbackend::PlaySound(handle, playType);
+}
+
+// A play id names the sound's handle and the channel it sounds on.
+int64_t sdlbackend::PlaySoundNow(int handle) {
+    const int channel = sdlbackend::PlaySound(handle, kPlayBack);
+    return channel < 0 ? -1 : (int64_t(handle) << 32) | int64_t(channel);
+}
+
+void sdlbackend::StopSoundPlay(int64_t play) {
+    const int handle = int(play >> 32);
+    const int channel = int(play & 0xffffffff);
     sdlbackend::Sound* sound = sdlbackend::FindSound(handle);
-    if (!sound || !sound->chunk) return;
+    // The channel may have moved on to another sound since.
+    if (sound && sound->chunk && Mix_Playing(channel) && Mix_GetChunk(channel) == sound->chunk) {
+        Mix_HaltChannel(channel);
+    }
+}
+
+int sdlbackend::PlaySound(int handle, int playType) {
+    sdlbackend::Sound* sound = sdlbackend::FindSound(handle);
+    if (!sound || !sound->chunk) return -1;
     const int loops = playType == kPlayLoop ? -1 : 0;
     auto& plays = sound->plays;
     std::erase_if(plays, [sound](const sdlbackend::Play& play) {
@@ -250,19 +287,34 @@ void PlaySoundHandle(int handle, int playType, bool fromStart) {
                                        [](const sdlbackend::Play& a, const sdlbackend::Play& b) {
                                            return a.startedAt < b.startedAt;
                                        });
-        Mix_HaltChannel(oldest->channel);
-        if (Mix_PlayChannel(oldest->channel, sound->chunk, loops) >= 0) {
+        const int channel = oldest->channel;
+        Mix_HaltChannel(channel);
+        if (Mix_PlayChannel(channel, sound->chunk, loops) >= 0) {
             oldest->startedAt = mixer.playCount;
-        } else {
-            plays.erase(oldest);
+            return channel;
         }
-        return;
+        plays.erase(oldest);
+        return -1;
     }
     int channel = sdlbackend::PlayOnFreeChannel(sound->chunk, loops);
     if (channel >= 0) plays.push_back(sdlbackend::Play{channel, mixer.playCount});
+    return channel;
 }
 
 int PlayMusicFile(const char* path, int playType) {
+    if (rerun::backend::PlayMusic(path, playType)) return 0;
+    return sdlbackend::StartMusic(path, playType);
+}
+
+void sdlbackend::PlayMusicNow(const char* path, int playType) {
+    sdlbackend::StartMusic(path, playType);
+}
+
+void sdlbackend::StopMusicNow() {
+    sdlbackend::ReleaseMusic();
+}
+
+int sdlbackend::StartMusic(const char* path, int playType) {
     if (!path || !mixer.started) return -1;
     // The music playing stops whatever follows: a screen whose music is missing is silent
     // rather than carrying on with the previous screen's tune.
@@ -287,6 +339,7 @@ int PlayMusicFile(const char* path, int playType) {
 }
 
 void StopMusicPlayback() {
+    if (rerun::backend::Silent()) return;
     sdlbackend::ReleaseMusic();
 }
 

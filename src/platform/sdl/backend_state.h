@@ -91,6 +91,14 @@ void NoteWindowClosed(int presented);
 // The options screen was given `key` as the key pressed in `frame`.
 void NoteKeyPressRead(int frame, GameKey key);
 
+// What the journal of frames run again (platform/rerun.h) does for real.
+void FreeImageNow(int handle);
+void FreeSoundNow(int handle);
+int64_t PlaySoundNow(int handle);  // a play id, or -1
+void StopSoundPlay(int64_t play);
+void PlayMusicNow(const char* path, int playType);
+void StopMusicNow();
+
 // The seed of this run's random draws, and how many draws the game has made. A replay gives
 // the seed of the recorded game, and the draws start again from it.
 uint64_t RandomSeed();

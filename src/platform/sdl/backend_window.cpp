@@ -6,7 +6,9 @@
 
 #include "archive/files.h"
 #include "platform/display_options.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
+#include "platform/rerun.h"
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/picture_placement.h"
 #include "platform/sdl/render_driver.h"
@@ -259,12 +261,16 @@ int InitPlatform() {
     sdlbackend::ApplyIcon();
     sdlbackend::StartJoypads();
     sdlbackend::StartSound();
+    rerun::backend::Register({sdlbackend::FreeImageNow, sdlbackend::FreeSoundNow,
+                              sdlbackend::PlaySoundNow, sdlbackend::StopSoundPlay,
+                              sdlbackend::PlayMusicNow, sdlbackend::StopMusicNow});
     return 0;
 }
 
 void ShutdownPlatform() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
+    rerun::End();
     sdlbackend::StopSound();
     sdlbackend::StopJoypads();
     sdlbackend::CloseWindow();
@@ -336,6 +342,7 @@ void ClearBackBuffer() {
 void PresentFrame() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
+    overlay::DrawOverlay();
     // Fast-forward in a replay shows one frame in four.
     const bool shown = sdlbackend::ReplayShowsFrame(sdlbackend::PresentedFrames() + 1);
     if (shown) sdlbackend::ShowOnWindow(state.canvas->Target());

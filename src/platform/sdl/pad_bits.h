@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace sdlpad {
 
@@ -241,6 +242,8 @@ constexpr SDL_Scancode kScanCodeKeys[] = {
 // The SDL key behind a game scan code; SDL_SCANCODE_UNKNOWN for codes the table lacks.
 constexpr SDL_Scancode ScanCodeKey(int scanCode) {
     constexpr int count = sizeof(kScanCodeKeys) / sizeof(kScanCodeKeys[0]);
+    // F3, outside the table: online play's network figures.
+    if (scanCode == kKeyF3) return SDL_SCANCODE_F3;
     if (scanCode < 0 || scanCode >= count) return SDL_SCANCODE_UNKNOWN;
     return kScanCodeKeys[scanCode];
 }

@@ -30,6 +30,10 @@ class RandomDraws {
         return int(draw % range);
     }
 
+    // The whole generator, for a saved game state.
+    uint64_t State() const { return state_; }
+    void SetState(uint64_t state) { state_ = state; }
+
   private:
     uint64_t state_;
 };

@@ -1,0 +1,27 @@
+// libFuzzer target over the packets of online play: whatever arrives from the network is
+// decoded and checked before use. A packet that decodes must encode back to the same bytes
+// (nothing is read that the checks did not see) and pass the frame window check without harm.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/protocol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string error;
+    const std::optional<net::Packet> packet = net::Decode(data, size, &error);
+    if (!packet) return 0;
+    const std::vector<uint8_t> again = net::Encode(*packet);
+    // A refusal is read in any version and written in ours: the rest of it must agree.
+    const size_t from = std::holds_alternative<net::Refuse>(*packet) ? 3 : 0;
+    if (again.size() != size || !std::equal(again.begin() + from, again.end(), data + from)) {
+        __builtin_trap();
+    }
+    for (uint32_t confirmed : {0u, 1u, 599u, 600u, 100000u, 0xffffffffu}) {
+        net::InWindow(*packet, confirmed);
+    }
+    return 0;
+}
