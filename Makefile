@@ -4,23 +4,39 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize format bench clean install soak netsoak \
-	deb deb-check
+.PHONY: all deps configure build build-game run test test-sanitize format bench clean install soak \
+	netsoak deb deb-check
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-configure: deps
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
+# WERROR=ON (CI): every compiler warning fails the build. Without it a build only warns, so a
+# player's compiler that warns about more still builds the game.
+WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DSKYDUEL_WERROR=$(WERROR))
 
+configure: deps
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(WERROR_FLAG); \
+	elif [ -n "$(WERROR)" ]; then cmake -S . -B $(BUILD) $(WERROR_FLAG) > /dev/null; fi
+
+# Everything: the game, its tests, the fuzz targets, the benchmarks, the soak and the simulator.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
-	@# A packed DATA.jka stands in for DATA entirely: keep it in step with freshly built assets.
+	@$(MAKE) --no-print-directory archive-if-packed
+
+# Only what playing needs: the game, its assets and readme.txt (the `game` target).
+build-game: configure
+	cmake --build $(BUILD) -j $(JOBS) --target game
+	@$(MAKE) --no-print-directory archive-if-packed
+
+# A packed DATA.jka stands in for DATA entirely: keep it in step with freshly built assets.
+.PHONY: archive-if-packed
+archive-if-packed:
 	@if [ -f $(BUILD)/DATA.jka ]; then cmake --build $(BUILD) --target data_archive; fi
 
-run: build
+run: build-game
 	cd $(BUILD) && ./skyduel
 
 test: build

@@ -5,14 +5,21 @@
 set -euo pipefail
 
 packages=(
+    # building
     build-essential cmake ninja-build pkg-config git
-    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
-    libpng-dev zlib1g-dev libvorbis-dev libogg-dev
-    libcairo2-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
-    libgtest-dev googletest libenet-dev
-    xvfb xauth xdotool clang-format
+    # the game: window, sound, pictures, and the faces it draws its text in (Japanese, Latin)
+    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+    libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
+    # online play
+    libenet-dev
+    # the asset generator: pictures (lettered in the same Latin face), music and sounds
+    libcairo2-dev libvorbis-dev libogg-dev
+    # tests, the fuzz targets (clang's libFuzzer), `make format`
+    libgtest-dev googletest clang libclang-rt-14-dev clang-format
+    # `make bench` and the golden replays: a virtual display and key presses sent to it
+    xvfb xauth xdotool
+    # `make deb`: the package's metadata checks
     appstream desktop-file-utils lintian
-    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The performance figures side by side, as one table for the README: `make bench` runs this.
+# The performance figures side by side, as one table, from one run: `make bench` runs this. It
+# prints the table and writes it into README.md (between the bench markers) with the date, the
+# machine and how busy the machine was, so the README always shows a run of the current code.
 # The headless frame rates come from skyduel-bench; the window figures from
-# skyduel-perf-window, which needs a display: without one (a server, CI) it runs under a
-# private Xvfb, as the figures in the README were measured.
+# skyduel-perf-window (with skyduel-perf-bare beside it), which needs a display: without one
+# (a server, CI) it runs under a private Xvfb, as the README's figures are measured.
 #
 #   scripts/perf-figures.sh [BUILD-FOLDER]     (default: build)
+#   README=0 scripts/perf-figures.sh ...       prints the table only
 set -euo pipefail
 
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 cd "$build"
 
@@ -24,15 +28,45 @@ if [[ -z "${DISPLAY:-}" ]]; then
     for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
 fi
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+table=$(mktemp)
+trap 'stop_xvfb; rm -f "$table"' EXIT
+{
+    echo "| Figure | Measured | Target | Met |"
+    echo "|---|---|---|---|"
+    ./skyduel-bench
+    # The per-battle details go to stderr; the game's own complaints (a missing file) stay there.
+    ./skyduel-perf-window
+} > "$table"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
-echo "Machine: $(nproc) cores ($cpu), $(grep -m1 PRETTY_NAME /etc/os-release | cut -d'"' -f2)," \
-     "no GPU in use (SDL software renderer), display ${DISPLAY}$([[ -n "$xvfb_pid" ]] && echo ' (Xvfb)')"
-echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+os=$(grep -m1 PRETTY_NAME /etc/os-release | cut -d'"' -f2)
+screen="display ${DISPLAY}$([[ -n "$xvfb_pid" ]] && echo ' (a private Xvfb at 1024x768x24)')"
+commit=$(git -C "$source_dir" rev-parse --short HEAD 2>/dev/null || echo "unknown")
+summary="Measured by \`make bench\` on $(date -u +%Y-%m-%d) (commit $commit): $(nproc) cores ($cpu),"
+summary+=" $os, no GPU in use (SDL's software renderer), $screen."
+summary+=" Load average $load_before before the run and $load_after after it (1, 5 and 15"
+summary+=" minutes; 1 per busy core)."
+
+echo "$summary"
 echo
-echo "| Figure | Measured | Target | Met |"
-echo "|---|---|---|---|"
-./skyduel-bench
-# The per-battle details go to stderr; the game's own complaints (a missing file) stay there too.
-./skyduel-perf-window
-echo
-echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+cat "$table"
+
+if [[ "${README:-1}" != "0" ]]; then
+    readme="$source_dir/README.md"
+    if grep -q '^<!-- bench: begin -->$' "$readme" && grep -q '^<!-- bench: end -->$' "$readme"; then
+        # Between the markers: the summary line (wrapped), a blank line and the table.
+        block=$(mktemp)
+        { echo "$summary" | fold -s -w 96 | sed 's/ *$//'; echo; cat "$table"; } > "$block"
+        awk -v block="$block" '
+            /^<!-- bench: begin -->$/ { print; while ((getline line < block) > 0) print line; skip = 1; next }
+            /^<!-- bench: end -->$/ { skip = 0 }
+            !skip { print }
+        ' "$readme" > "$readme.new"
+        mv "$readme.new" "$readme"
+        rm -f "$block"
+        echo
+        echo "(written into $readme)"
+    fi
+fi

@@ -2,6 +2,7 @@
 // the escape-code coder of packed members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -77,11 +78,11 @@ TEST(ArchiveKey, MaskFollowsTheFileOffset) {
 
 // A packed stream: 9-byte header (unpacked size, packed size, escape code) and the codes.
 Bytes PackedStream(uint32_t unpackedSize, uint8_t escape, const Bytes& codes) {
-    Bytes out(9);
+    Bytes out(9 + codes.size());
     jka::Put32(out.data(), unpackedSize);
-    jka::Put32(out.data() + 4, static_cast<uint32_t>(9 + codes.size()));
+    jka::Put32(out.data() + 4, static_cast<uint32_t>(out.size()));
     out[8] = escape;
-    out.insert(out.end(), codes.begin(), codes.end());
+    std::copy(codes.begin(), codes.end(), out.begin() + 9);
     return out;
 }
 

@@ -141,7 +141,9 @@ TEST_F(FieldObjectTest, TouchingItHurtsFiveUnlessStunnedOrRamming) {
         Object().movingRight = 0;
         UpdateFieldObject();
         EXPECT_EQ(f.hp, c.hp);
-        if (c.hp == 95) EXPECT_EQ(f.hurtState, 1);
+        if (c.hp == 95) {
+            EXPECT_EQ(f.hurtState, 1);
+        }
     }
     // 34 wide from 100: a finger whose left edge is at 134 only shares an edge.
     f.character = 1;

@@ -2,6 +2,7 @@
 // playable title, sound effects and music decode what their files hold or nothing, and
 // skyduel-sim turns an unreadable scenario into exit status 2 with the line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -152,6 +153,34 @@ TEST(SimScenarioFiles, UnreadableScenariosExitWithStatus2AndTheLine) {
     }
 }
 
+// A scenario that is no file, or more than a scenario may hold, is refused with the reason; one
+// from a pipe is read as a file is.
+TEST(SimScenarioFiles, FilesThatCannotBeReadExitWithStatus2AndWhy) {
+    GameFolder folder;
+    const auto sparse = folder.Path() / "huge.txt";
+    std::ofstream(sparse) << "frames 3\n";
+    std::filesystem::resize_file(sparse, uint64_t(100) << 30);
+    std::filesystem::create_directory(folder.Path() / "folder.txt");
+    const std::pair<std::string, std::string> cases[] = {
+        {"huge.txt", "more than 16 MiB, the limit for scenarios"},
+        {"folder.txt", "a folder"},
+        {"absent.txt", "cannot open it"},
+    };
+    for (const auto& [name, why] : cases) {
+        const auto path = folder.Path() / name;
+        auto [status, message] = RunSim(path);
+        EXPECT_EQ(status, 2) << name;
+        EXPECT_EQ(message, "skyduel-sim: cannot read " + path.string() + " (" + why + ")\n");
+    }
+    const auto fifo = folder.Path() / "pipe.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string command = "printf 'frames 3\\n' > '" + fifo.string() + "' & timeout 60 '" +
+                                SKYDUEL_BUILD_DIR + "/skyduel-sim' '" + fifo.string() +
+                                "' >/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 
 namespace {
@@ -201,6 +230,23 @@ class SoundFiles : public ::testing::Test {
         for (int i = 0; i < samples; ++i) Put16(wav, uint16_t(i * 300));
         return wav;
     }
+    // An 8-bit mono PCM WAV at `rate` of `samples` samples.
+    static std::string ByteWave(uint32_t rate, int samples) {
+        std::string wav = "RIFF";
+        Put32(wav, uint32_t(36 + samples));
+        wav += "WAVEfmt ";
+        Put32(wav, 16);
+        Put16(wav, 1);  // PCM
+        Put16(wav, 1);  // mono
+        Put32(wav, rate);
+        Put32(wav, rate);
+        Put16(wav, 1);
+        Put16(wav, 8);
+        wav += "data";
+        Put32(wav, uint32_t(samples));
+        for (int i = 0; i < samples; ++i) wav += char(128 + (i % 64));
+        return wav;
+    }
     static std::vector<uint8_t> Bytes(const std::string& text) {
         return std::vector<uint8_t>(text.begin(), text.end());
     }
@@ -235,6 +281,38 @@ TEST_F(SoundFiles, SoundEffectsDecodeWhatTheFileHoldsOrNothing) {
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->alen, Uint32(c.frames) * 4);
         Mix_FreeChunk(chunk);
+    }
+}
+
+// The mixer keeps a sound converted to 44.1 kHz stereo 16-bit, 4 bytes a frame: a file at a
+// lower rate grows by the ratio. What it would grow to is worked out from the header (every
+// byte of the file counted as a sample) and held against the 4 MiB budget before conversion.
+TEST_F(SoundFiles, SoundsThatWouldGrowPastTheBudgetAreRefusedBeforeConversion) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;  // nullptr: decoded
+    };
+    const Case cases[] = {
+        // 200044 bytes at 11025 Hz: 800176 frames at 44.1 kHz, 3.1 MiB.
+        {"11025 Hz, 200000 samples", ByteWave(11025, 200000), nullptr},
+        // 300044 bytes: 1200176 frames, 4.6 MiB.
+        {"11025 Hz, 300000 samples", ByteWave(11025, 300000),
+         "up to 4.6 MiB decoded at 11025 Hz, over the 4 MiB limit for a decoded sound effect"},
+        // 4096 bytes at 1 Hz: 180633600 frames, 689.1 MiB.
+        {"1 Hz, 4 KiB", ByteWave(1, 4052),
+         "up to 689.1 MiB decoded at 1 Hz, over the 4 MiB limit for a decoded sound effect"},
+        {"0 Hz", ByteWave(0, 100), "not a readable WAV sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        Mix_Chunk* chunk = sdlbackend::DecodeSoundChunk(Bytes(c.bytes), &why);
+        EXPECT_EQ(chunk != nullptr, c.why == nullptr);
+        if (c.why) {
+            EXPECT_EQ(why, c.why);
+        }
+        if (chunk) Mix_FreeChunk(chunk);
     }
 }
 

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -121,19 +123,51 @@ uint32_t Crc32(const uint8_t* data, size_t length) {
     return ~crc;
 }
 
-TEST(SdlPng, RefusesAPictureThatClaimsAGiantSize) {
-    // A header claiming 100000 x 100000 pixels (40 GB of pixels) with a correct checksum, so
-    // only the size itself can stop the decoder from trying to make room for it.
-    std::vector<uint8_t> bytes = PngBytes(SamplePicture());
-    ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
-    const uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
-    std::copy(side, side + 4, bytes.begin() + 16);  // width
-    std::copy(side, side + 4, bytes.begin() + 20);  // height
+// The picture's header, with its checksum made right, claiming another size.
+std::vector<uint8_t> WithSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
+    EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + size_t(i)] = uint8_t(width >> (24 - 8 * i));
+        bytes[20 + size_t(i)] = uint8_t(height >> (24 - 8 * i));
+    }
     uint32_t crc = Crc32(&bytes[12], 17);
     for (int i = 0; i < 4; ++i) bytes[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
-    DecodedImage out;
-    EXPECT_FALSE(sdlrender::DecodePng(bytes, false, 0, 0, 0, out));
-    EXPECT_TRUE(out.rgba.empty());
+    return bytes;
+}
+
+// Pictures past the budget, or claiming more pixels than their bytes can hold, are refused on
+// their header, before any room is made for their pixels.
+TEST(SdlPng, RefusesAPictureOverItsBudgetOnItsHeader) {
+    const std::vector<uint8_t> sample = PngBytes(SamplePicture());
+    std::ifstream in(
+        std::string(SKYDUEL_SOURCE_DIR) + "/tools/fuzz/regressions/png/one-bit-8192-square.png",
+        std::ios::binary);
+    const std::vector<uint8_t> oneBit((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+    ASSERT_GT(oneBit.size(), 8000u);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"100000 a side (40 GB of pixels)", WithSize(sample, 100000, 100000),
+         "100000x100000 pixels, over the limit of 2097152 pixels (8192 a side) for pictures"},
+        {"8192 a side in 8 KiB, one bit a pixel", oneBit,
+         "8192x8192 pixels, over the limit of 2097152 pixels (8192 a side) for pictures"},
+        {"a side past 8192", WithSize(sample, 8193, 2),
+         "8193x2 pixels, over the limit of 2097152 pixels (8192 a side) for pictures"},
+        // Within the budget, but 8 MiB of pixels cannot come out of a hundred bytes.
+        {"2048x1024 from a few bytes", WithSize(sample, 2048, 1024),
+         "2048x1024 pixels, more than its " + std::to_string(sample.size()) + " bytes can hold"},
+    };
+    for (const Case& c : cases) {
+        DecodedImage out;
+        std::string why;
+        EXPECT_FALSE(sdlrender::DecodePng(c.bytes, false, 0, 0, 0, out, &why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        EXPECT_TRUE(out.rgba.empty()) << c.name;
+    }
 }
 
 class SdlCanvas : public ::testing::Test {
@@ -353,6 +387,260 @@ TEST_F(SdlCanvas, TextInTheDefaultFaceIncludingJapanese) {
     }
     EXPECT_GT(edge, 20);
     EXPECT_EQ(canvas_->CreateFont(40), canvas_->CreateFont(40));
+}
+
+// --- how the canvas draws: on the output or on its own texture, clears left out, turned
+// pictures kept. None of it may change a pixel. ---------------------------------------------
+
+// A canvas on a software renderer whose output is a surface of any size.
+struct Drawing {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Canvas> canvas;
+
+    Drawing(int width, int height) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (renderer) canvas = std::make_unique<Canvas>(renderer);
+    }
+    ~Drawing() {
+        canvas.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    DecodedImage Picture() {
+        DecodedImage out;
+        EXPECT_TRUE(canvas->ReadPixels(out));
+        return out;
+    }
+    // The output's pixel at (x, y), as a player would see it.
+    Rgb OutputAt(int x, int y) {
+        SDL_RenderFlush(renderer);
+        const uint32_t pixel = static_cast<const uint32_t*>(surface->pixels)[y * surface->w + x];
+        return Rgb{int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255)};
+    }
+};
+
+// A picture with colour running across it, a see-through rim and a half-see-through band: what
+// smooth turning and blending both have something to do with.
+DecodedImage TestPicture(int width, int height) {
+    DecodedImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool rim = x < 3 || y < 2 || x >= width - 4 || y >= height - 3;
+            const bool band = y > height / 3 && y < height / 2;
+            image.rgba.insert(image.rgba.end(), {uint8_t(x * 255 / width),
+                                                 uint8_t(y * 255 / height), uint8_t((x + y) * 7),
+                                                 uint8_t(rim    ? 0
+                                                         : band ? 100
+                                                                : 255)});
+        }
+    }
+    return image;
+}
+
+// A background with something in every colour channel, for blending over.
+void DrawBackground(Canvas& canvas) {
+    canvas.SetBlend(0, 0);
+    for (int i = 0; i < 8; ++i) {
+        canvas.DrawRect(i * 100, 0, i * 100 + 100, 600, PackColor(i * 30, 255 - i * 30, 90), true);
+    }
+}
+
+size_t DifferingPixels(const DecodedImage& a, const DecodedImage& b) {
+    size_t differing = 0;
+    for (size_t i = 0; i < std::min(a.rgba.size(), b.rgba.size()); i += 4) {
+        differing += !std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[i]);
+    }
+    return differing;
+}
+
+TEST(SdlCanvasDrawing, TurnedPicturesKeptDrawExactlyWhatTurningEachTimeDraws) {
+    constexpr double kDegree = std::numbers::pi / 180;
+    struct Case {
+        const char* name;
+        int cx, cy;
+        double scale, degrees;
+        int blendMode, level;
+        bool flipped;
+    };
+    // The boss's angles are multiples of 8 degrees; a quarter turn takes SDL's own fast path;
+    // a place half off the picture is clipped the same way.
+    const Case table[] = {
+        {"8 degrees", 300, 300, 1.0, 8, 0, 0, false},
+        {"a quarter turn", 300, 300, 1.0, 90, 0, 0, false},
+        {"176 degrees", 301, 299, 1.0, 176, 0, 0, false},
+        {"352 degrees, flipped", 400, 250, 1.0, 352, 0, 0, true},
+        {"translucent", 350, 320, 1.0, 40, 1, 150, false},
+        {"enlarged", 420, 300, 1.5, 200, 0, 0, false},
+        {"half off the picture", 5, 590, 1.0, 64, 0, 0, false},
+        {"four full turns", 300, 300, 1.0, 1440, 0, 0, false},
+        {"a full turn and 8 degrees", 300, 300, 1.0, 368, 0, 0, false},
+        {"seven full turns and 352 degrees", 310, 290, 1.0, 2872, 1, 200, false},
+    };
+    for (const Case& c : table) {
+        Drawing kept(800, 600), turnedEachTime(800, 600);
+        ASSERT_TRUE(kept.canvas && turnedEachTime.canvas);
+        turnedEachTime.canvas->KeepTurnedPictures(false);
+        for (Drawing* d : {&kept, &turnedEachTime}) {
+            // Odd sizes put the unturned picture's corner between pixels.
+            const int handle = d->canvas->CreateImage(TestPicture(57, 43));
+            ASSERT_GE(handle, 0);
+            // Twice, in two frames: the second draw is the kept picture's.
+            for (int frame = 0; frame < 2; ++frame) {
+                d->canvas->Clear();
+                DrawBackground(*d->canvas);
+                d->canvas->SetBlend(c.blendMode, c.level);
+                d->canvas->DrawImageRotated(c.cx, c.cy, c.scale, c.degrees * kDegree, handle, true,
+                                            c.flipped);
+            }
+        }
+        const DecodedImage expected = turnedEachTime.Picture();
+        const DecodedImage got = kept.Picture();
+        EXPECT_EQ(DifferingPixels(got, expected), 0u) << c.name;
+        // The picture was drawn at all.
+        const DecodedImage background = [&] {
+            Drawing plain(800, 600);
+            DrawBackground(*plain.canvas);
+            return plain.Picture();
+        }();
+        EXPECT_GT(DifferingPixels(got, background), 500u) << c.name;
+    }
+}
+
+TEST(SdlCanvasDrawing, AClearIsLeftOutOnlyWhenTheFirstDrawCoversThePicture) {
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&, int picture, int seeThrough)> draw;
+        int x, y;      // a pixel to look at
+        Rgb expected;  // black where the clear must have happened
+    };
+    const Rgb picture{10, 20, 30};
+    const Case table[] = {
+        {"an opaque picture over everything",
+         [](Canvas& c, int p, int) { c.DrawImage(0, 0, p, true, false); }, 400, 300, picture},
+        {"the same picture one pixel in",
+         [](Canvas& c, int p, int) { c.DrawImage(1, 0, p, true, false); }, 0, 300, kBlack},
+        {"a see-through picture over everything",
+         [](Canvas& c, int, int s) { c.DrawImage(0, 0, s, true, false); }, 0, 0, kBlack},
+        {"a translucent picture over everything",
+         [](Canvas& c, int p, int) {
+             c.SetBlend(1, 0x80);
+             c.DrawImage(0, 0, p, true, false);
+         },
+         400, 300, (Rgb{5, 10, 15})},
+        {"a translucent box over everything",
+         [](Canvas& c, int, int) {
+             c.SetBlend(1, 0x80);
+             c.DrawRect(0, 0, 800, 600, PackColor(10, 20, 30), true);
+         },
+         400, 300, (Rgb{5, 10, 15})},
+        {"an opaque box over everything",
+         [](Canvas& c, int, int) { c.DrawRect(-5, -5, 805, 605, PackColor(10, 20, 30), true); },
+         400, 300, picture},
+        {"an outline over everything",
+         [](Canvas& c, int, int) { c.DrawRect(0, 0, 800, 600, PackColor(10, 20, 30), false); }, 400,
+         300, kBlack},
+        {"nothing drawn", [](Canvas&, int, int) {}, 400, 300, kBlack},
+    };
+    DecodedImage full;
+    full.width = 800;
+    full.height = 600;
+    full.rgba.resize(size_t(800) * 600 * 4);
+    for (size_t i = 0; i < full.rgba.size(); i += 4) {
+        full.rgba[i] = 10;
+        full.rgba[i + 1] = 20;
+        full.rgba[i + 2] = 30;
+        full.rgba[i + 3] = 255;
+    }
+    DecodedImage holed = full;
+    holed.rgba[3] = 0;  // the top-left pixel is see-through
+    for (int width : {800, 1024}) {
+        for (const Case& c : table) {
+            Drawing d(width, width * 3 / 4);
+            const int p = d.canvas->CreateImage(full);
+            const int s = d.canvas->CreateImage(holed);
+            // The frame before is all white: a clear wrongly left out shows it.
+            d.canvas->Clear();
+            d.canvas->DrawRect(0, 0, 800, 600, PackColor(255, 255, 255), true);
+            d.canvas->Finish();
+            d.canvas->Clear();
+            d.canvas->SetBlend(0, 0);
+            c.draw(*d.canvas, p, s);
+            const DecodedImage got = d.Picture();
+            const uint8_t* at = &got.rgba[(size_t(c.y) * 800 + size_t(c.x)) * 4];
+            Rgb seen{at[0], at[1], at[2]};
+            EXPECT_GE(seen.r, c.expected.r - 1) << c.name << " on " << width;
+            EXPECT_LE(seen.r, c.expected.r + 1) << c.name << " on " << width;
+            EXPECT_GE(seen.b, c.expected.b - 1) << c.name << " on " << width;
+            EXPECT_LE(seen.b, c.expected.b + 1) << c.name << " on " << width;
+        }
+    }
+}
+
+TEST(SdlCanvasDrawing, DrawsOnTheOutputOnlyWhenItIsThePicturesOwnSize) {
+    auto scene = [](Canvas& canvas) {
+        const int handle = canvas.CreateImage(TestPicture(120, 90));
+        canvas.Clear();
+        DrawBackground(canvas);
+        canvas.SetBlend(0, 0);
+        canvas.DrawImage(100, 100, handle, true, false);
+        canvas.DrawImage(300, 100, handle, true, true);
+        canvas.DrawImageStretched(500, 100, 700, 250, handle, true);
+        canvas.SetBlend(1, 90);
+        canvas.DrawImageRotated(400, 400, 1.0, 0.7, handle, true, false);
+        canvas.DrawCircle(200, 450, 40, PackColor(250, 250, 0), true);
+        canvas.DrawCircle(600, 450, 40, PackColor(0, 250, 250), false);
+        canvas.DrawRect(50, 500, 750, 560, PackColor(255, 0, 255), true);
+    };
+    Drawing exact(800, 600), larger(1024, 768);
+    scene(*exact.canvas);
+    scene(*larger.canvas);
+    EXPECT_EQ(exact.canvas->Finish(), nullptr) << "drawn on the output itself";
+    EXPECT_NE(larger.canvas->Finish(), nullptr) << "drawn on a texture to be shown scaled";
+    EXPECT_EQ(DifferingPixels(exact.Picture(), larger.Picture()), 0u);
+    // The output of the exact size is the picture; the larger output has not been drawn on.
+    const DecodedImage picture = exact.Picture();
+    const uint8_t* p = &picture.rgba[(size_t(120) * 800 + 130) * 4];
+    EXPECT_EQ(exact.OutputAt(130, 120), (Rgb{p[0], p[1], p[2]}));
+    EXPECT_EQ(larger.OutputAt(130, 120), kBlack);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlCanvasDrawing, APictureDecodedWhenFirstDrawnDrawsAsOneDecodedAtOnce) {
+    const DecodedImage picture = TestPicture(64, 48);
+    const std::vector<uint8_t> png = PngBytes(picture);
+    Drawing now(800, 600), later(800, 600);
+    DecodedImage decoded;
+    ASSERT_TRUE(sdlrender::DecodePng(png, true, 250, 150, 50, decoded));
+    const int a = now.canvas->CreateImage(decoded);
+    const int b = later.canvas->CreateImageLater(png, true, 250, 150, 50);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // A picture whose header is fine but whose pixels are damaged (their checksum fails), and a
+    // picture freed before it was ever drawn.
+    std::vector<uint8_t> broken = png;
+    broken[png.size() - 20] ^= 0x5A;
+    EXPECT_TRUE(sdlrender::CheckPngHeader(broken));
+    const int c = later.canvas->CreateImageLater(broken, true, 250, 150, 50);
+    const int d = later.canvas->CreateImageLater(png, true, 250, 150, 50);
+    later.canvas->FreeImage(d);
+    for (auto [drawing, handle] : {std::pair{&now, a}, std::pair{&later, b}}) {
+        DrawBackground(*drawing->canvas);
+        drawing->canvas->DrawImage(100, 100, handle, true, false);
+        drawing->canvas->DrawImageRotated(400, 300, 2.0, 0.5, handle, true, true);
+        drawing->canvas->DrawImage(600, 100, handle, false, false);
+    }
+    later.canvas->DrawImage(300, 400, c, true, false);  // draws nothing
+    EXPECT_EQ(DifferingPixels(now.Picture(), later.Picture()), 0u);
+    EXPECT_EQ(later.canvas->DecodeWaitingImages(), std::vector<int>{c});
+    EXPECT_TRUE(later.canvas->DecodeWaitingImages().empty()) << "reported once";
+    EXPECT_FALSE(sdlrender::CheckPngHeader({'G', 'I', 'F', '8', '9', 'a', 0, 0}));
 }
 
 // Width of a text as the game's font draws it (0 when nothing is drawn).

@@ -1,5 +1,8 @@
 // The settings line of readme.txt and what it changes at start-up.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "fighters/state.h"
 #include "platform/headless/headless.h"
@@ -16,6 +19,17 @@ struct SettingsCase {
 };
 
 class SettingsTest : public GameTest {};
+
+// Starts the game from the folder as it is, readme.txt read, and checks what the settings made.
+void ExpectStartWith(bool windowed, int16_t timer) {
+    headless::Reset();
+    ResetGameState();
+    OverrideSettingsLine(std::nullopt);
+    headless::SetFrameLimit(2);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(headless::WindowedMode(), windowed);
+    EXPECT_EQ(roundTimer, timer);
+}
 
 TEST_F(SettingsTest, FirstLineOfReadmeSetsWindowAndTimeLimit) {
     const SettingsCase cases[] = {
@@ -36,13 +50,35 @@ TEST_F(SettingsTest, FirstLineOfReadmeSetsWindowAndTimeLimit) {
         SCOPED_TRACE(c.fileText ? c.fileText : "(no file)");
         GameFolder game;
         if (c.fileText) game.Add("readme.txt", c.fileText);
-        headless::Reset();
-        ResetGameState();
-        OverrideSettingsLine(std::nullopt);
-        headless::SetFrameLimit(2);
-        EXPECT_EQ(RunProgram(), 0);
-        EXPECT_EQ(headless::WindowedMode(), c.windowed);
-        EXPECT_EQ(roundTimer, c.roundTimer);
+        ExpectStartWith(c.windowed, c.roundTimer);
+    }
+}
+
+// A readme.txt that is no regular file is read as a missing one, at once (a FIFO would make the
+// game wait for a writer before its window opens); one of 100 GiB costs its first line only.
+TEST_F(SettingsTest, ReadmeIsReadOnlyFromARegularFileAndOnlyItsStart) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path& readme);
+        bool windowed;
+        int16_t roundTimer;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { mkfifo(p.c_str(), 0644); }, true, 0},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         true, 0},
+        {"100 GiB after its first line",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p) << "1,1\n";
+             std::filesystem::resize_file(p, uint64_t(100) << 30);
+         },
+         false, 15000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        c.make(game.Path() / "readme.txt");
+        ExpectStartWith(c.windowed, c.roundTimer);
     }
 }
 

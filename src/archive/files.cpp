@@ -9,8 +9,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "archive/jka_reader.h"
 
@@ -41,6 +43,10 @@ struct OpenArchive {
 std::vector<OpenArchive> archives;
 // The archive the last lookup went to: paths below its folder go straight to it.
 int lastArchive = -1;
+// Files of an archive's name that could not be read as one: not tried again on every open
+// until the folders are looked at afresh. Told once each for the whole run.
+std::set<std::string> unreadableArchives;
+std::set<std::string> linesTold;
 
 // An open file: a loose file read through its descriptor, a stored member read in place from
 // its archive, or a packed member unpacked into memory when it was opened.
@@ -117,6 +123,24 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// What a file that is not a regular file is, for the refusal line.
+std::string NotRegularText(mode_t mode) {
+    const char* kind = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "of an unknown kind";
+    return std::string("not a regular file but ") + kind;
+}
+
+// The system's words for an error, as part of a line: "too many levels of symbolic links".
+std::string SystemErrorText(int error) {
+    if (error == ENOENT) return kFileMissing;
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}
+
 // The path's components with "." dropped and ".." taking back the component before it. Nothing
 // when ".." would climb above the base folder: the game only names files below its own folder.
 std::optional<std::vector<std::string>> NormaliseGamePath(std::string_view gamePath) {
@@ -162,17 +186,29 @@ void CloseIdleArchives() {
 }
 
 // The open archive for the folder key, opening `archivePath` when it is not open yet. -1 when
-// the file is not an archive, or every archive slot is held by open members.
-int UseArchive(const std::string& folderKey, size_t depth, const std::string& archivePath) {
+// the file cannot be read as an archive (told once, with the reason), or every archive slot is
+// held by open members. A folder of the archive's name is no archive and passes in silence.
+int UseArchive(const std::string& folderKey, size_t depth, const std::string& archivePath,
+               const std::string& folderName) {
     for (size_t i = 0; i < archives.size(); ++i) {
         if (archives[i].folderKey == folderKey && archives[i].filePath == archivePath) {
             return static_cast<int>(i);
         }
     }
+    if (unreadableArchives.count(archivePath) > 0 || IsFolder(archivePath)) return -1;
     if (archives.size() >= static_cast<size_t>(kMaxOpenArchives)) CloseIdleArchives();
     if (archives.size() >= static_cast<size_t>(kMaxOpenArchives)) return -1;
-    std::unique_ptr<jka::Archive> archive = jka::Archive::Open(jka::FileSource(archivePath));
-    if (!archive) return -1;
+    std::string why;
+    uint64_t size = 0;
+    std::unique_ptr<jka::Archive> archive;
+    const int fd = OpenRegularFile(archivePath, size, &why);
+    if (fd >= 0) archive = jka::Archive::Open(jka::FileSource(fd, size), jka::DefaultKey(), &why);
+    if (!archive) {
+        unreadableArchives.insert(archivePath);
+        TellOnce(archivePath + " cannot be read as an archive (" + why +
+                 "); the files are looked for in the folder " + folderName + " instead");
+        return -1;
+    }
     archives.push_back({folderKey, archivePath, depth, std::move(archive), 0});
     return static_cast<int>(archives.size()) - 1;
 }
@@ -217,10 +253,8 @@ Resolved Resolve(std::string_view gamePath, bool lastIsFolder) {
         const std::string& part = (*parts)[i];
         if (std::optional<std::string> candidate =
                 FindInFolder(real, part + "." + archiveExtension)) {
-            if (IsRegularFile(*candidate)) {
-                int archive = UseArchive(FolderKey(*parts, i + 1), i + 1, *candidate);
-                if (archive >= 0) return InArchive(archive, *parts);
-            }
+            int archive = UseArchive(FolderKey(*parts, i + 1), i + 1, *candidate, part);
+            if (archive >= 0) return InArchive(archive, *parts);
         }
         std::optional<std::string> folder = FindInFolder(real, part);
         if (!folder) return {};
@@ -231,8 +265,9 @@ Resolved Resolve(std::string_view gamePath, bool lastIsFolder) {
         if (!IsFolder(real)) return {};
         resolved.loosePath = real;
     } else {
+        // Whatever has the name: opening it tells a FIFO or a folder from a file.
         std::optional<std::string> file = FindInFolder(real, parts->back());
-        if (!file || !IsRegularFile(*file)) return {};
+        if (!file) return {};
         resolved.loosePath = *file;
     }
     resolved.kind = Resolved::kLoose;
@@ -277,6 +312,7 @@ const std::string& BaseFolder() {
 
 void ForgetCachedFolders() {
     folderListings.clear();
+    unreadableArchives.clear();
     CloseIdleArchives();
     lastArchive = -1;
 }
@@ -296,6 +332,10 @@ const std::string& ArchiveExtension() {
 
 void SetLogOutput(bool on) {
     logOutput = on;
+}
+
+void TellOnce(const std::string& line) {
+    if (linesTold.insert(line).second) std::fprintf(stderr, "skyduel: %s\n", line.c_str());
 }
 
 std::vector<std::string> SplitGamePath(std::string_view gamePath) {
@@ -335,33 +375,81 @@ std::optional<std::string> FindLooseFile(std::string_view gamePath) {
     return path;
 }
 
-int OpenFile(std::string_view gamePath) {
+int OpenRegularFile(const std::string& path, uint64_t& size, std::string* why) {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return -1;
+    };
+    // A look first, so that no FIFO or device is ever opened; then the open itself does not
+    // wait (a FIFO swapped in meanwhile would block it) and what was opened is looked at again.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return fail(SystemErrorText(errno));
+    if (!S_ISREG(info.st_mode)) return fail(NotRegularText(info.st_mode));
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(SystemErrorText(errno));
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return fail(NotRegularText(info.st_mode));
+    }
+    size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+std::optional<std::string> ReadFileStart(const std::string& path, size_t maxBytes,
+                                         std::string* why) {
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, why);
+    if (fd < 0) return std::nullopt;
+    std::string start(static_cast<size_t>(std::min<uint64_t>(size, maxBytes)), '\0');
+    size_t done = 0;
+    while (done < start.size()) {
+        ssize_t got = pread(fd, start.data() + done, start.size() - done, off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // an error, or the file shrank: what was read stands
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    start.resize(done);
+    return start;
+}
+
+int OpenFile(std::string_view gamePath, const FileBudget& budget, std::string* why) {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return -1;
+    };
     if (openFileCount >= kMaxOpenFiles) {
         if (logOutput) std::fputs("同時に開けるファイルの数が限界を超えました\n", stderr);
-        return -1;
+        return fail("too many files open");
     }
     Resolved resolved = Resolve(gamePath, false);
-    if (resolved.kind == Resolved::kMissing) return -1;
+    if (resolved.kind == Resolved::kMissing) return fail(kFileMissing);
 
     OpenFileSlot file;
     if (resolved.kind == Resolved::kLoose) {
-        file.fd = open(resolved.loosePath.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (file.fd < 0) return -1;
-        if (fstat(file.fd, &info) != 0) {
+        std::string reason;
+        file.fd = OpenRegularFile(resolved.loosePath, file.size, &reason);
+        if (file.fd < 0) return fail(reason);
+        // The size is the system's word, checked before a byte is read: a sparse file of
+        // 100 GiB costs nothing.
+        if (file.size > budget.maxBytes) {
             close(file.fd);
-            return -1;
+            return fail(OverBudgetText(file.size, budget));
         }
-        file.size = static_cast<uint64_t>(info.st_size);
     } else {
         const jka::Archive& archive = *archives[resolved.archive].archive;
         std::optional<jka::Entry> entry = archive.FindFile(resolved.memberPath);
-        if (!entry || !archive.HasValidData(*entry)) return -1;
+        if (!entry) return fail(kFileMissing);
+        // The table's word, before the member is unpacked: a few packed bytes may claim a GiB.
+        if (entry->size > budget.maxBytes) return fail(OverBudgetText(entry->size, budget));
+        if (!archive.HasValidData(*entry)) return fail("damaged in its archive");
         file.archive = resolved.archive;
         file.entry = *entry;
         file.size = entry->size;
         if (entry->IsPacked()) {
-            if (!archive.ReadWhole(*entry, file.unpacked)) return -1;
+            if (!archive.ReadWhole(*entry, file.unpacked, budget.maxBytes)) {
+                return fail("damaged in its archive");
+            }
             file.inMemory = true;
         }
         ++archives[resolved.archive].openMembers;
@@ -451,9 +539,10 @@ int OpenFileCount() {
     return openFileCount;
 }
 
-bool ReadGameFile(std::string_view gamePath, std::vector<uint8_t>& out) {
+bool ReadGameFile(std::string_view gamePath, std::vector<uint8_t>& out, const FileBudget& budget,
+                  std::string* why) {
     out.clear();
-    const int handle = OpenFile(gamePath);
+    const int handle = OpenFile(gamePath, budget, why);
     if (handle < 0) return false;
     const int64_t size = FileSize(handle);
     out.resize(static_cast<size_t>(size));
@@ -468,17 +557,35 @@ bool ReadGameFile(std::string_view gamePath, std::vector<uint8_t>& out) {
         done += static_cast<size_t>(got);
     }
     CloseFile(handle);
-    if (!ok) out.clear();
+    if (!ok) {
+        out.clear();
+        if (why) *why = "cannot be read";
+    }
     return ok;
 }
 
-bool GameFileExists(std::string_view gamePath) {
+bool GameFileExists(std::string_view gamePath, const FileBudget& budget, std::string* why) {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     Resolved resolved = Resolve(gamePath, false);
-    if (resolved.kind == Resolved::kLoose) return true;
-    if (resolved.kind != Resolved::kInArchive) return false;
+    if (resolved.kind == Resolved::kMissing) return fail(kFileMissing);
+    if (resolved.kind == Resolved::kLoose) {
+        struct stat info {};
+        if (stat(resolved.loosePath.c_str(), &info) != 0) return fail(SystemErrorText(errno));
+        if (!S_ISREG(info.st_mode)) return fail(NotRegularText(info.st_mode));
+        const uint64_t size = static_cast<uint64_t>(info.st_size);
+        if (size > budget.maxBytes) return fail(OverBudgetText(size, budget));
+        return true;
+    }
+    // The member, in the order OpenFile looks at it.
     const jka::Archive& archive = *archives[resolved.archive].archive;
     std::optional<jka::Entry> entry = archive.FindFile(resolved.memberPath);
-    return entry && archive.HasValidData(*entry);
+    if (!entry) return fail(kFileMissing);
+    if (entry->size > budget.maxBytes) return fail(OverBudgetText(entry->size, budget));
+    if (!archive.HasValidData(*entry)) return fail("damaged in its archive");
+    return true;
 }
 
 std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view gamePath) {

@@ -8,7 +8,11 @@
 // component the file with that name plus "." and the archive extension ("DATA.jka") is tried as
 // an archive. The first that opens wins and the rest of the path is looked up inside it; a
 // member it lacks is not found at all, even when a loose file of that name exists. A file that
-// is not an archive (bad magic or version) counts as absent and the walk goes on.
+// is not an archive (bad magic or version) counts as absent and the walk goes on; when a file
+// of the archive's name is there but cannot be read as one, one line on stderr says why, once.
+//
+// Every read is bounded (archive/load_budgets.h): only regular files are opened, never blocking
+// on a FIFO, and a file larger than the budget its reader gives is not read at all.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "archive/load_budgets.h"
 
 namespace gamefiles {
 
@@ -32,10 +38,28 @@ std::vector<std::string> SplitGamePath(std::string_view gamePath);
 // consulted.
 std::optional<std::string> FindLooseFile(std::string_view gamePath);
 
+// What `why` says of a file that is not there at all; a loader tells that one only its own way.
+inline constexpr const char* kFileMissing = "file missing";
+
 // Reads the whole file named by the game path (from its archive, if one stands in for a folder
-// on the way). False (and `out` empty) when it is missing.
-bool ReadGameFile(std::string_view gamePath, std::vector<uint8_t>& out);
-bool GameFileExists(std::string_view gamePath);
+// on the way). False (and `out` empty) when it is missing, is not a regular file, holds more
+// than `budget` or cannot be read; `why` then says which, in words for the refusal line ("file
+// missing", "3 GiB, over the 2 MiB limit for pictures").
+bool ReadGameFile(std::string_view gamePath, std::vector<uint8_t>& out,
+                  const FileBudget& budget = kAnyGameFile, std::string* why = nullptr);
+// Whether ReadGameFile would find a file within the budget there, without reading it.
+bool GameFileExists(std::string_view gamePath, const FileBudget& budget = kAnyGameFile,
+                    std::string* why = nullptr);
+
+// Opens a file of this system (a real path, not a game path) for reading, only when it is a
+// regular file: a FIFO, a device or a folder is refused without blocking and without reading.
+// The descriptor and its size, or -1 and `why`.
+int OpenRegularFile(const std::string& path, uint64_t& size, std::string* why = nullptr);
+
+// Up to `maxBytes` from the start of a regular file; nothing (and `why`) when it is missing or
+// not a regular file.
+std::optional<std::string> ReadFileStart(const std::string& path, size_t maxBytes,
+                                         std::string* why = nullptr);
 
 // The extension of the archive file that stands in for a folder ("jka": DATA.jka stands in for
 // DATA). A text of 1 to 63 characters is kept; an empty one, or one of 64 characters or more,
@@ -50,6 +74,10 @@ void ForgetCachedFolders();
 // The log line written when too many files are open; the game switches it off.
 void SetLogOutput(bool on);
 
+// Writes "skyduel: <line>" on stderr, the first time this run that line is told: a file refused
+// at every title start is told once.
+void TellOnce(const std::string& line);
+
 // --- file handles --------------------------------------------------------------------------
 
 // At most this many files are open at once, loose and archived together.
@@ -60,8 +88,10 @@ constexpr int kMaxOpenArchives = 512;
 
 enum SeekOrigin { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
-// A handle (0 or more) or -1 when the file is missing or kMaxOpenFiles are open.
-int OpenFile(std::string_view gamePath);
+// A handle (0 or more) or -1 when the file is missing, not a regular file, larger than the
+// budget (a packed archive member is unpacked into memory here), or kMaxOpenFiles are open.
+int OpenFile(std::string_view gamePath, const FileBudget& budget = kAnyGameFile,
+             std::string* why = nullptr);
 // Bytes read (0 at the end), or -1 for a bad handle or a failed read.
 int64_t ReadFile(int handle, void* out, size_t count);
 // Moves the position; it is clamped to 0..size. 0, or -1 for a bad handle.

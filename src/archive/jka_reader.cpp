@@ -1,7 +1,5 @@
 #include "archive/jka_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,21 +60,22 @@ std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes) {
     return std::make_unique<MemoryBytes>(std::move(bytes));
 }
 
-std::unique_ptr<ByteSource> FileSource(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    return std::make_unique<FileBytes>(fd, static_cast<uint64_t>(info.st_size));
+std::unique_ptr<ByteSource> FileSource(int fd, uint64_t size) {
+    return std::make_unique<FileBytes>(fd, size);
 }
 
-std::unique_ptr<Archive> Archive::Open(std::unique_ptr<ByteSource> source, const Key& key) {
-    if (!source) return nullptr;
+std::unique_ptr<Archive> Archive::Open(std::unique_ptr<ByteSource> source, const Key& key,
+                                       std::string* why) {
+    auto fail = [why](std::string reason) -> std::unique_ptr<Archive> {
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
+    if (!source) return fail("cannot be opened");
     uint8_t masked[kHeaderSize];
-    if (!source->ReadAt(0, masked, kHeaderSize)) return nullptr;
+    if (!source->ReadAt(0, masked, kHeaderSize)) {
+        return fail("cut short: " + gamefiles::SizeText(source->Size()) +
+                    ", less than an archive's header");
+    }
 
     uint8_t header[kHeaderSize];
     Key used = key;
@@ -87,7 +86,11 @@ std::unique_ptr<Archive> Archive::Open(std::unique_ptr<ByteSource> source, const
         std::memcpy(header, masked, kHeaderSize);
         Mask(header, kHeaderSize, 0, used);
     }
-    if (Get16(header) != kMagic || Get16(header + 2) > kNewestVersion) return nullptr;
+    if (Get16(header) != kMagic) return fail("not an archive of this game");
+    if (Get16(header + 2) > kNewestVersion) {
+        return fail("archive version " + std::to_string(Get16(header + 2)) + ", newer than " +
+                    std::to_string(kNewestVersion));
+    }
 
     std::unique_ptr<Archive> archive(new Archive);
     archive->key_ = used;
@@ -100,13 +103,27 @@ std::unique_ptr<Archive> Archive::Open(std::unique_ptr<ByteSource> source, const
     archive->directoryTable_ = Get32(header + 20);
 
     const uint64_t fileSize = source->Size();
-    if (!Fits(tableOffset, tableSize, fileSize) || archive->dataStart_ > fileSize) return nullptr;
-    if (archive->fileTable_ > tableSize) return nullptr;
+    if (!Fits(tableOffset, tableSize, fileSize) || archive->dataStart_ > fileSize) {
+        return fail("cut short: its table or data lies past the end of its " +
+                    gamefiles::SizeText(fileSize));
+    }
+    // The table is read whole: a header claiming a huge one (in a sparse file, say) must not
+    // cost its size in memory.
+    if (tableSize > gamefiles::kMaxArchiveTableBytes) {
+        return fail("its table claims " + gamefiles::SizeText(tableSize) + ", over the " +
+                    gamefiles::SizeText(gamefiles::kMaxArchiveTableBytes) +
+                    " limit for an archive's table");
+    }
     // The root directory must be there, or nothing in the archive can be found.
-    if (!Fits(archive->directoryTable_, kDirectoryEntrySize, tableSize)) return nullptr;
+    if (archive->fileTable_ > tableSize ||
+        !Fits(archive->directoryTable_, kDirectoryEntrySize, tableSize)) {
+        return fail("damaged: its tables lie outside their block");
+    }
 
     archive->table_.resize(tableSize);
-    if (!source->ReadAt(tableOffset, archive->table_.data(), tableSize)) return nullptr;
+    if (!source->ReadAt(tableOffset, archive->table_.data(), tableSize)) {
+        return fail("its table cannot be read");
+    }
     Mask(archive->table_.data(), tableSize, tableOffset, used);
     archive->source_ = std::move(source);
     return archive;
@@ -243,9 +260,8 @@ bool Archive::HasValidData(const Entry& entry) const {
     const uint64_t start = dataStart_ + entry.dataOffset;
     if (!entry.IsPacked()) return Fits(start, entry.size, source_->Size());
     if (entry.packedSize < kPackedHeaderSize) return false;
-    if (entry.size > (uint64_t{entry.packedSize} - kPackedHeaderSize) * kMaxUnpackRatio) {
-        return false;
-    }
+    const uint64_t stream = uint64_t{entry.packedSize} - kPackedHeaderSize;
+    if (entry.size > stream * kMaxUnpackRatio || stream > 2 * uint64_t{entry.size}) return false;
     return Fits(start, entry.packedSize, source_->Size());
 }
 
@@ -259,9 +275,9 @@ bool Archive::ReadStored(const Entry& entry, uint64_t position, uint8_t* out, si
     return true;
 }
 
-bool Archive::ReadWhole(const Entry& entry, std::vector<uint8_t>& out) const {
+bool Archive::ReadWhole(const Entry& entry, std::vector<uint8_t>& out, uint64_t maxSize) const {
     out.clear();
-    if (!HasValidData(entry)) return false;
+    if (entry.size > maxSize || !HasValidData(entry)) return false;
     if (!entry.IsPacked()) {
         out.resize(entry.size);
         if (!ReadStored(entry, 0, out.data(), out.size())) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/jka_format.h"
+#include "archive/load_budgets.h"
 
 namespace jka {
 
@@ -23,8 +24,8 @@ class ByteSource {
     virtual bool ReadAt(uint64_t offset, uint8_t* out, size_t count) const = 0;
 };
 std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes);
-// Null when the file cannot be opened.
-std::unique_ptr<ByteSource> FileSource(const std::string& path);
+// Reads an open file of `size` bytes; the source closes `fd` when it goes.
+std::unique_ptr<ByteSource> FileSource(int fd, uint64_t size);
 
 // A file table entry, as stored.
 struct Entry {
@@ -49,10 +50,11 @@ struct ListedEntry {
 class Archive {
   public:
     // Reads the header with `key`, or with the second fixed key when the magic does not show,
-    // and the table block. Null when neither key gives the magic, the version is above 3, or
-    // the header's offsets and sizes do not fit the file.
+    // and the table block. Null (and `why` says why, for a player) when neither key gives the
+    // magic, the version is above 3, the header's offsets and sizes do not fit the file, or
+    // the table block is over gamefiles::kMaxArchiveTableBytes.
     static std::unique_ptr<Archive> Open(std::unique_ptr<ByteSource> source,
-                                         const Key& key = DefaultKey());
+                                         const Key& key = DefaultKey(), std::string* why = nullptr);
 
     uint16_t Version() const { return version_; }
 
@@ -67,12 +69,16 @@ class Archive {
     // The name with its stored letter case.
     std::optional<std::string> NameOf(const Entry& entry) const;
 
-    // Whether a file entry's data lies inside the archive and its sizes are consistent.
+    // Whether a file entry's data lies inside the archive and its sizes are consistent: a
+    // packed member's stream can neither unpack to more than 2049 bytes a byte nor take more
+    // than twice the bytes it unpacks to.
     bool HasValidData(const Entry& entry) const;
     // Reads `count` bytes of a stored (unpacked) member from `position`, unmasked.
     bool ReadStored(const Entry& entry, uint64_t position, uint8_t* out, size_t count) const;
-    // The whole member, unpacked when it is packed.
-    bool ReadWhole(const Entry& entry, std::vector<uint8_t>& out) const;
+    // The whole member, unpacked when it is packed; false without reading anything when it is
+    // larger than `maxSize`.
+    bool ReadWhole(const Entry& entry, std::vector<uint8_t>& out,
+                   uint64_t maxSize = gamefiles::kAnyGameFile.maxBytes) const;
 
   private:
     struct Directory {

@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/load_budgets.h"
 #include "options/options.h"
 
-// A file larger than this is not read at all: the game writes about 1 KiB.
-inline constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
+// A file larger than this is not read at all (archive/load_budgets.h).
+inline constexpr size_t kMaxSettingsFileBytes = gamefiles::kSettingsIni.maxBytes;
 // Longer lines are skipped unread.
 inline constexpr size_t kMaxSettingsIniLine = 256;
 

@@ -12,17 +12,17 @@ void SetFrameStartHook(void (*hook)()) {
 }
 
 void FramePacer::BeginFrame() {
-    if (started_) {
-        while (NowMilliseconds() - previousStart_ < kFrameMilliseconds) WaitMilliseconds(0);
-    }
-    started_ = true;
-    previousStart_ = NowMilliseconds();
+    BeginHeldFrame();
     if (frameStartHook) frameStartHook();
     ClearBackBuffer();
 }
 
 void FramePacer::BeginHeldFrame() {
     if (started_) {
+        // The rest of the 16 ms in one wait rather than a millisecond at a time: the window
+        // backend sleeps until its clock reaches the end of the wait (and pumps messages once),
+        // so the frame starts on the same tick with one wake-up instead of sixteen. The loop
+        // only goes round again if a wait ends early.
         for (int64_t left = kFrameMilliseconds - (NowMilliseconds() - previousStart_); left > 0;
              left = kFrameMilliseconds - (NowMilliseconds() - previousStart_)) {
             WaitMilliseconds(int(left));

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
 #include "archive/files.h"
+
+using gamefiles::kMaxSettingsLineBytes;
 
 namespace {
 std::optional<std::string> overrideLine;
@@ -50,13 +51,19 @@ std::string SettingsLineOf(std::string_view fileStart) {
 
 std::optional<std::string> ReadSettingsLine() {
     if (overrideLine) return overrideLine;
-    std::ifstream file(gamefiles::BaseFolder() + "/readme.txt", std::ios::binary);
-    if (!file) return std::nullopt;
     // Only the start is read: a readme.txt of any size (or one with no line break at all)
     // costs no more than its first line.
-    char start[kMaxSettingsLineBytes];
-    file.read(start, sizeof start);
-    return SettingsLineOf(std::string_view(start, size_t(file.gcount())));
+    std::string why;
+    std::optional<std::string> start = gamefiles::ReadFileStart(
+        gamefiles::BaseFolder() + "/readme.txt", kMaxSettingsLineBytes, &why);
+    if (!start) {
+        // A missing readme.txt is an ordinary install without settings: nothing to tell.
+        if (why != gamefiles::kFileMissing) {
+            gamefiles::TellOnce("cannot read readme.txt (" + why + "); the settings stay 0,0");
+        }
+        return std::nullopt;
+    }
+    return SettingsLineOf(*start);
 }
 
 void OverrideSettingsLine(std::optional<std::string> line) {

@@ -16,11 +16,12 @@ struct Settings {
 Settings ParseSettingsLine(const std::string& line);
 
 // The settings line at the start of a readme.txt's bytes: everything before the first line
-// break, at most kMaxSettingsLineBytes of it.
-inline constexpr size_t kMaxSettingsLineBytes = 256;
+// break, at most gamefiles::kMaxSettingsLineBytes of it.
 std::string SettingsLineOf(std::string_view fileStart);
 
-// The first line of readme.txt in the game's folder, or nothing when it cannot be read.
+// The first line of readme.txt in the game's folder, or nothing when it cannot be read. Only a
+// regular file is read (a FIFO would hold the game before its window opens), and only its
+// start; a readme.txt that is there but cannot be read is told once on stderr.
 std::optional<std::string> ReadSettingsLine();
 
 // Tests and the simulator give the settings line directly instead of the file.

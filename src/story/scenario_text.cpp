@@ -12,8 +12,9 @@
 // roll's `credits`) use whatever keys their reader asks for: the loader keeps every entry of
 // every section as text.
 //
-// The file is outside input: it is read with limits (1 MiB, 400 bytes per text), a line that is
-// not valid UTF-8 or has no key is skipped, and anything missing reads as "".
+// The file is outside input: it is read with limits (gamefiles::kStoryText, 400 bytes per text;
+// a longer file is not read at all), a line that is not valid UTF-8 or has no key is skipped,
+// and anything missing reads as "".
 #include "story/scenario_text.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr size_t kMaxFileBytes = 1 << 20;
+constexpr size_t kMaxFileBytes = gamefiles::kStoryText.maxBytes;
 constexpr size_t kMaxTextBytes = 400;
 constexpr size_t kMaxKeyBytes = 48;
 
@@ -120,7 +121,11 @@ void ParseScenarioText(std::string_view contents) {
 
 void LoadScenarioText() {
     std::vector<uint8_t> bytes;
-    gamefiles::ReadGameFile(kScenarioTextPath, bytes);
+    std::string why;
+    if (!gamefiles::ReadGameFile(kScenarioTextPath, bytes, gamefiles::kStoryText, &why) &&
+        why != gamefiles::kFileMissing) {
+        gamefiles::TellOnce(std::string("cannot load ") + kScenarioTextPath + " (" + why + ")");
+    }
     ParseScenarioText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "archive/files.h"
 #include "platform/display_options.h"
@@ -174,8 +175,19 @@ bool ValidSound(int handle) {
     return handle >= 0 && handle < int(s.sounds.size()) && !s.sounds[handle].empty();
 }
 
-void ReportMissing(const char* what, const char* path) {
-    if (!S().quiet) std::fprintf(stderr, "skyduel: cannot load %s \"%s\"\n", what, path);
+void ReportMissing(const char* what, const char* path, const std::string& why) {
+    if (!S().quiet) {
+        std::fprintf(stderr, "skyduel: cannot load %s \"%s\" (%s)\n", what, path, why.c_str());
+    }
+}
+
+// Whether the file is there within its budget, as the window backend would read it; the
+// pictures themselves are decoded only for screenshots.
+bool Loadable(const char* what, const char* path, const gamefiles::FileBudget& budget) {
+    std::string why = "no name";
+    if (path && gamefiles::GameFileExists(path, budget, &why)) return true;
+    ReportMissing(what, path ? path : "", why);
+    return false;
 }
 
 // --- real rendering, for the frames a screenshot is asked of --------------------------------
@@ -206,10 +218,10 @@ int CanvasImage(int handle) {
     if (image.canvasHandle < 0 && !image.decodeFailed) {
         std::vector<uint8_t> bytes;
         sdlrender::DecodedImage decoded;
-        if (gamefiles::ReadGameFile(image.path, bytes) &&
+        if (gamefiles::ReadGameFile(image.path, bytes, gamefiles::kPictureFile) &&
             sdlrender::DecodePng(bytes, image.useTransparent, image.red, image.green, image.blue,
                                  decoded)) {
-            image.canvasHandle = s.canvas->CreateImage(decoded);
+            image.canvasHandle = s.canvas->CreateImage(std::move(decoded));
         }
         image.decodeFailed = image.canvasHandle < 0;
     }
@@ -525,10 +537,7 @@ int LoadImageFile(const char* path) {
     auto& s = S();
     const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Image, path);
     if (again >= 0) return again;
-    if (!path || !gamefiles::GameFileExists(path)) {
-        headless::ReportMissing("picture", path ? path : "");
-        return -1;
-    }
+    if (!headless::Loadable("picture", path, gamefiles::kPictureFile)) return -1;
     s.images.push_back({path, s.useTransparent, s.tRed, s.tGreen, s.tBlue, -1, false});
     const int handle = int(s.images.size()) - 1;
     rerun::backend::NoteLoad(rerun::backend::Kind::Image, path, handle);
@@ -662,10 +671,7 @@ int LoadSoundFile(const char* path, int) {
     auto& s = S();
     const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Sound, path);
     if (again >= 0) return again;
-    if (!path || !gamefiles::GameFileExists(path)) {
-        headless::ReportMissing("sound", path ? path : "");
-        return -1;
-    }
+    if (!headless::Loadable("sound", path, gamefiles::kSoundFile)) return -1;
     s.sounds.push_back(path);
     const int handle = int(s.sounds.size()) - 1;
     rerun::backend::NoteLoad(rerun::backend::Kind::Sound, path, handle);
@@ -708,8 +714,7 @@ int headless::StartMusic(const char* path, int playType) {
     Call call = headless::MakeCall(CallKind::PlayMusic, playType);
     call.text = path ? path : "";
     headless::Log(call);
-    if (!path || !gamefiles::GameFileExists(path)) {
-        headless::ReportMissing("music", path ? path : "");
+    if (!headless::Loadable("music", path, gamefiles::kMusicFile)) {
         s.music.clear();
         return -1;
     }

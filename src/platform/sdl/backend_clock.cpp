@@ -1,5 +1,8 @@
 // Time and chance for the window backend: a steady millisecond clock, waits that hand the
 // processor back to the system, and the game's random draws.
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -55,18 +58,34 @@ uint64_t RandomDraws() {
 
 }  // namespace sdlbackend
 
+namespace {
+
+// The monotonic clock, which the waits below sleep on too.
+int64_t MonotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// Real time, except in a replay, whose clock runs four times as fast in fast-forward.
 int64_t NowMilliseconds() {
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = MonotonicMilliseconds();
     return sdlbackend::ReplayActive() ? sdlbackend::ReplayClock(now) : now;
 }
 
 void WaitMilliseconds(int ms) {
     sdlbackend::PumpEvents();
-    // Always a real sleep, at least a millisecond: the frame pacing calls this in a loop, and a
-    // zero wait would spin a processor core until the next frame.
-    SDL_Delay(Uint32(ms < 1 ? 1 : ms));
+    // Always a real sleep, at least to the next tick of the millisecond clock: a zero wait in a
+    // loop would spin a processor core. The sleep ends on the tick itself, so a frame whose
+    // pacing waits for its 16 ms starts as soon as they are up rather than up to a millisecond
+    // after.
+    if (sdlbackend::ReplayActive()) ms = sdlbackend::ReplayRealWait(ms);
+    const int64_t until = MonotonicMilliseconds() + (ms < 1 ? 1 : ms);
+    const timespec wake{time_t(until / 1000), long(until % 1000) * 1000000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
 }
 
 int RandomUpTo(int n) {

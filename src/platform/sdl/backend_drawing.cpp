@@ -1,6 +1,9 @@
 // Pictures, shapes, blending and text of the window backend: game paths are read through the
 // file layer, decoded here and drawn on the window's canvas.
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/files.h"
@@ -21,30 +24,53 @@ struct TransparentColor {
 
 TransparentColor transparentColor;
 int pendingDefaultFontSize = 0;  // asked for before the window existed
+// Pictures loaded before the first frame and not decoded yet, by handle: for the message should
+// one turn out unreadable.
+std::map<int, std::string> waitingPaths;
 
 sdlrender::Canvas* Canvas() {
     return Window().canvas.get();
 }
 
-// The canvas to draw on: none while a frame is run again in silence.
-sdlrender::Canvas* DrawingCanvas() {
-    return rerun::backend::Silent() ? nullptr : Canvas();
-}
-
-// A font size asked for before the canvas existed is applied once it does.
-sdlrender::Canvas* CanvasWithFonts() {
-    sdlrender::Canvas* canvas = Canvas();
-    if (canvas && pendingDefaultFontSize > 0) {
-        canvas->SetDefaultFontSize(pendingDefaultFontSize);
+// The frame's drawing calls once the window is open (nothing is drawn before). A font size
+// asked for before the window existed applies from then on.
+sdlrender::FrameCalls* Frame() {
+    WindowState& window = Window();
+    if (!window.canvas) return nullptr;
+    if (pendingDefaultFontSize > 0) {
+        window.frame.SetDefaultFontSize(pendingDefaultFontSize);
         pendingDefaultFontSize = 0;
     }
-    return canvas;
+    return &window.frame;
+}
+
+// The frame to draw into: none while a frame is run again in silence.
+sdlrender::FrameCalls* DrawingFrame() {
+    return rerun::backend::Silent() ? nullptr : Frame();
+}
+
+// Pictures are about to be loaded or freed: the kept calls may name their handles.
+void DrawKeptCalls() {
+    if (sdlrender::FrameCalls* frame = Frame()) frame->DrawKept(*Canvas());
 }
 
 }  // namespace
+
+void DecodeWaitingPictures() {
+    if (!Canvas()) return;
+    for (int handle : Canvas()->DecodeWaitingImages()) {
+        auto path = waitingPaths.find(handle);
+        ReportLoadFailure(path != waitingPaths.end() ? path->second.c_str() : nullptr,
+                          "not a readable PNG picture");
+    }
+    waitingPaths.clear();
+}
+
 }  // namespace sdlbackend
 
 using sdlbackend::Canvas;
+using sdlbackend::DrawingFrame;
+using sdlbackend::Frame;
 
 void SetArchiveExtension(const char* extension) {
     gamefiles::SetArchiveExtension(extension ? extension : "");
@@ -66,18 +92,35 @@ int LoadImageFile(const char* path) {
     const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Image, path);
     if (again >= 0) return again;
     std::vector<uint8_t> bytes;
-    if (!gamefiles::ReadGameFile(path, bytes)) {
-        sdlbackend::ReportLoadFailure(path, "file missing");
+    std::string why;
+    if (!gamefiles::ReadGameFile(path, bytes, gamefiles::kPictureFile, &why)) {
+        sdlbackend::ReportLoadFailure(path, why.c_str());
         return -1;
     }
     const sdlbackend::TransparentColor& key = sdlbackend::transparentColor;
-    sdlrender::DecodedImage image;
-    if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image)) {
-        sdlbackend::ReportLoadFailure(path, "not a readable PNG picture");
-        return -1;
+    int handle = -1;
+    if (!sdlbackend::Window().firstFrameShown) {
+        if (!sdlrender::CheckPngHeader(bytes, &why)) {
+            sdlbackend::ReportLoadFailure(path, why.c_str());
+            return -1;
+        }
+        // Before the window has shown anything, a picture is decoded when first drawn: the
+        // first frame comes up without waiting for the pictures it does not show (the title's
+        // menus), which are decoded right after it.
+        sdlbackend::DrawKeptCalls();
+        handle = canvas->CreateImageLater(std::move(bytes), key.set, key.red, key.green, key.blue);
+        sdlbackend::waitingPaths[handle] = path;
+    } else {
+        sdlrender::DecodedImage image;
+        if (!sdlrender::DecodePng(bytes, key.set, key.red, key.green, key.blue, image, &why)) {
+            sdlbackend::ReportLoadFailure(path, why.c_str());
+            return -1;
+        }
+        sdlbackend::DrawKeptCalls();
+        handle = canvas->CreateImage(std::move(image));
+        if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
     }
-    int handle = canvas->CreateImage(image);
-    if (handle < 0) sdlbackend::ReportLoadFailure(path, "no room for the picture");
+    if (Frame()) Frame()->ShowAgain();
     rerun::backend::NoteLoad(rerun::backend::Kind::Image, path, handle);
     return handle;
 }
@@ -88,28 +131,29 @@ void FreeImage(int handle) {
 }
 
 void sdlbackend::FreeImageNow(int handle) {
-    if (Canvas()) Canvas()->FreeImage(handle);
+    if (!Frame()) return;
+    DrawKeptCalls();
+    Canvas()->FreeImage(handle);
+    waitingPaths.erase(handle);
+    Frame()->ShowAgain();
 }
 
-using sdlbackend::DrawingCanvas;
-
 void DrawImageAt(int x, int y, int handle, bool transparent) {
-    if (DrawingCanvas()) DrawingCanvas()->DrawImage(x, y, handle, transparent, false);
+    if (DrawingFrame()) DrawingFrame()->DrawImage(x, y, handle, transparent, false);
 }
 
 void DrawImageMirrored(int x, int y, int handle, bool transparent) {
-    if (DrawingCanvas()) DrawingCanvas()->DrawImage(x, y, handle, transparent, true);
+    if (DrawingFrame()) DrawingFrame()->DrawImage(x, y, handle, transparent, true);
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
-    if (DrawingCanvas()) DrawingCanvas()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
+    if (DrawingFrame()) DrawingFrame()->DrawImageStretched(x1, y1, x2, y2, handle, transparent);
 }
 
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent,
                       bool flipped) {
-    if (DrawingCanvas()) {
-        DrawingCanvas()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
-    }
+    if (DrawingFrame())
+        DrawingFrame()->DrawImageRotated(cx, cy, scale, angle, handle, transparent, flipped);
 }
 
 uint32_t MakeColor(int red, int green, int blue) {
@@ -117,52 +161,49 @@ uint32_t MakeColor(int red, int green, int blue) {
 }
 
 void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
-    if (DrawingCanvas()) DrawingCanvas()->DrawRect(x1, y1, x2, y2, color, filled);
+    if (DrawingFrame()) DrawingFrame()->DrawRect(x1, y1, x2, y2, color, filled);
 }
 
 void DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
-    if (DrawingCanvas()) DrawingCanvas()->DrawCircle(x, y, radius, color, filled);
+    if (DrawingFrame()) DrawingFrame()->DrawCircle(x, y, radius, color, filled);
 }
 
 void SetBlendMode(int mode, int level) {
     // A silent frame sets its blend and puts it back like any other, drawing nothing between.
-    if (DrawingCanvas()) DrawingCanvas()->SetBlend(mode, level);
+    if (DrawingFrame()) DrawingFrame()->SetBlend(mode, level);
 }
 
 void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor) {
-    if (!text || rerun::backend::Silent()) return;
-    if (sdlrender::Canvas* canvas = sdlbackend::CanvasWithFonts()) {
-        canvas->DrawText(x, y, text, color, edgeColor, -1);
-    }
+    if (!text) return;
+    if (DrawingFrame()) DrawingFrame()->DrawText(x, y, text, color, edgeColor, -1, false);
 }
 
 void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor,
                       bool vertical) {
     if (!text || font < 0) return;
-    if (DrawingCanvas()) DrawingCanvas()->DrawText(x, y, text, color, edgeColor, font, vertical);
+    if (DrawingFrame()) DrawingFrame()->DrawText(x, y, text, color, edgeColor, font, vertical);
 }
 
 int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,
                        int edgeSize, bool italic) {
-    sdlrender::Canvas* canvas = sdlbackend::CanvasWithFonts();
-    if (!canvas) return -1;
+    sdlrender::FrameCalls* frame = Frame();
+    if (!frame) return -1;
     sdlrender::FontSpec request;
     request.face = face ? face : "";
-    request.size = size;  // -1: the default size
+    request.size = size > 0 ? size : frame->DefaultFontSize();
     // Thickness runs 0..9 with 6 for a regular face; heavier asks draw the face in bold. The
     // type (smoothing) and the character set need nothing: every font is smoothed, and text
     // is UTF-8 throughout.
     request.bold = thickness > 6;
     request.italic = italic;
     request.edgeSize = edgeSize > 0 ? edgeSize : 1;
-    return canvas->CreateFont(request);
+    return Canvas()->CreateFont(request);
 }
 
 void SetDefaultFontSize(int size) {
     if (size <= 0) return;
-    if (Canvas()) {
-        sdlbackend::pendingDefaultFontSize = 0;
-        Canvas()->SetDefaultFontSize(size);
+    if (Frame()) {
+        Frame()->SetDefaultFontSize(size);
     } else {
         sdlbackend::pendingDefaultFontSize = size;
     }

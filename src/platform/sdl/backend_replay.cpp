@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/pad_bits.h"
@@ -58,35 +59,52 @@ void UpdateTitleNote() {
     SetWindowTitleNote(note);
 }
 
-// The last frame shown, dimmed, with lines of text over it: drawn on a picture of its own, so
-// the game's picture stays as the game left it.
+// The last frame shown, dimmed, with lines of text over it: drawn on a canvas of its own, so
+// the game's canvas and its kept frame stay as the game left them. The overlay is drawn anew
+// each time it is shown, since its canvas may draw straight onto the window.
 class MessageOverlay {
   public:
-    explicit MessageOverlay(std::initializer_list<const char*> lines) {
+    explicit MessageOverlay(std::initializer_list<const char*> lines) : lines_(lines) {
         WindowState& window = Window();
-        canvas_ = std::make_unique<sdlrender::Canvas>(window.renderer);
         sdlrender::DecodedImage frame;
-        if (!canvas_->Ok() || !window.canvas->ReadPixels(frame)) return;
-        const int picture = canvas_->CreateImage(frame);
-        canvas_->DrawImage(0, 0, picture, false, false);
-        canvas_->FreeImage(picture);
+        if (!window.canvas->ReadPixels(frame)) return;
+        canvas_ = std::make_unique<sdlrender::Canvas>(window.renderer);
+        if (!canvas_->Ok()) return;
+        picture_ = canvas_->CreateImage(std::move(frame));
+        titleFont_ = canvas_->CreateFont(32);
+        lineFont_ = canvas_->CreateFont(20);
+    }
+    ~MessageOverlay() {
+        // The game's next frame is drawn in full over whatever the overlay left on the window.
+        Window().frame.ShowAgain();
+    }
+    MessageOverlay(const MessageOverlay&) = delete;
+    MessageOverlay& operator=(const MessageOverlay&) = delete;
+
+    void Show() const {
+        if (!canvas_ || !canvas_->Ok()) return;
+        canvas_->Clear();
+        canvas_->SetBlend(0, 255);
+        canvas_->DrawImage(0, 0, picture_, false, false);
         canvas_->SetBlend(1, 170);
         canvas_->DrawRect(0, 230, 800, 370, sdlrender::PackColor(0, 0, 0), true);
         canvas_->SetBlend(0, 255);
         int y = 250;
-        int font = canvas_->CreateFont(32);
-        for (const char* line : lines) {
+        int font = titleFont_;
+        for (const char* line : lines_) {
             canvas_->DrawText(60, y, line, sdlrender::PackColor(255, 255, 255), 0, font);
             y += 44;
-            font = canvas_->CreateFont(20);
+            font = lineFont_;
         }
-    }
-    void Show() const {
-        if (canvas_->Ok()) ShowOnWindow(canvas_->Target());
+        ShowCanvas(*canvas_);
     }
 
   private:
+    std::vector<const char*> lines_;
     std::unique_ptr<sdlrender::Canvas> canvas_;
+    int picture_ = -1;
+    int titleFont_ = -1;
+    int lineFont_ = -1;
 };
 
 // Waits for the viewer's keys with the overlay up, until `done` says so or the window closes.
@@ -212,6 +230,10 @@ int64_t ReplayClock(int64_t realNow) {
     viewer.clock += (realNow - viewer.lastReal) * (viewer.fast ? kFastForward : 1);
     viewer.lastReal = realNow;
     return viewer.clock;
+}
+
+int ReplayRealWait(int ms) {
+    return viewer.fast ? (ms + kFastForward - 1) / kFastForward : ms;
 }
 
 }  // namespace sdlbackend

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "archive/files.h"
@@ -209,8 +210,9 @@ int LoadSoundFile(const char* path, int bufferCount) {
     const int again = rerun::backend::TakeAgain(rerun::backend::Kind::Sound, path);
     if (again >= 0) return again;
     std::vector<uint8_t> bytes;
-    if (!gamefiles::ReadGameFile(path, bytes)) {
-        sdlbackend::ReportLoadFailure(path, "file missing");
+    std::string why;
+    if (!gamefiles::ReadGameFile(path, bytes, gamefiles::kSoundFile, &why)) {
+        sdlbackend::ReportLoadFailure(path, why.c_str());
         return -1;
     }
     sdlbackend::Sound sound;
@@ -218,9 +220,9 @@ int LoadSoundFile(const char* path, int bufferCount) {
     sound.buffers = std::max(bufferCount, 1);
     if (mixer.audible) {
         // The chunk keeps its own decoded copy, so the file's bytes may go.
-        sound.chunk = sdlbackend::DecodeSoundChunk(bytes);
+        sound.chunk = sdlbackend::DecodeSoundChunk(bytes, &why);
         if (!sound.chunk) {
-            sdlbackend::ReportLoadFailure(path, "not a readable WAV sound");
+            sdlbackend::ReportLoadFailure(path, why.c_str());
             return -1;
         }
     }
@@ -319,9 +321,12 @@ int sdlbackend::StartMusic(const char* path, int playType) {
     // The music playing stops whatever follows: a screen whose music is missing is silent
     // rather than carrying on with the previous screen's tune.
     sdlbackend::ReleaseMusic();
+    // The whole file is held while it streams, and the decoder looks for its last page from
+    // the end: the music budget bounds both before streaming starts.
     std::vector<uint8_t> bytes;
-    if (!gamefiles::ReadGameFile(path, bytes)) {
-        sdlbackend::ReportLoadFailure(path, "file missing");
+    std::string why;
+    if (!gamefiles::ReadGameFile(path, bytes, gamefiles::kMusicFile, &why)) {
+        sdlbackend::ReportLoadFailure(path, why.c_str());
         return -1;
     }
     if (!mixer.audible) return 0;

@@ -9,6 +9,7 @@
 
 #include "platform/keys.h"
 #include "platform/sdl/render_canvas.h"
+#include "platform/sdl/render_frame.h"
 
 namespace sdlbackend {
 
@@ -21,7 +22,12 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<sdlrender::Canvas> canvas;
+    // The frame's drawing, carried out on the canvas when the frame is presented.
+    sdlrender::FrameCalls frame;
     bool logOutput = true;
+    // A frame has been presented since the window opened. Until then pictures are decoded
+    // when first drawn (DecodeWaitingPictures decodes the rest).
+    bool firstFrameShown = false;
 };
 
 WindowState& Window();
@@ -43,10 +49,15 @@ void ForgetFullScreen();
 // The part of the renderer's output, from its top-left corner, that the window shows.
 void PictureArea(int& width, int& height);
 
-// Shows an 800x600 picture in the window, laid out for the window's size now, and presents it.
-void ShowOnWindow(SDL_Texture* picture);
+// Finishes the canvas's picture, shows it in the window laid out for the window's size now, and
+// presents it.
+void ShowCanvas(sdlrender::Canvas& canvas);
 // Words added after the window's title ("" for none), kept across the game's own title changes.
 void SetWindowTitleNote(const std::string& note);
+
+// Decodes the pictures loaded before the first frame that it did not draw; one line for each
+// that turns out unreadable.
+void DecodeWaitingPictures();
 
 // Writes the one line that tells a player which file did not load and why.
 void ReportLoadFailure(const char* path, const char* reason);
@@ -122,6 +133,8 @@ bool ReplayShowsFrame(int frame);
 void ReplayFramePresented(int frame, bool shown);
 // The clock the game's frame pacing reads: real time, four times as fast in fast-forward.
 int64_t ReplayClock(int64_t realNow);
+// A wait of `ms` on that clock, in real milliseconds.
+int ReplayRealWait(int ms);
 
 // The game's icon, drawn here rather than read from a file, size x size pixels in RGBA. The
 // window uses 64; the build writes the installed icons with the same drawing. The caller frees

@@ -118,6 +118,21 @@ bool IsAltEnter(const SDL_KeyboardEvent& key) {
             key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
 }
 
+// Events after which the window no longer shows the last frame presented, or shows it at
+// another size: the next frame is drawn and presented even when it is the same.
+bool WindowNeedsPicture(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && IsAltEnter(event.key)) {
         ApplyFullScreen(!FullScreen());
@@ -136,6 +151,11 @@ void HandleEvent(const SDL_Event& event) {
                 event.window.event == SDL_WINDOWEVENT_RESIZED) {
                 NoteWindowSizeChanged();
             }
+            if (WindowNeedsPicture(event.window)) Window().frame.ShowAgain();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            Window().frame.ShowAgain();
             break;
         case SDL_KEYDOWN:
             NoteKeyPress(event.key);
@@ -154,11 +174,27 @@ void ReportNoWindow() {
     std::fprintf(stderr, "skyduel: cannot open the game window (%s)\n", SDL_GetError());
 }
 
-// Sharp pixels when each picture pixel covers a whole square of screen pixels; smooth scaling
-// otherwise, where nearest-neighbour would make rows and columns of uneven width.
-void ShowPicture(SDL_Renderer* renderer, SDL_Texture* picture, int outputWidth, int outputHeight) {
+// The picture drawn in its own texture, shown in a window of another size: letterboxed, with
+// sharp pixels when each picture pixel covers a whole square of screen pixels and smooth
+// scaling otherwise, where nearest-neighbour would make rows and columns of uneven width.
+void ShowScaledPicture(SDL_Renderer* renderer, SDL_Texture* picture) {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    // Laid out in the part of the output the window really shows (full screen without a window
+    // manager may leave the window smaller than SDL believes).
+    int areaWidth = 0;
+    int areaHeight = 0;
+    PictureArea(areaWidth, areaHeight);
     sdlplace::Placement place =
-        sdlplace::PlacePicture(outputWidth, outputHeight, settings.display.integerScale);
+        sdlplace::PlacePicture(areaWidth, areaHeight, settings.display.integerScale);
+    // The bars around the picture, if any, are black.
+    if (place.x > 0 || place.y > 0 || place.x + place.width < outputWidth ||
+        place.y + place.height < outputHeight) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     SDL_SetTextureScaleMode(picture,
                             place.wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_Rect rect{place.x, place.y, place.width, place.height};
@@ -196,16 +232,9 @@ bool WaitForEvents(int timeoutMs) {
     return true;
 }
 
-void ShowOnWindow(SDL_Texture* picture) {
+void ShowCanvas(sdlrender::Canvas& canvas) {
     WindowState& state = Window();
-    SDL_SetRenderTarget(state.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(state.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(state.renderer);
-    int width = 0;
-    int height = 0;
-    PictureArea(width, height);
-    ShowPicture(state.renderer, picture, width, height);
+    if (SDL_Texture* picture = canvas.Finish()) ShowScaledPicture(state.renderer, picture);
     SDL_RenderPresent(state.renderer);
 }
 
@@ -243,17 +272,18 @@ int InitPlatform() {
                                  sdlrender::kScreenHeight / 4);
         state.renderer = sdlbackend::CreateRenderer(state.window);
     }
-    if (state.renderer) state.canvas = std::make_unique<sdlrender::Canvas>(state.renderer);
+    if (state.renderer) {
+        state.canvas = std::make_unique<sdlrender::Canvas>(state.renderer);
+        state.frame = sdlrender::FrameCalls{};
+    }
     if (!state.canvas || !state.canvas->Ok()) {
         sdlbackend::ReportNoWindow();
         sdlbackend::CloseWindow();
         SDL_Quit();
         return -1;
     }
-    // Finding the game's face takes fontconfig a moment: better while the title shows than in
-    // the first frame that shows text.
-    sdlrender::TextFonts::FindDefaultFaceSoon();
     state.running = true;
+    state.firstFrameShown = false;
     state.closed = false;
     state.closeAnswered = false;
     state.closeAnswerFrame = -1;
@@ -336,17 +366,34 @@ void ClearDebugText() {}
 void SelectBackBuffer() {}
 
 void ClearBackBuffer() {
-    if (Window().canvas) Window().canvas->Clear();
+    if (Window().canvas) Window().frame.Clear();
 }
 
 void PresentFrame() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
     overlay::DrawOverlay();
-    // Fast-forward in a replay shows one frame in four.
+    // Fast-forward in a replay shows one frame in four; the frames between are drawn but not
+    // presented, so the next one shown is drawn in full whatever it holds.
     const bool shown = sdlbackend::ReplayShowsFrame(sdlbackend::PresentedFrames() + 1);
-    if (shown) sdlbackend::ShowOnWindow(state.canvas->Target());
+    // A frame identical to the one on show is neither drawn nor presented again; the window
+    // goes on showing it.
+    if (state.frame.Finish(*state.canvas)) {
+        if (shown) {
+            sdlbackend::ShowCanvas(*state.canvas);
+        } else {
+            state.canvas->Finish();
+            state.frame.ShowAgain();
+        }
+    }
     sdlbackend::NextInputFrame();
     sdlbackend::FramePresented();
+    if (!state.firstFrameShown) {
+        state.firstFrameShown = true;
+        sdlbackend::DecodeWaitingPictures();
+        // Finding the game's face takes fontconfig a moment: better while the title shows
+        // than before it (the title has no text) or in the first frame that shows text.
+        sdlrender::TextFonts::FindDefaultFaceSoon();
+    }
     sdlbackend::ReplayFramePresented(sdlbackend::PresentedFrames(), shown);
 }

@@ -1,6 +1,7 @@
-// PNG pictures in and out through libpng. Reading is bounded by the byte buffer and by a size
-// limit, and every libpng complaint ends in a quiet failure: a broken file must never bring the
-// game down or write to the terminal.
+// PNG pictures in and out through libpng. Reading is bounded by the byte buffer and by the
+// picture budget, checked on the header before a pixel is decoded, and every libpng complaint
+// ends in a quiet failure: a broken file must never bring the game down or write to the
+// terminal.
 #include <png.h>
 
 #include <csetjmp>
@@ -8,14 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/load_budgets.h"
 #include "platform/sdl/render_canvas.h"
 
 namespace sdlrender {
 namespace {
 
-// The largest picture we accept; the game's biggest is a full screen. A header claiming more
-// is a broken or hostile file, and refusing it keeps us from a giant allocation.
-constexpr png_uint_32 kMaxSide = 8192;
+constexpr png_uint_32 kMaxSide = gamefiles::kMaxPictureSide;
+// Deflate packs at most 1032 bytes into one: pixels that would need more than this many bytes
+// for each byte of the file are more than the file can hold.
+constexpr uint64_t kMaxInflateRatio = 1033;
 // libpng sets aside room for a whole chunk before reading it, trusting the length in the file
 // (up to 2 GiB), and only warns when that is over its limit. Its own blocks (rows, the inflate
 // window, text and colour-profile chunks) are far smaller for any picture we accept, so a
@@ -73,31 +76,68 @@ void ApplyTransparentColor(DecodedImage& image, uint8_t red, uint8_t green, uint
     }
 }
 
+enum class ReadResult { kDecoded, kBroken, kOverBudget, kClaimsTooMuch };
+
+// Whether the header's picture is within the budget and could be held by `fileBytes` bytes.
+ReadResult CheckHeader(png_structp png, png_infop info, size_t fileBytes) {
+    const uint64_t width = png_get_image_width(png, info);
+    const uint64_t height = png_get_image_height(png, info);
+    if (width == 0 || height == 0) return ReadResult::kBroken;
+    if (width > kMaxSide || height > kMaxSide || width * height > gamefiles::kMaxPicturePixels) {
+        return ReadResult::kOverBudget;
+    }
+    const uint64_t bits =
+        width * height * png_get_channels(png, info) * png_get_bit_depth(png, info);
+    if (bits / 8 > fileBytes * kMaxInflateRatio) return ReadResult::kClaimsTooMuch;
+    return ReadResult::kDecoded;
+}
+
 // The part that may longjmp: no objects with destructors live in this frame.
-bool ReadRgba(png_structp png, png_infop info, DecodedImage& out, std::vector<png_bytep>& rows) {
-    if (setjmp(png_jmpbuf(png))) return false;
+ReadResult ReadRgba(png_structp png, png_infop info, size_t fileBytes, DecodedImage& out,
+                    std::vector<png_bytep>& rows, bool headerOnly) {
+    if (setjmp(png_jmpbuf(png))) return ReadResult::kBroken;
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
-    RequestRgba(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4) return false;
+    // Told in the refusal line, whatever it is.
     out.width = int(width);
     out.height = int(height);
+    const ReadResult header = CheckHeader(png, info, fileBytes);
+    if (header != ReadResult::kDecoded || headerOnly) return header;
+    RequestRgba(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) return ReadResult::kBroken;
     out.rgba.assign(size_t(width) * height * 4, 0);
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.rgba.data() + size_t(y) * width * 4;
     png_read_image(png, rows.data());
     // Whatever follows the pixels (text, the end marker) is of no use to the game: a file cut
     // short after its last row still shows.
-    return true;
+    return ReadResult::kDecoded;
+}
+
+std::string RefusalText(ReadResult result, const DecodedImage& header, size_t fileBytes) {
+    const std::string size = std::to_string(header.width) + "x" + std::to_string(header.height);
+    switch (result) {
+        case ReadResult::kOverBudget:
+            return size + " pixels, over the limit of " +
+                   std::to_string(gamefiles::kMaxPicturePixels) + " pixels (" +
+                   std::to_string(kMaxSide) + " a side) for pictures";
+        case ReadResult::kClaimsTooMuch:
+            return size + " pixels, more than its " + gamefiles::SizeText(fileBytes) + " can hold";
+        default:
+            return "not a readable PNG picture";
+    }
 }
 
 }  // namespace
 
-bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
-               uint8_t blue, DecodedImage& out) {
+namespace {
+
+// The header, and with it the pixels unless `headerOnly`.
+bool ReadPng(const std::vector<uint8_t>& bytes, DecodedImage& out, std::string* why,
+             bool headerOnly) {
     out = DecodedImage{};
+    if (why) *why = "not a readable PNG picture";
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly,
                                                IgnoreWarning, nullptr, AllocateLimited, Release);
@@ -107,16 +147,29 @@ bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t r
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    png_set_user_limits(png, kMaxSide, kMaxSide);
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     png_set_read_fn(png, &reader, ReadFromMemory);
     std::vector<png_bytep> rows;
-    bool ok = ReadRgba(png, info, out, rows);
+    const ReadResult result = ReadRgba(png, info, bytes.size(), out, rows, headerOnly);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok) {
+    if (result != ReadResult::kDecoded) {
+        if (why) *why = RefusalText(result, out, bytes.size());
         out = DecodedImage{};
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CheckPngHeader(const std::vector<uint8_t>& bytes, std::string* why) {
+    DecodedImage header;
+    return ReadPng(bytes, header, why, true);
+}
+
+bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
+               uint8_t blue, DecodedImage& out, std::string* why) {
+    if (!ReadPng(bytes, out, why, false)) return false;
     if (useTransparent) ApplyTransparentColor(out, red, green, blue);
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
+#include <utility>
 
 namespace sdlrender {
 namespace {
 
-constexpr int kDefaultFontSize = 16;
 // Rendered lines kept as textures: the staff roll and the dialogue draw the same lines frame
 // after frame, so a frame normally renders no text at all.
 constexpr size_t kTextCacheSize = 96;
@@ -23,7 +25,31 @@ struct Image {
     // Some pixel is not fully opaque. A picture without one is copied, not blended, when its
     // see-through pixels are asked for: the same picture for a fraction of the work.
     bool seeThrough = false;
+    // Not decoded yet: the file's bytes and the transparent colour, until it is first drawn.
+    bool waiting = false;
+    std::vector<uint8_t> png;
+    bool keyed = false;
+    uint8_t key[3] = {};
 };
+
+// A picture turned once and kept for the next time it is drawn at the same angle: the boss
+// turns through the same 45 angles over and over, and turning its 280x280 pixels smoothly costs
+// the software renderer several times what copying the result does.
+struct TurnedPicture {
+    SDL_Texture* source = nullptr;  // the picture's texture it was turned from
+    double degrees = 0;
+    float width = 0;
+    float height = 0;
+    int flip = SDL_FLIP_NONE;
+    SDL_Texture* texture = nullptr;  // nullptr: nothing of the picture shows at this angle
+    // Where the turned pixels go, from the whole-pixel top-left of the unturned place.
+    SDL_Rect box{};
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+};
+// At most this much memory for turned pictures (the boss's 45 angles take about 20 MB); the
+// least recently drawn go first.
+constexpr size_t kTurnedBytesBudget = size_t(40) << 20;
 
 struct CachedText {
     int font = -1;
@@ -41,17 +67,23 @@ struct CachedText {
 // draws them with its fast same-layout blitters instead of converting every pixel every frame.
 constexpr Uint32 kPictureFormat = SDL_PIXELFORMAT_ARGB8888;
 
-SDL_Texture* UploadRgba(SDL_Renderer* renderer, int width, int height, const uint8_t* rgba) {
+// RGBA bytes, in place, to the screen's layout (ARGB8888 as 32-bit words). By hand: SDL's
+// general converter takes several times as long.
+void ToPictureLayout(std::vector<uint8_t>& pixels) {
+    for (size_t i = 0; i + 4 <= pixels.size(); i += 4) {
+        const uint8_t* p = &pixels[i];
+        const uint32_t word =
+            uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        std::memcpy(&pixels[i], &word, sizeof word);
+    }
+}
+
+// Pixels already in the picture layout, as a texture.
+SDL_Texture* Upload(SDL_Renderer* renderer, int width, int height, const uint8_t* pixels) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
-    std::vector<uint8_t> converted(size_t(width) * height * 4);
-    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kPictureFormat,
-                          converted.data(), width * 4) != 0) {
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
-    SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
+    SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
     // Stretched and rotated pictures are scaled smoothly.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
@@ -59,9 +91,10 @@ SDL_Texture* UploadRgba(SDL_Renderer* renderer, int width, int height, const uin
 
 // See-through pixels take the colour of an opaque neighbour (diagonals included: smooth
 // scaling mixes each 2x2 block of pixels), so that a scaled picture's edge fades into nothing
-// instead of into a rim of the transparent colour.
-std::vector<uint8_t> BleedIntoSeeThrough(const DecodedImage& image) {
-    std::vector<uint8_t> out = image.rgba;
+// instead of into a rim of the transparent colour. In place: only see-through pixels change,
+// and only the colours of opaque ones are read.
+void BleedIntoSeeThrough(DecodedImage& image) {
+    std::vector<uint8_t>& px = image.rgba;
     const int w = image.width;
     const int h = image.height;
     auto at = [&](int x, int y) { return (size_t(y) * w + x) * 4; };
@@ -70,21 +103,20 @@ std::vector<uint8_t> BleedIntoSeeThrough(const DecodedImage& image) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             size_t here = at(x, y);
-            if (image.rgba[here + 3] != 0) continue;
+            if (px[here + 3] != 0) continue;
             for (const auto& step : kSteps) {
                 int nx = x + step[0];
                 int ny = y + step[1];
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
                 size_t there = at(nx, ny);
-                if (image.rgba[there + 3] == 0) continue;
-                out[here] = image.rgba[there];
-                out[here + 1] = image.rgba[there + 1];
-                out[here + 2] = image.rgba[there + 2];
+                if (px[there + 3] == 0) continue;
+                px[here] = px[there];
+                px[here + 1] = px[there + 1];
+                px[here + 2] = px[there + 2];
                 break;
             }
         }
     }
-    return out;
 }
 
 bool HasSeeThrough(const DecodedImage& image) {
@@ -98,7 +130,12 @@ bool HasSeeThrough(const DecodedImage& image) {
 
 struct Canvas::Impl {
     SDL_Renderer* renderer = nullptr;
+    // The picture's own texture, made only when the output is not exactly 800x600.
     SDL_Texture* target = nullptr;
+    bool onOutput = false;  // this frame is drawn straight onto the renderer's output
+    bool clearPending = false;
+    // Turning pictures once and copying them after pays only where the processor draws.
+    bool keepTurned = false;
     std::vector<Image> images;
     int blendMode = 0;
     int blendLevel = 255;
@@ -113,13 +150,33 @@ struct Canvas::Impl {
     std::vector<SDL_Rect> spans;
     std::vector<SDL_Point> points;
 
-    // Switching targets makes the renderer flush its queued draws, so only switch when the
-    // window's own target was selected in between (by presenting).
+    std::vector<TurnedPicture> turned;
+    size_t turnedBytes = 0;
+    uint64_t turnClock = 0;
+    SDL_Texture* scratch = nullptr;  // where a picture is turned before it is kept
+    int scratchSide = 0;
+    std::vector<uint32_t> scratchPixels;
+
+    // Switching targets makes the renderer flush its queued draws, so only switch when another
+    // target was selected in between (by presenting, or by turning a picture).
     bool Bind() {
-        if (!target) return false;
-        return SDL_GetRenderTarget(renderer) == target ||
-               SDL_SetRenderTarget(renderer, target) == 0;
+        SDL_Texture* wanted = onOutput ? nullptr : target;
+        if (!onOutput && !target) return false;
+        return SDL_GetRenderTarget(renderer) == wanted ||
+               SDL_SetRenderTarget(renderer, wanted) == 0;
     }
+    // Draws straight onto the output when it is exactly the picture's size; otherwise into
+    // the picture's own texture, made the first time it is needed.
+    void ChooseWhereToDraw();
+    // Runs the clear that Clear() put off, unless `cover`, the box the next draw fills with
+    // opaque pixels, is the whole picture.
+    void Settle(const SDL_Rect* cover = nullptr);
+    // `source` turned as SDL would draw it in `place`, from the cache or turned now; nullptr
+    // when it cannot be kept.
+    const TurnedPicture* Turned(SDL_Texture* source, const SDL_FRect& place, double degrees,
+                                int flip);
+    void ForgetTurned(SDL_Texture* source);
+    void DropTurned(std::vector<TurnedPicture>::iterator entry);
     // Opacity of the current blend mode, 0 meaning nothing is drawn.
     Uint8 Opacity() const { return blendMode == 1 ? Uint8(blendLevel) : 255; }
     void UseShapeColor(uint32_t color) {
@@ -132,10 +189,22 @@ struct Canvas::Impl {
         if (handle < 0 || size_t(handle) >= images.size() || !images[size_t(handle)].used) {
             return nullptr;
         }
-        return &images[size_t(handle)];
+        Image& image = images[size_t(handle)];
+        if (image.waiting) Decode(image, handle);
+        return &image;
     }
-    // The texture to draw `image` with under the current blend mode, or nullptr.
-    SDL_Texture* Prepare(Image& image, bool transparent);
+    // Makes the picture's textures from its decoded pixels, reworking them where they lie.
+    bool Fill(Image& image, DecodedImage&& decoded);
+    void Decode(Image& image, int handle);
+    int Store(Image&& image);
+    std::vector<int> failedLater;  // waiting pictures that turned out unreadable
+    // The texture to draw `image` with under the current blend mode (nullptr: draw nothing),
+    // and whether it is blended rather than copied.
+    struct Prepared {
+        SDL_Texture* texture = nullptr;
+        bool blend = false;
+    };
+    Prepared Prepare(Image& image, bool transparent);
     int DefaultFont() {
         if (defaultFont < 0) {
             FontSpec request;
@@ -148,23 +217,139 @@ struct Canvas::Impl {
                            bool vertical);
 };
 
-SDL_Texture* Canvas::Impl::Prepare(Image& image, bool transparent) {
-    if (Opacity() == 0) return nullptr;
+Canvas::Impl::Prepared Canvas::Impl::Prepare(Image& image, bool transparent) {
+    if (Opacity() == 0) return {};
     SDL_Texture* texture = image.texture;
     // Without see-through pixels the picture is its own opaque version.
     if (!transparent && image.seeThrough) {
         if (!image.opaque) {
             std::vector<uint8_t> solid = image.pixels;
             for (size_t i = 3; i < solid.size(); i += 4) solid[i] = 255;
-            image.opaque = UploadRgba(renderer, image.width, image.height, solid.data());
+            ToPictureLayout(solid);
+            image.opaque = Upload(renderer, image.width, image.height, solid.data());
         }
         texture = image.opaque;
     }
-    if (!texture) return nullptr;
+    if (!texture) return {};
     const bool blend = Opacity() < 255 || (transparent && image.seeThrough);
     SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, Opacity());
-    return texture;
+    return {texture, blend};
+}
+
+void Canvas::Impl::ChooseWhereToDraw() {
+    // The output's size is the window's only while the output is the target.
+    if (SDL_GetRenderTarget(renderer) != nullptr) SDL_SetRenderTarget(renderer, nullptr);
+    int width = 0;
+    int height = 0;
+    onOutput = SDL_GetRendererOutputSize(renderer, &width, &height) == 0 && width == kScreenWidth &&
+               height == kScreenHeight;
+    if (onOutput || target) return;
+    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               kScreenWidth, kScreenHeight);
+    if (!target) return;
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+}
+
+void Canvas::Impl::Settle(const SDL_Rect* cover) {
+    if (!clearPending) return;
+    clearPending = false;
+    if (cover && cover->x <= 0 && cover->y <= 0 && cover->x + cover->w >= kScreenWidth &&
+        cover->y + cover->h >= kScreenHeight) {
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+}
+
+void Canvas::Impl::DropTurned(std::vector<TurnedPicture>::iterator entry) {
+    if (entry->texture) SDL_DestroyTexture(entry->texture);
+    turnedBytes -= entry->bytes;
+    *entry = std::move(turned.back());
+    turned.pop_back();
+}
+
+void Canvas::Impl::ForgetTurned(SDL_Texture* source) {
+    for (size_t i = turned.size(); i-- > 0;) {
+        if (turned[i].source == source) DropTurned(turned.begin() + std::ptrdiff_t(i));
+    }
+}
+
+const TurnedPicture* Canvas::Impl::Turned(SDL_Texture* source, const SDL_FRect& place,
+                                          double degrees, int flip) {
+    ++turnClock;
+    for (TurnedPicture& entry : turned) {
+        if (entry.source == source && entry.degrees == degrees && entry.width == place.w &&
+            entry.height == place.h && entry.flip == flip) {
+            entry.lastUse = turnClock;
+            return &entry;
+        }
+    }
+    // The picture is turned by the renderer itself, copied without blending onto see-through
+    // black, so the kept pixels are exactly those it would have blended into the picture. It
+    // sits at whole pixels in the scratch texture, as SDL places it in the picture too.
+    const int side = int(std::ceil(std::hypot(double(place.w), double(place.h)))) + 4;
+    if (side > scratchSide) {
+        if (scratch) SDL_DestroyTexture(scratch);
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    side, side);
+        scratchSide = scratch ? side : 0;
+    }
+    if (!scratch || SDL_SetRenderTarget(renderer, scratch) != 0) return nullptr;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    const int originX = (scratchSide - int(place.w)) / 2;
+    const int originY = (scratchSide - int(place.h)) / 2;
+    const SDL_FRect at{float(originX), float(originY), place.w, place.h};
+    Uint8 alpha = 255;
+    SDL_GetTextureAlphaMod(source, &alpha);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(source, 255);
+    const bool drawn = SDL_RenderCopyExF(renderer, source, nullptr, &at, degrees, nullptr,
+                                         SDL_RendererFlip(flip)) == 0;
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(source, alpha);
+    scratchPixels.resize(size_t(scratchSide) * size_t(scratchSide));
+    if (!drawn || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       scratchPixels.data(), scratchSide * 4) != 0) {
+        return nullptr;
+    }
+
+    // Only the box around what is not fully see-through black is kept.
+    int left = scratchSide, top = scratchSide, right = -1, bottom = -1;
+    for (int y = 0; y < scratchSide; ++y) {
+        const uint32_t* row = &scratchPixels[size_t(y) * size_t(scratchSide)];
+        for (int x = 0; x < scratchSide; ++x) {
+            if (row[x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    TurnedPicture entry{source, degrees, place.w, place.h, flip, nullptr, {}, 0, turnClock};
+    if (right >= 0) {
+        entry.box = SDL_Rect{left - originX, top - originY, right - left + 1, bottom - top + 1};
+        entry.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, entry.box.w, entry.box.h);
+        if (!entry.texture) return nullptr;
+        SDL_UpdateTexture(entry.texture, nullptr,
+                          &scratchPixels[size_t(top) * size_t(scratchSide) + size_t(left)],
+                          scratchSide * 4);
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        entry.bytes = size_t(entry.box.w) * size_t(entry.box.h) * 4;
+    }
+    while (!turned.empty() && turnedBytes + entry.bytes > kTurnedBytesBudget) {
+        DropTurned(std::min_element(
+            turned.begin(), turned.end(),
+            [](const TurnedPicture& a, const TurnedPicture& b) { return a.lastUse < b.lastUse; }));
+    }
+    turnedBytes += entry.bytes;
+    turned.push_back(entry);
+    return &turned.back();
 }
 
 CachedText* Canvas::Impl::CachedLine(int font, std::string_view text, uint32_t color,
@@ -201,13 +386,8 @@ CachedText* Canvas::Impl::CachedLine(int font, std::string_view text, uint32_t c
 
 Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()) {
     impl_->renderer = renderer;
-    impl_->target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      kScreenWidth, kScreenHeight);
-    if (impl_->target) {
-        SDL_SetTextureScaleMode(impl_->target, SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(impl_->target, SDL_BLENDMODE_NONE);
-        Clear();
-    }
+    KeepTurnedPictures(true);
+    Clear();
 }
 
 Canvas::~Canvas() {
@@ -216,30 +396,56 @@ Canvas::~Canvas() {
         if (image.opaque) SDL_DestroyTexture(image.opaque);
     }
     for (CachedText& entry : impl_->textCache) SDL_DestroyTexture(entry.texture);
+    for (TurnedPicture& entry : impl_->turned) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    }
+    if (impl_->scratch) SDL_DestroyTexture(impl_->scratch);
     if (impl_->target) SDL_DestroyTexture(impl_->target);
 }
 
 bool Canvas::Ok() const {
-    return impl_->target != nullptr;
+    return impl_->onOutput || impl_->target != nullptr;
 }
 
 int Canvas::CreateImage(const DecodedImage& decoded) {
+    return CreateImage(DecodedImage(decoded));
+}
+
+bool Canvas::Impl::Fill(Image& image, DecodedImage&& decoded) {
     if (decoded.width <= 0 || decoded.height <= 0 ||
         decoded.rgba.size() != size_t(decoded.width) * decoded.height * 4) {
-        return -1;
+        return false;
     }
-    // A picture with nothing see-through (a full-screen background) needs no edge work.
-    const bool seeThrough = HasSeeThrough(decoded);
-    std::vector<uint8_t> bled;
-    if (seeThrough) bled = BleedIntoSeeThrough(decoded);
-    SDL_Texture* texture = UploadRgba(impl_->renderer, decoded.width, decoded.height,
-                                      seeThrough ? bled.data() : decoded.rgba.data());
-    if (!texture) return -1;
-    Image image{texture, nullptr, decoded.width, decoded.height, {}, true, seeThrough};
+    // A picture with nothing see-through (a full-screen background) needs no edge work. The
+    // decoded pixels are reworked where they lie: every fresh megabyte costs the first time it
+    // is touched, which the title picture, loaded before the first frame, would add to the
+    // start.
+    image.width = decoded.width;
+    image.height = decoded.height;
+    image.seeThrough = HasSeeThrough(decoded);
     // Kept only for the opaque version, made when the picture is first drawn without its
     // see-through pixels.
-    if (seeThrough) image.pixels = decoded.rgba;
-    auto& images = impl_->images;
+    if (image.seeThrough) {
+        image.pixels = decoded.rgba;
+        BleedIntoSeeThrough(decoded);
+    }
+    ToPictureLayout(decoded.rgba);
+    image.texture = Upload(renderer, decoded.width, decoded.height, decoded.rgba.data());
+    return image.texture != nullptr;
+}
+
+void Canvas::Impl::Decode(Image& image, int handle) {
+    image.waiting = false;
+    DecodedImage decoded;
+    const bool ok =
+        DecodePng(image.png, image.keyed, image.key[0], image.key[1], image.key[2], decoded) &&
+        Fill(image, std::move(decoded));
+    image.png = {};
+    // Left in place, drawing nothing, as a picture that failed to load would.
+    if (!ok) failedLater.push_back(handle);
+}
+
+int Canvas::Impl::Store(Image&& image) {
     auto freeSlot = std::find_if(images.begin(), images.end(),
                                  [](const Image& candidate) { return !candidate.used; });
     if (freeSlot != images.end()) {
@@ -250,39 +456,70 @@ int Canvas::CreateImage(const DecodedImage& decoded) {
     return int(images.size() - 1);
 }
 
+int Canvas::CreateImage(DecodedImage&& decoded) {
+    Image image;
+    image.used = true;
+    if (!impl_->Fill(image, std::move(decoded))) return -1;
+    return impl_->Store(std::move(image));
+}
+
+int Canvas::CreateImageLater(std::vector<uint8_t> png, bool useTransparent, uint8_t red,
+                             uint8_t green, uint8_t blue) {
+    Image image;
+    image.used = true;
+    image.waiting = true;
+    image.png = std::move(png);
+    image.keyed = useTransparent;
+    image.key[0] = red;
+    image.key[1] = green;
+    image.key[2] = blue;
+    return impl_->Store(std::move(image));
+}
+
+std::vector<int> Canvas::DecodeWaitingImages() {
+    for (size_t handle = 0; handle < impl_->images.size(); ++handle) impl_->Find(int(handle));
+    return std::exchange(impl_->failedLater, {});
+}
+
 void Canvas::FreeImage(int handle) {
-    Image* image = impl_->Find(handle);
-    if (!image) return;
+    auto& images = impl_->images;
+    if (handle < 0 || size_t(handle) >= images.size() || !images[size_t(handle)].used) return;
+    Image* image = &images[size_t(handle)];
+    impl_->ForgetTurned(image->texture);
+    impl_->ForgetTurned(image->opaque);
     if (image->texture) SDL_DestroyTexture(image->texture);
     if (image->opaque) SDL_DestroyTexture(image->opaque);
     *image = Image{};
 }
 
 void Canvas::Clear() {
-    if (!impl_->Bind()) return;
-    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(impl_->renderer);
+    impl_->ChooseWhereToDraw();
+    impl_->clearPending = true;
 }
 
 void Canvas::DrawImage(int x, int y, int handle, bool transparent, bool mirrored) {
     Image* image = impl_->Find(handle);
     if (!image || !impl_->Bind()) return;
-    SDL_Texture* texture = impl_->Prepare(*image, transparent);
-    if (!texture) return;
+    const Impl::Prepared use = impl_->Prepare(*image, transparent);
     SDL_Rect place{x, y, image->width, image->height};
+    // A copy without blending replaces every pixel it covers.
+    const bool covers = use.texture && !use.blend && !mirrored;
+    impl_->Settle(covers ? &place : nullptr);
+    if (!use.texture) return;
     if (!mirrored) {
         // The plain copy: the software renderer's turning and mirroring path costs more.
-        SDL_RenderCopy(impl_->renderer, texture, nullptr, &place);
+        SDL_RenderCopy(impl_->renderer, use.texture, nullptr, &place);
         return;
     }
-    SDL_RenderCopyEx(impl_->renderer, texture, nullptr, &place, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
+    SDL_RenderCopyEx(impl_->renderer, use.texture, nullptr, &place, 0.0, nullptr,
+                     SDL_FLIP_HORIZONTAL);
 }
 
 void Canvas::DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
     Image* image = impl_->Find(handle);
     if (!image || x1 == x2 || y1 == y2 || !impl_->Bind()) return;
-    SDL_Texture* texture = impl_->Prepare(*image, transparent);
+    impl_->Settle();
+    SDL_Texture* texture = impl_->Prepare(*image, transparent).texture;
     if (!texture) return;
     // Corners given right to left or bottom to top draw the picture turned over that way.
     int flip = SDL_FLIP_NONE;
@@ -303,22 +540,41 @@ void Canvas::DrawImageRotated(int cx, int cy, double scale, double angle, int ha
                               bool transparent, bool flipped) {
     Image* image = impl_->Find(handle);
     if (!image || scale <= 0.0 || !impl_->Bind()) return;
-    SDL_Texture* texture = impl_->Prepare(*image, transparent);
-    if (!texture) return;
+    impl_->Settle();
+    const Impl::Prepared use = impl_->Prepare(*image, transparent);
+    if (!use.texture) return;
     float width = float(image->width * scale);
     float height = float(image->height * scale);
     SDL_FRect place{float(cx) - width / 2, float(cy) - height / 2, width, height};
     double degrees = angle * 180.0 / std::numbers::pi;  // SDL turns clockwise too
-    SDL_RenderCopyExF(impl_->renderer, texture, nullptr, &place, degrees, nullptr,
-                      flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    const int flip = flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    // The boss's angle keeps growing past a full turn; a turn more is the same picture.
+    const double turn = std::fmod(degrees, 360.0);
+    // A blended picture is the same turned picture blended in: it can be turned once. (Copied
+    // without blending, what lies around the turned picture would matter.)
+    if (impl_->keepTurned && use.blend) {
+        const TurnedPicture* turned = impl_->Turned(use.texture, place, turn, flip);
+        if (impl_->Bind() && turned) {
+            if (!turned->texture) return;
+            // SDL places the unturned picture at the whole pixels its corner falls in.
+            SDL_Rect box{int(place.x) + turned->box.x, int(place.y) + turned->box.y, turned->box.w,
+                         turned->box.h};
+            SDL_SetTextureAlphaMod(turned->texture, impl_->Opacity());
+            SDL_RenderCopy(impl_->renderer, turned->texture, nullptr, &box);
+            return;
+        }
+    }
+    SDL_RenderCopyExF(impl_->renderer, use.texture, nullptr, &place, degrees, nullptr,
+                      SDL_RendererFlip(flip));
 }
 
 void Canvas::DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     if (x1 == x2 || y1 == y2 || impl_->Opacity() == 0 || !impl_->Bind()) return;
-    impl_->UseShapeColor(color);
     SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
+    impl_->Settle(filled && impl_->blendMode == 0 ? &box : nullptr);
+    impl_->UseShapeColor(color);
     if (filled) {
         SDL_RenderFillRect(impl_->renderer, &box);
     } else {
@@ -328,6 +584,7 @@ void Canvas::DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool fille
 
 void Canvas::DrawCircle(int x, int y, int radius, uint32_t color, bool filled) {
     if (radius < 0 || impl_->Opacity() == 0 || !impl_->Bind()) return;
+    impl_->Settle();
     impl_->UseShapeColor(color);
     if (filled) {
         // One span per row, so a translucent disc covers every pixel exactly once.
@@ -377,6 +634,13 @@ void Canvas::SetBlend(int mode, int level) {
     impl_->blendLevel = std::clamp(level, 0, 255);
 }
 
+void Canvas::KeepTurnedPictures(bool keep) {
+    SDL_RendererInfo info;
+    impl_->keepTurned = keep && SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    while (!impl_->keepTurned && !impl_->turned.empty()) impl_->DropTurned(impl_->turned.begin());
+}
+
 void Canvas::SetDefaultFontSize(int size) {
     if (size <= 0 || size == impl_->defaultFontSize) return;
     impl_->defaultFontSize = size;
@@ -400,6 +664,7 @@ void Canvas::DrawText(int x, int y, std::string_view utf8, uint32_t color, uint3
     if (utf8.empty() || impl_->Opacity() == 0) return;
     if (font < 0) font = impl_->DefaultFont();
     if (!impl_->fonts.IsOpen(font) || !impl_->Bind()) return;
+    impl_->Settle();
     CachedText* line = impl_->CachedLine(font, utf8, color, edgeColor, vertical);
     if (!line) return;
     int inset = edgeColor != 0 ? impl_->fonts.EdgeInset(font) : 0;
@@ -409,12 +674,16 @@ void Canvas::DrawText(int x, int y, std::string_view utf8, uint32_t color, uint3
     SDL_RenderCopy(impl_->renderer, line->texture, nullptr, &place);
 }
 
-SDL_Texture* Canvas::Target() const {
+SDL_Texture* Canvas::Finish() {
+    if (impl_->Bind()) impl_->Settle();
+    if (impl_->onOutput) return nullptr;
+    SDL_SetRenderTarget(impl_->renderer, nullptr);
     return impl_->target;
 }
 
 bool Canvas::ReadPixels(DecodedImage& out) {
     if (!impl_->Bind()) return false;
+    impl_->Settle();
     out.width = kScreenWidth;
     out.height = kScreenHeight;
     out.rgba.assign(size_t(kScreenWidth) * kScreenHeight * 4, 0);

@@ -17,6 +17,8 @@ namespace sdlrender {
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+// The default font's size until the game sets one.
+constexpr int kDefaultFontSize = 16;
 
 // RGBA pixels, row by row, 4 bytes a pixel.
 struct DecodedImage {
@@ -26,26 +28,45 @@ struct DecodedImage {
 };
 
 // Decodes PNG bytes; pixels of the transparent colour (when `useTransparent`) get alpha 0.
-// False on truncated or garbage data, never a crash.
+// False on truncated or garbage data, never a crash, and before decoding when the picture is
+// over the game's budget (archive/load_budgets.h); `why` then says why.
 bool DecodePng(const std::vector<uint8_t>& bytes, bool useTransparent, uint8_t red, uint8_t green,
-               uint8_t blue, DecodedImage& out);
+               uint8_t blue, DecodedImage& out, std::string* why = nullptr);
+// True when the bytes are a PNG file whose header the game accepts (a picture within the
+// budget); only the header is read, so the pixels may still turn out broken. `why` as above.
+bool CheckPngHeader(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
 // Writes RGBA pixels as a PNG file.
 bool WritePng(const std::string& path, const DecodedImage& image);
 
 class Canvas {
   public:
-    // Draws into an 800x600 target texture of the renderer.
+    // Draws straight onto the renderer's output when that is exactly 800x600 (a window of the
+    // picture's own size, or a surface for screenshots), and into an 800x600 texture of the
+    // renderer otherwise, for the window to show scaled. Clear() decides again each frame.
     explicit Canvas(SDL_Renderer* renderer);
-    // False when the renderer could not make the target texture; every draw then does nothing.
+    // False when there is nowhere to draw (the renderer could not make the texture); every
+    // draw then does nothing.
     bool Ok() const;
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Images: handles are the canvas's own (>= 0); -1 on failure.
+    // Images: handles are the canvas's own (>= 0); -1 on failure. The second form reworks the
+    // decoded pixels where they lie rather than in a copy.
     int CreateImage(const DecodedImage& image);
+    int CreateImage(DecodedImage&& image);
+    // A picture from PNG bytes, decoded when it is first drawn rather than now (the window uses
+    // it for the pictures loaded before its first frame, which that frame may not show). One
+    // that cannot be decoded then draws nothing, as one that failed to load would.
+    int CreateImageLater(std::vector<uint8_t> png, bool useTransparent, uint8_t red, uint8_t green,
+                         uint8_t blue);
+    // Decodes every picture still waiting. Returns the handles of the waiting pictures that
+    // turned out unreadable since the last call, whenever they were decoded.
+    std::vector<int> DecodeWaitingImages();
     void FreeImage(int handle);
 
+    // Starts a new picture in black. The clear is left out when the first thing drawn covers
+    // the whole picture with opaque pixels anyway (a field's background).
     void Clear();
     void DrawImage(int x, int y, int handle, bool transparent, bool mirrored);
     void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent);
@@ -56,6 +77,9 @@ class Canvas {
     // mode 0 opaque, 1 alpha with opacity level/256; the level is clamped to 0..255, so a
     // negative level draws nothing and one above 255 draws opaque. Other modes draw opaque.
     void SetBlend(int mode, int level);
+    // Whether a picture turned for a blended draw is kept for the next draw at the same angle
+    // (on by default with SDL's software renderer; off, every draw turns it anew).
+    void KeepTurnedPictures(bool keep);
 
     // Text in the game's faces (DejaVu Sans and IPAGothic). Font handles are the canvas's
     // own; the default font has the size set by SetDefaultFontSize.
@@ -67,8 +91,11 @@ class Canvas {
     void DrawText(int x, int y, std::string_view utf8, uint32_t color, uint32_t edgeColor,
                   int font /* -1: the default font */, bool vertical = false);
 
-    // The 800x600 picture drawn so far, for presenting or for a screenshot.
-    SDL_Texture* Target() const;
+    // Ends the picture drawn so far. Returns the texture to show it from, or nullptr when it
+    // was drawn straight onto the renderer's output. Either way the output is the renderer's
+    // target afterwards.
+    SDL_Texture* Finish();
+    // The 800x600 picture drawn so far, for a screenshot.
     bool ReadPixels(DecodedImage& out);
 
   private:
