@@ -35,6 +35,7 @@ TEST(CommandLine, OptionsSetWhatTheyName) {
     }
 }
 
+// Every mistake is refused with what is wrong, before anything is opened or recorded.
 TEST(CommandLine, MistakesAreNamed) {
     struct Case {
         std::vector<std::string> arguments;
@@ -47,6 +48,23 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--data="}, "--data needs a FOLDER"},
         {{"--no-vsync=yes"}, "--no-vsync takes no value"},
         {{"--integer-scale", "--bogus"}, "unknown option '--bogus'"},
+        // A value that looks like an option, a value given twice, options that do not go together.
+        {{"--data", "--help"},
+         "--data needs a FOLDER, not '--help' (a name that starts with '-' is written ./--help)"},
+        {{"--replay", "-x"},
+         "--replay needs a FILE, not '-x' (a name that starts with '-' is written ./-x)"},
+        {{"--record=--help"},
+         "--record needs a FILE, not '--help' (a name that starts with '-' is written ./--help)"},
+        {{"--record="}, "--record needs a FILE"},
+        {{"--record", "a.txt", "--record", "b.txt"}, "--record is given twice"},
+        {{"--record", "a.txt", "--record"}, "--record is given twice"},
+        {{"--data", "A", "--data=B"}, "--data is given twice"},
+        {{"--replay"}, "--replay needs a FILE"},
+        {{"--record-overwrite"}, "--record-overwrite goes with --record FILE"},
+        {{"--record-overwrite", "--record"}, "--record-overwrite goes with --record FILE"},
+        {{"--replay", "a.txt", "--record", "b.txt"},
+         "--record and --replay cannot be used together"},
+        {{"--replay", "a.txt", "--host"}, "--replay plays a recording alone, not online"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -91,35 +109,6 @@ TEST(CommandLine, AnOptionalValueIsTheNextWordUnlessThatIsAnOption) {
         EXPECT_EQ(parsed.options.replayFile, c.replayFile);
         EXPECT_EQ(parsed.options.onlinePort, c.port);
         EXPECT_EQ(parsed.options.showHelp, c.showHelp);
-    }
-}
-
-TEST(CommandLine, ValuesThatLookLikeOptionsAndSecondValuesAreRefused) {
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* error;
-    };
-    const Case cases[] = {
-        {{"--data", "--help"},
-         "--data needs a FOLDER, not '--help' (a name that starts with '-' is written ./--help)"},
-        {{"--replay", "-x"},
-         "--replay needs a FILE, not '-x' (a name that starts with '-' is written ./-x)"},
-        {{"--record=--help"},
-         "--record needs a FILE, not '--help' (a name that starts with '-' is written ./--help)"},
-        {{"--record="}, "--record needs a FILE"},
-        {{"--record", "a.txt", "--record", "b.txt"}, "--record is given twice"},
-        {{"--record", "a.txt", "--record"}, "--record is given twice"},
-        {{"--data", "A", "--data=B"}, "--data is given twice"},
-        {{"--replay"}, "--replay needs a FILE"},
-        {{"--record-overwrite"}, "--record-overwrite goes with --record FILE"},
-        {{"--record-overwrite", "--record"}, "--record-overwrite goes with --record FILE"},
-        {{"--replay", "a.txt", "--record", "b.txt"},
-         "--record and --replay cannot be used together"},
-        {{"--replay", "a.txt", "--host"}, "--replay plays a recording alone, not online"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        EXPECT_EQ(ParseCommandLine(c.arguments).error, c.error);
     }
 }
 
