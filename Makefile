@@ -4,7 +4,8 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build build-game run test test-sanitize format bench clean install soak netsoak
+.PHONY: all deps configure build build-game run test test-sanitize format bench clean install soak \
+	netsoak deb deb-check
 
 all: build
 
@@ -61,6 +62,24 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# A Debian package of the game, $(DEB_BUILD)/package/skyduel_VERSION_ARCH.deb, checked by
+# lintian. Built in a folder of its own with Debian's layout for games: /usr/games/skyduel and
+# /usr/share/games/skyduel (`make install` keeps bin/ and share/skyduel).
+DEB_BUILD ?= build-deb
+deb: deps
+	@if [ ! -f $(DEB_BUILD)/build.ninja ]; then cmake -S . -B $(DEB_BUILD) -G Ninja $(CMAKE_FLAGS) \
+		-DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+		-DSKYDUEL_DATA_INSTALL_DIR=share/games/skyduel; fi
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target skyduel assets icons package_documents
+	rm -rf $(DEB_BUILD)/package
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD)/package/skyduel_*.deb
+
+# Installs that package on this machine, starts the installed game under Xvfb until it shows
+# its title, then removes the package and checks that nothing of it is left (root or sudo).
+deb-check: deb
+	bash scripts/check-deb.sh $(DEB_BUILD)/package
+
 # Long fuzzing hunts over every loader and the archive, FUZZ_SECONDS each (default 600); what a
 # hunt finds is kept in $(BUILD)/tools/fuzz/<name>_fuzz_found/ (needs clang).
 FUZZ_SECONDS ?= 600
@@ -83,7 +102,7 @@ format:
 	find src tools tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD)
 
 # build/DATA.jka packed from the generated DATA: the game then reads every asset from it (delete
 # it to go back to the loose folder).

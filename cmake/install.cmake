@@ -8,16 +8,21 @@
 # working on the game and run from the build folder.
 include(GNUInstallDirs)
 
-set(SKYDUEL_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/skyduel)
+# Debian's package keeps a game's data under share/games (`make deb` sets it so).
+set(SKYDUEL_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/skyduel CACHE STRING
+    "Where the game's DATA and readme.txt go, under the prefix")
 
 # The game looks for its data beside itself first, then in the installed data folder reached
 # from its own folder (so a prefix chosen at install time, or moved later, still works), then in
 # the data folder this build was configured for.
-file(RELATIVE_PATH SKYDUEL_DATA_FROM_BINARY ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_DATADIR}/skyduel)
+set(SKYDUEL_DATA_FULL_DIR ${CMAKE_INSTALL_PREFIX}/${SKYDUEL_DATA_INSTALL_DIR})
+if(IS_ABSOLUTE ${SKYDUEL_DATA_INSTALL_DIR})
+  set(SKYDUEL_DATA_FULL_DIR ${SKYDUEL_DATA_INSTALL_DIR})
+endif()
+file(RELATIVE_PATH SKYDUEL_DATA_FROM_BINARY ${CMAKE_INSTALL_FULL_BINDIR} ${SKYDUEL_DATA_FULL_DIR})
 target_compile_definitions(skyduel PRIVATE
   SKYDUEL_INSTALLED_DATA_RELATIVE="${SKYDUEL_DATA_FROM_BINARY}"
-  SKYDUEL_INSTALLED_DATA_FOLDER="${CMAKE_INSTALL_FULL_DATADIR}/skyduel")
+  SKYDUEL_INSTALLED_DATA_FOLDER="${SKYDUEL_DATA_FULL_DIR}")
 
 # --- the icon: the window's own drawing, written as PNGs at build time -------------------------
 add_executable(skyduel-icon ${PROJECT_SOURCE_DIR}/tools/icon/main.cpp)
@@ -43,16 +48,17 @@ install(FILES ${CMAKE_BINARY_DIR}/readme.txt DESTINATION ${SKYDUEL_DATA_INSTALL_
 
 # A packed DATA.jka stands in for the whole DATA folder, so the loose folder is installed only
 # when the build has no archive. Decided when installing, since `make archive` may come later.
+# file(INSTALL) puts DESTDIR in front of the destination itself.
 install(CODE "
   set(skyduel_data_dir \"${SKYDUEL_DATA_INSTALL_DIR}\")
   if(NOT IS_ABSOLUTE \"\${skyduel_data_dir}\")
     set(skyduel_data_dir \"\${CMAKE_INSTALL_PREFIX}/\${skyduel_data_dir}\")
   endif()
   if(EXISTS \"${CMAKE_BINARY_DIR}/DATA.jka\")
-    file(INSTALL DESTINATION \"\$ENV{DESTDIR}\${skyduel_data_dir}\" TYPE FILE
+    file(INSTALL DESTINATION \"\${skyduel_data_dir}\" TYPE FILE
          FILES \"${CMAKE_BINARY_DIR}/DATA.jka\")
   else()
-    file(INSTALL DESTINATION \"\$ENV{DESTDIR}\${skyduel_data_dir}\" TYPE DIRECTORY
+    file(INSTALL DESTINATION \"\${skyduel_data_dir}\" TYPE DIRECTORY
          FILES \"${CMAKE_BINARY_DIR}/DATA\")
   endif()
 ")

@@ -16,8 +16,11 @@ packages=(
     libcairo2-dev libvorbis-dev libogg-dev
     # tests, the fuzz targets (clang's libFuzzer), `make format`
     libgtest-dev googletest clang libclang-rt-14-dev clang-format
-    # `make bench` and the golden replays: a virtual display and key presses sent to it
-    xvfb xauth xdotool
+    # `make bench` and the golden replays: a virtual display and key presses sent to it; a small
+    # window manager, so full screen is tested with one as well as without
+    xvfb xauth xdotool openbox
+    # `make deb`: the package's metadata checks
+    appstream desktop-file-utils lintian
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // The `skyduel` program: reads its options, finds the game's data, then runs the game.
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "options/settings_file.h"
 #include "platform/display_options.h"
 #include "platform/sdl/record.h"
+#include "platform/sdl/replay.h"
+#include "replay/recording_file.h"
+#include "replay/scenario.h"
+#include "replay/scenario_file.h"
 #include "shell/assets.h"
 #include "shell/checkpoint.h"
 #include "shell/command_line.h"
@@ -52,17 +57,35 @@ void UseGameFolder(const ProgramOptions& options) {
     gamefiles::SetBaseFolder(options.dataFolder.empty() ? "." : options.dataFolder);
 }
 
-// `--record FILE`: the input goes to FILE as the game is played, with a checkpoint of the
+// The file a recording goes to: the one named, or a new one in the replays folder, which is
+// named to the player so they can find it. Without one (fd -1) the player is told why.
+replay::RecordingTarget OpenRecording(const ProgramOptions& options) {
+    replay::RecordingTarget target =
+        options.recordFile.empty()
+            ? replay::OpenNewRecordingIn(replay::ReplaysFolder(), std::time(nullptr))
+            : replay::OpenRecordingFile(options.recordFile, options.recordOverwrite);
+    if (target.fd < 0) {
+        std::fprintf(stderr, "skyduel: cannot record into %s: %s\n", target.path.c_str(),
+                     target.error.c_str());
+    } else if (options.recordFile.empty()) {
+        std::fprintf(stderr, "skyduel: recording this game into %s\n", target.path.c_str());
+    }
+    return target;
+}
+
+// `--record [FILE]`: the input goes to the file as the game is played, with a checkpoint of the
 // game's state at every screen change, every second, and after the last frame.
 class GameRecording {
   public:
-    bool Start(const std::string& path) {
+    bool Start(const ProgramOptions& command) {
+        const replay::RecordingTarget target = OpenRecording(command);
+        if (target.fd < 0) return false;
         // readme.txt's line, and what the player set over it in the options: a replay starts
         // from both, so a change in the options screen (a reset included) replays the same.
         const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
         const std::string line =
             std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
-        if (!sdlrecord::StartRecording(path, line)) return false;
+        if (!sdlrecord::StartRecording(target.fd, target.path, line)) return false;
         const Options& options = CurrentOptions();
         std::string player;
         if (options.fullScreen)
@@ -93,6 +116,15 @@ class GameRecording {
     std::string lastFields_;
     bool lastWritten_ = false;
 };
+
+// The settings file's report, one line each.
+void TellSettingsReport(const std::string& report) {
+    for (size_t at = 0; at < report.size();) {
+        const size_t end = report.find('\n', at);
+        std::fprintf(stderr, "skyduel: %s\n", report.substr(at, end - at).c_str());
+        at = end == std::string::npos ? report.size() : end + 1;
+    }
+}
 
 // --- online play --------------------------------------------------------------------------------
 
@@ -152,16 +184,61 @@ void UseOptions(const ProgramOptions& command) {
     const std::string path = SettingsFilePath();
     std::string report;
     if (!path.empty()) LoadSettingsFile(path, CurrentOptions(), report);
-    for (size_t at = 0; at < report.size();) {
-        const size_t end = report.find('\n', at);
-        std::fprintf(stderr, "skyduel: %s\n", report.substr(at, end - at).c_str());
-        at = end == std::string::npos ? report.size() : end + 1;
-    }
+    TellSettingsReport(report);
     ApplyOptions(CurrentOptions());
     // --integer-scale turns the scaling on for this run whatever the options say.
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
+}
+
+// A replay plays with the game's own options and what the recording's player line set, as the
+// simulator does; of the player's own settings file it takes only the volumes and the scaling,
+// which change nothing in the game, and it never writes the file.
+void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& recording) {
+    Options own;
+    std::string report;
+    const std::string path = SettingsFilePath();
+    if (!path.empty()) LoadSettingsFile(path, own, report);
+    TellSettingsReport(report);
+    Options& options = CurrentOptions();
+    options = Options{};
+    options.musicVolume = own.musicVolume;
+    options.effectsVolume = own.effectsVolume;
+    options.integerScale = own.integerScale;
+    options.fullScreen = recording.fullScreen;
+    options.noTimeLimit = recording.noTimeLimit;
+    ApplyOptions(options);
+    SetIntegerScale(command.integerScale || options.integerScale);
+    SetOptionsFile("");
+    SetOptionsScreen(RunOptionsScreen);
+}
+
+// `--replay FILE`: the recording is played in the window instead of the player's input.
+int ReplayGame(const ProgramOptions& command) {
+    const std::string& path = command.replayFile;
+    std::string text;
+    std::string error;
+    if (!replay::ReadScenarioFile(path, text, error)) {
+        std::fprintf(stderr, "skyduel: cannot read the recording %s (%s)\n", path.c_str(),
+                     error.c_str());
+        return 2;
+    }
+    sim::Scenario recording;
+    if (auto bad = sim::ParseScenario(text, recording)) {
+        std::fprintf(stderr, "skyduel: %s:%d: %s\n", path.c_str(), bad->line, bad->message.c_str());
+        return 2;
+    }
+    if (!sdlreplay::StartReplay(recording, path, error)) {
+        std::fprintf(stderr, "skyduel: cannot replay %s: %s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    // The settings line the game was played with, whatever readme.txt says now.
+    OverrideSettingsLine(recording.settings);
+    UseOptionsForReplay(command, recording);
+    const int result = RunProgram();
+    const int status = sdlreplay::FinishReplay();
+    return result != 0 ? result : status;
 }
 
 }  // namespace
@@ -190,19 +267,21 @@ int main(int argc, char** argv) {
     // The same start values as the simulator's runs, so that a recorded game replays from the
     // state it was played from.
     ResetGameState();
+    if (!options.replayFile.empty()) return ReplayGame(options);
     UseOptions(options);
     if (online) {
         // An online game's recording holds both machines' inputs as the session settled them.
         net::OnlineRecording recording;
-        if (!options.recordFile.empty()) {
-            if (!recording.Open(options.recordFile)) return 2;
+        if (options.record) {
+            const replay::RecordingTarget target = OpenRecording(options);
+            if (target.fd < 0 || !recording.Open(target.fd, target.path)) return 2;
             onlineRecording = &recording;
         }
         return RunProgram(RunOnlineScreen);
     }
     GameRecording recording;
-    if (!options.recordFile.empty() && !recording.Start(options.recordFile)) return 2;
+    if (options.record && !recording.Start(options)) return 2;
     const int result = RunProgram();
-    if (!options.recordFile.empty()) recording.Finish();
+    if (options.record) recording.Finish();
     return result;
 }

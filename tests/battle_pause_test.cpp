@@ -10,7 +10,7 @@
 #include "battle/pause.h"
 #include "platform/headless/headless.h"
 #include "runner.h"
-#include "scenario.h"
+#include "replay/scenario.h"
 #include "support/game_fixture.h"
 
 namespace {

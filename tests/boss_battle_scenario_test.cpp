@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runner.h"
-#include "scenario.h"
+#include "replay/scenario.h"
 #include "support/game_fixture.h"
 
 namespace {

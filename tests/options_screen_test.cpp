@@ -12,7 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "runner.h"
-#include "scenario.h"
+#include "replay/scenario.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "platform/sdl/pad_bits.h"
 #include "platform/sdl/random_draws.h"
 #include "runner.h"
-#include "scenario.h"
+#include "replay/scenario.h"
 #include "shell/checkpoint.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
@@ -103,7 +103,7 @@ TEST(ReplayBackend, EveryRecordedKeyLightsTheSameBitInBothBackends) {
     };
     for (const auto& [name, scancode] : keys) {
         headless::Reset();
-        headless::Key key;
+        headless::Key key{};
         ASSERT_TRUE(headless::KeyFromName(name, key)) << name;
         headless::HoldKey(key, 1, 1);
         EXPECT_EQ(ReadPadState(kPadKeyboard), 1u << sdlpad::KeyboardBit(scancode)) << name;
@@ -142,7 +142,7 @@ TEST(ReplayBackend, EveryRecordedKeyLightsTheSameBitInBothBackends) {
                   {"O", kKeyO, SDL_SCANCODE_O}};
     for (const auto& row : direct) {
         headless::Reset();
-        headless::Key key;
+        headless::Key key{};
         headless::KeyFromName(row.name, key);
         headless::HoldKey(key, 1, 1);
         EXPECT_EQ(IsKeyDown(row.code), 1) << row.name;

@@ -35,6 +35,7 @@ TEST(CommandLine, OptionsSetWhatTheyName) {
     }
 }
 
+// Every mistake is refused with what is wrong, before anything is opened or recorded.
 TEST(CommandLine, MistakesAreNamed) {
     struct Case {
         std::vector<std::string> arguments;
@@ -47,6 +48,23 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--data="}, "--data needs a FOLDER"},
         {{"--no-vsync=yes"}, "--no-vsync takes no value"},
         {{"--integer-scale", "--bogus"}, "unknown option '--bogus'"},
+        // A value that looks like an option, a value given twice, options that do not go together.
+        {{"--data", "--help"},
+         "--data needs a FOLDER, not '--help' (a name that starts with '-' is written ./--help)"},
+        {{"--replay", "-x"},
+         "--replay needs a FILE, not '-x' (a name that starts with '-' is written ./-x)"},
+        {{"--record=--help"},
+         "--record needs a FILE, not '--help' (a name that starts with '-' is written ./--help)"},
+        {{"--record="}, "--record needs a FILE"},
+        {{"--record", "a.txt", "--record", "b.txt"}, "--record is given twice"},
+        {{"--record", "a.txt", "--record"}, "--record is given twice"},
+        {{"--data", "A", "--data=B"}, "--data is given twice"},
+        {{"--replay"}, "--replay needs a FILE"},
+        {{"--record-overwrite"}, "--record-overwrite goes with --record FILE"},
+        {{"--record-overwrite", "--record"}, "--record-overwrite goes with --record FILE"},
+        {{"--replay", "a.txt", "--record", "b.txt"},
+         "--record and --replay cannot be used together"},
+        {{"--replay", "a.txt", "--host"}, "--replay plays a recording alone, not online"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -54,9 +72,50 @@ TEST(CommandLine, MistakesAreNamed) {
     }
 }
 
+// A word that starts with '-' is always an option: --record and --host then stand without
+// their value, and an option that needs one refuses it.
+TEST(CommandLine, AnOptionalValueIsTheNextWordUnlessThatIsAnOption) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool record;
+        const char* recordFile;
+        bool overwrite;
+        const char* replayFile;
+        const char* port;
+        bool showHelp;
+    };
+    const Case cases[] = {
+        {{}, false, "", false, "", "", false},
+        {{"--record", "game.txt"}, true, "game.txt", false, "", "", false},
+        {{"--record=game.txt", "--no-vsync"}, true, "game.txt", false, "", "", false},
+        // Without a name: a new file in the replays folder.
+        {{"--record"}, true, "", false, "", "", false},
+        {{"--record", "--no-vsync"}, true, "", false, "", "", false},
+        // Not a file called "--help": the list of options, and nothing recorded.
+        {{"--record", "--help"}, true, "", false, "", "", true},
+        {{"--record", "./--help"}, true, "./--help", false, "", "", false},
+        {{"--record", "old.txt", "--record-overwrite"}, true, "old.txt", true, "", "", false},
+        {{"--replay", "game.txt"}, false, "", false, "game.txt", "", false},
+        {{"--host", "--record"}, true, "", false, "", "", false},
+        {{"--host", "7651", "--record", "a.txt"}, true, "a.txt", false, "", "7651", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.record, c.record);
+        EXPECT_EQ(parsed.options.recordFile, c.recordFile);
+        EXPECT_EQ(parsed.options.recordOverwrite, c.overwrite);
+        EXPECT_EQ(parsed.options.replayFile, c.replayFile);
+        EXPECT_EQ(parsed.options.onlinePort, c.port);
+        EXPECT_EQ(parsed.options.showHelp, c.showHelp);
+    }
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
     std::string help = CommandLineHelp();
-    for (const char* option : {"--integer-scale", "--no-vsync", "--data FOLDER", "--help"}) {
+    for (const char* option : {"--integer-scale", "--no-vsync", "--data FOLDER", "--record [FILE]",
+                               "--record-overwrite", "--replay FILE", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "runner.h"
-#include "scenario.h"
+#include "replay/scenario.h"
 #include "support/game_fixture.h"
 
 namespace {

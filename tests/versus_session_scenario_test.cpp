@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runner.h"
-#include "scenario.h"
+#include "replay/scenario.h"
 #include "support/game_fixture.h"
 
 namespace {

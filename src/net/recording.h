@@ -3,19 +3,20 @@
 // same lines (but for the side they played), so both files replay to the same checkpoints.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "net/session.h"
+#include "replay/recording_file.h"
 #include "shell/checkpoint.h"
 
 namespace net {
 
 class OnlineRecording : public OnlineObserver {
   public:
-    // False when the file cannot be written.
-    bool Open(const std::string& path);
-    ~OnlineRecording() override;
+    // Takes over `fd`, open for writing on `path` (replay/recording_file.h opens it); false when
+    // the first line cannot be written. A line that cannot be written later stops the recording
+    // with one line on stderr, and the game goes on.
+    bool Open(int fd, const std::string& path);
 
     void Started(const OnlineStart& start) override;
     void FrameSettled(uint32_t frame, const InputBits (&bits)[2]) override;
@@ -23,8 +24,11 @@ class OnlineRecording : public OnlineObserver {
 
   private:
     void EndRun(int side);
+    template <typename... Values>
+    void Line(const char* format, Values... values);
 
-    std::FILE* file_ = nullptr;
+    replay::RecordingWriter file_;
+    bool stopTold_ = false;
     CheckpointSchedule schedule_;
     uint32_t last_ = 0;
     std::string lastFields_;

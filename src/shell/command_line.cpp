@@ -10,7 +10,8 @@ struct Option {
     const char* valueName;  // nullptr for a switch
     const char* help;
     void (*apply)(ProgramOptions& options, const std::string& value);
-    bool valueOptional = false;  // "--host" and "--host 7650" both
+    // The value may be left out ("--host" and "--host 7650", "--record" and "--record a.txt").
+    bool valueOptional = false;
 };
 
 // Adding an option is one line here (and its field in ProgramOptions).
@@ -21,8 +22,19 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string&) { o.vsync = false; }},
     {"--data", "FOLDER", "play with the DATA and readme.txt of FOLDER, look nowhere else",
      [](ProgramOptions& o, const std::string& value) { o.dataFolder = value; }},
-    {"--record", "FILE", "write the input of this game to FILE; skyduel-sim FILE replays it",
-     [](ProgramOptions& o, const std::string& value) { o.recordFile = value; }},
+    {"--record", "[FILE]",
+     "record this game into FILE, or without FILE into a new file in "
+     "~/.local/share/skyduel/replays; --replay FILE plays it",
+     [](ProgramOptions& o, const std::string& value) {
+         o.record = true;
+         o.recordFile = value;
+     },
+     true},
+    {"--record-overwrite", nullptr, "with --record FILE: replace FILE when it exists",
+     [](ProgramOptions& o, const std::string&) { o.recordOverwrite = true; }},
+    {"--replay", "FILE",
+     "play a recording in the window (Space pauses, Right held runs 4x, Escape leaves)",
+     [](ProgramOptions& o, const std::string& value) { o.replayFile = value; }},
     {"--host", "[PORT]", "wait for one opponent online (UDP, port 7650 unless given)",
      [](ProgramOptions& o, const std::string& value) {
          o.onlineRole = "host";
@@ -48,10 +60,33 @@ const Option* FindOption(const std::string& name) {
     return found == std::end(kOptions) ? nullptr : found;
 }
 
+// "FILE" for "[FILE]".
+std::string ValueWord(const Option& option) {
+    std::string word = option.valueName;
+    std::erase(word, '[');
+    std::erase(word, ']');
+    return word;
+}
+
+// Options that only make sense together, or not together.
+std::string CombinationError(const ProgramOptions& options) {
+    if (options.recordOverwrite && options.recordFile.empty()) {
+        return "--record-overwrite goes with --record FILE";
+    }
+    if (options.record && !options.replayFile.empty()) {
+        return "--record and --replay cannot be used together";
+    }
+    if (!options.onlineRole.empty() && !options.replayFile.empty()) {
+        return "--replay plays a recording alone, not online";
+    }
+    return "";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
+    std::vector<const Option*> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const size_t equals = argument.find('=');
@@ -61,7 +96,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             parsed.error = "unknown option '" + argument + "'";
             return parsed;
         }
+        // A word that starts with '-' is always an option, never a value: an option whose
+        // value may be left out then stands alone ("--record --no-vsync"), and one that needs
+        // its value is refused ("--data --help" is a mistake, not a folder called "--help").
         std::string value;
+        const bool last = i + 1 == arguments.size();
+        const bool standsAlone =
+            equals == std::string::npos && (last || arguments[i + 1].starts_with('-'));
         if (!option->valueName) {
             if (equals != std::string::npos) {
                 parsed.error = name + " takes no value";
@@ -69,16 +110,27 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size() &&
-                   !(option->valueOptional && arguments[i + 1].rfind("-", 0) == 0)) {
+        } else if (!last && !(option->valueOptional && arguments[i + 1].starts_with('-'))) {
             value = arguments[++i];
         }
-        if (option->valueName && value.empty() && !option->valueOptional) {
-            parsed.error = name + " needs a " + option->valueName;
+        if (option->valueName && value.empty() && !(option->valueOptional && standsAlone)) {
+            parsed.error = name + " needs a " + ValueWord(*option);
             return parsed;
         }
+        if (option->valueName && value.starts_with('-')) {
+            parsed.error = name + " needs a " + ValueWord(*option) + ", not '" + value +
+                           "' (a name that starts with '-' is written ./" + value + ")";
+            return parsed;
+        }
+        // A second value would silently replace the first.
+        if (option->valueName && std::find(given.begin(), given.end(), option) != given.end()) {
+            parsed.error = name + " is given twice";
+            return parsed;
+        }
+        given.push_back(option);
         option->apply(parsed.options, value);
     }
+    parsed.error = CombinationError(parsed.options);
     return parsed;
 }
 

@@ -10,7 +10,12 @@ struct ProgramOptions {
     bool integerScale = false;  // whole multiples of 800x600 only, sharp pixels
     bool vsync = true;          // wait for the display's refresh before showing a frame
     std::string dataFolder;     // "" = look for the data in the usual places
-    std::string recordFile;     // "" = no recording (the default)
+    // --record: off by default. Without a file name the recording goes to a new file in the
+    // replays folder.
+    bool record = false;
+    std::string recordFile;        // "" with `record`: a new file in the replays folder
+    bool recordOverwrite = false;  // an existing recordFile may be replaced
+    std::string replayFile;        // "" = play, not replay (the default)
     // Online play: host (wait for one opponent) or join; "" = neither (the default).
     std::string onlineRole;
     std::string onlinePort;   // --host [PORT]; "" = the default port
@@ -25,7 +30,9 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments after the program name. Options take their value as the next argument
-// or after "=" ("--data=/games/skyduel").
+// or after "=" ("--data=/games/skyduel"). A word that starts with '-' is never a value: an
+// option whose value may be left out (--record, --host) then stands alone, one that needs its
+// value is refused ("./-name" names such a file). An option with a value is given once.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The option list that --help prints, one option a line.

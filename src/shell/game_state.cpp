@@ -25,8 +25,16 @@ struct Name {
 
     std::string Text() const {
         std::string text = group;
-        if (index >= 0) text += "[" + std::to_string(index) + "]";
-        if (field) text += std::string(".") + field;
+        // Appended piece by piece: GCC 12 at -O3 warns (wrongly) about the joined temporaries.
+        if (index >= 0) {
+            text += '[';
+            text += std::to_string(index);
+            text += ']';
+        }
+        if (field) {
+            text += '.';
+            text += field;
+        }
         return text;
     }
     // The name without its index: what LeaveOutOfGameState is given.

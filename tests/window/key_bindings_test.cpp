@@ -18,6 +18,7 @@
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/pad_bits.h"
 #include "platform/sdl/record.h"
+#include "replay/recording_file.h"
 
 namespace {
 
@@ -174,7 +175,10 @@ TEST_F(WindowKeys, ARecordingNamesWhatTheGameReadByTheGamesOwnKeys) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("skyduel-keys-" + std::to_string(getpid()) + ".txt"))
                                  .string();
-    ASSERT_TRUE(sdlrecord::StartRecording(path, "0,0"));
+    std::filesystem::remove(path);
+    const replay::RecordingTarget target = replay::OpenRecordingFile(path, false);
+    ASSERT_GE(target.fd, 0) << target.error;
+    ASSERT_TRUE(sdlrecord::StartRecording(target.fd, path, "0,0"));
     KeyboardBindings layout = kDefaultKeyboardBindings;
     layout.keys[1][kControlUp][0] = GameKey::P;  // 2P moves up with P
     SetKeyboardBindings(layout);

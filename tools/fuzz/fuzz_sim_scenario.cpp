@@ -1,10 +1,12 @@
-// libFuzzer target over skyduel-sim's scenario reader: a scenario either reads or names its bad
-// line, and what it reads stays within what the runner can take.
+// libFuzzer target over the scenario reader that skyduel-sim and the game's replay share: a
+// scenario either reads or names its bad line, what it reads stays within what the runner can
+// take, and the replay's frame-by-frame input built from it answers within those bounds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "scenario.h"
+#include "replay/scenario.h"
+#include "replay/scripted_input.h"
 
 namespace {
 
@@ -25,6 +27,21 @@ void CheckScenario(const sim::Scenario& scenario) {
     Check(!(scenario.battle && scenario.story));
 }
 
+// The replay asks for its frames in order, skipping some: each answer stays in bounds, and the
+// same frame asked again answers the same.
+void CheckReplayInput(const sim::Scenario& scenario) {
+    replay::ScriptedInput input(scenario);
+    int64_t frame = 1;
+    for (int step = 0; step < 64 && frame <= input.LastNamedFrame(); ++step) {
+        const replay::ScriptedFrame now = input.At(int(frame));
+        Check(now.joypads >= 0 && now.joypads <= 1000);
+        if (now.joypads < 2) Check(now.pads[1] == 0);
+        if (now.joypads < 1) Check(now.pads[0] == 0);
+        Check(input.At(int(frame)) == now);
+        frame += 1 + frame / 3;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CheckScenario(scenario);
+    CheckReplayInput(scenario);
     return 0;
 }

@@ -15,8 +15,8 @@
 #include "rollback_load.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "replay/scenario.h"
 #include "runner.h"
-#include "scenario.h"
 
 namespace {
 

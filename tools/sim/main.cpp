@@ -7,8 +7,8 @@
 #include <string>
 
 #include "archive/load_budgets.h"
+#include "replay/scenario.h"
 #include "runner.h"
-#include "scenario.h"
 
 namespace {
 

@@ -1,10 +1,7 @@
 #include "runner.h"
 
-#include <algorithm>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +16,8 @@
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/checkpoint.h"
+#include "replay/checkpoint_replay.h"
+#include "replay/recording_file.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -50,72 +48,6 @@ struct ScreenTrace {
         if (step >= 0) out << ",\"storyStep\":" << step;
         out << "}\n";
     }
-};
-
-// True when every name=value word of the recorded checkpoint has the same value now. Only the
-// names the line gives count, so a checkpoint may leave out what is known to differ.
-bool CheckpointHolds(const std::string& recorded, const std::string& now) {
-    std::istringstream nowWords(now);
-    std::vector<std::string> replayed{std::istream_iterator<std::string>(nowWords), {}};
-    std::istringstream words(recorded);
-    std::string word;
-    while (words >> word) {
-        const size_t equals = word.find('=');
-        const std::string name = word.substr(0, equals + 1);
-        auto same = std::find_if(replayed.begin(), replayed.end(), [&](const std::string& w) {
-            return w.compare(0, name.size(), name) == 0;
-        });
-        if (same == replayed.end() || *same != word) return false;
-    }
-    return true;
-}
-
-// A recorded game's checkpoints, met in frame order. At the first that differs the window is
-// closed, so the game winds down as it does when a player closes it.
-class ReplayChecks {
-  public:
-    explicit ReplayChecks(std::vector<Checkpoint> checks) : checks_(std::move(checks)) {
-        std::stable_sort(
-            checks_.begin(), checks_.end(),
-            [](const Checkpoint& a, const Checkpoint& b) { return a.frame < b.frame; });
-    }
-
-    void Check(int frame) {
-        while (!diverged_ && next_ < checks_.size() && checks_[next_].frame <= frame) {
-            const Checkpoint& check = checks_[next_];
-            const std::string now = CheckpointFields(headless::RandomDrawCount());
-            if (check.frame != frame || !CheckpointHolds(check.fields, now)) {
-                diverged_ = true;
-                replayed_ = check.frame == frame ? now : "(frame skipped)";
-                headless::CloseWindow();
-                return;
-            }
-            ++next_;
-        }
-    }
-
-    int Passed() const { return int(next_); }
-
-    // The exit status part of the checks; what went wrong goes to stderr.
-    int Finish(int frames) const {
-        if (next_ == checks_.size()) return 0;
-        const Checkpoint& check = checks_[next_];
-        if (diverged_) {
-            std::cerr << "skyduel-sim: the replay differs from the recording at frame "
-                      << check.frame << "\n  recorded: " << check.fields
-                      << "\n  replayed: " << replayed_ << "\n";
-        } else {
-            std::cerr << "skyduel-sim: the replay ended after " << frames
-                      << " frames, before the checkpoint of frame " << check.frame << "\n";
-        }
-        return kReplayDiverged;
-    }
-
-  private:
-    std::vector<Checkpoint> checks_;
-    size_t next_ = 0;
-    bool diverged_ = false;
-    std::string replayed_;
 };
 
 // Collects the run's battles and screens for RunSummary.
@@ -177,7 +109,7 @@ void ApplyScript(const Scenario& scenario) {
     }
     headless::SetFrameLimit(scenario.frames);
     for (const KeyHoldLine& hold : scenario.keys) {
-        headless::Key key;
+        headless::Key key{};
         headless::KeyFromName(hold.key, key);
         headless::HoldKey(key, hold.first, hold.last);
     }
@@ -264,10 +196,19 @@ void RunStoryLine(const StoryLine& story, const Scenario& scenario) {
 // the program goes on to its title, and the run ends there.
 class NetRun : public net::OnlineObserver {
   public:
-    NetRun(const Scenario& scenario, std::ostream& out, ReplayChecks& checks, SummaryTrace& summary)
+    NetRun(const Scenario& scenario, std::ostream& out, replay::CheckpointReplay& checks,
+           SummaryTrace& summary)
         : scenario_(scenario), out_(out), checks_(checks), summary_(summary) {}
 
-    bool Record(const std::string& path) { return recording_.emplace().Open(path); }
+    // The simulator's own runs may write the same file again.
+    bool Record(const std::string& path) {
+        const replay::RecordingTarget target = replay::OpenRecordingFile(path, true);
+        if (target.fd < 0) {
+            std::cerr << "skyduel-sim: cannot record into " << path << ": " << target.error << "\n";
+            return false;
+        }
+        return recording_.emplace().Open(target.fd, target.path);
+    }
     void Started(const net::OnlineStart& start) override {
         if (recording_) recording_->Started(start);
     }
@@ -304,7 +245,7 @@ class NetRun : public net::OnlineObserver {
 
   private:
     void Frame(int frame) {
-        checks_.Check(frame);
+        if (!checks_.Check(frame, headless::RandomDrawCount())) headless::CloseWindow();
         summary_.Frame(frame);
         if (scenario_.traceScreens) screens_.Check(frame, out_);
         if (scenario_.traceBattle && currentScreen == kScreenBattle) {
@@ -317,7 +258,7 @@ class NetRun : public net::OnlineObserver {
 
     const Scenario& scenario_;
     std::ostream& out_;
-    ReplayChecks& checks_;
+    replay::CheckpointReplay& checks_;
     SummaryTrace& summary_;
     ScreenTrace screens_;
     std::string line_;
@@ -392,8 +333,16 @@ void RunOnlineScreen() {
     }
 }
 
+// The exit status part of the checkpoints: what went wrong goes to stderr.
+int CheckpointStatus(const replay::CheckpointReplay& checks, int frames) {
+    const std::string failure = checks.Failure(frames);
+    if (failure.empty()) return 0;
+    std::cerr << "skyduel-sim: " << failure;
+    return kReplayDiverged;
+}
+
 int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary) {
-    ReplayChecks checks(scenario.checks);
+    replay::CheckpointReplay checks(scenario.checks);
     SummaryTrace summaryTrace(summary);
     NetRun run(scenario, out, checks, summaryTrace);
     if (!scenario.net.recordFile.empty() && !run.Record(scenario.net.recordFile)) return 1;
@@ -413,7 +362,7 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
               << figures.roundTripMs << " ms; " << figures.timeSyncWaits << " time sync waits\n";
     if (!run.Message().empty()) std::cerr << "skyduel-sim: " << run.Message() << "\n";
     if (summary) summary->checksPassed = checks.Passed();
-    if (int status = checks.Finish(run.Frames())) return status;
+    if (int status = CheckpointStatus(checks, run.Frames())) return status;
     if (int status = run.Status()) return status;
     return headless::ScreenshotsOk() ? 0 : 1;
 }
@@ -448,11 +397,13 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     SetOptionsScreen(RunOptionsScreen);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
-    ReplayChecks checks(scenario.checks);
+    // At the first checkpoint that differs the window is closed, so the game winds down as it
+    // does when a player closes it.
+    replay::CheckpointReplay checks(scenario.checks);
     SummaryTrace summaryTrace(summary);
     std::string line;
     headless::SetFrameHook([&](int frame) {
-        checks.Check(frame);
+        if (!checks.Check(frame, headless::RandomDrawCount())) headless::CloseWindow();
         summaryTrace.Frame(frame);
         if (scenario.traceScreens) screens.Check(frame, out);
         if (scenario.traceBattle && currentScreen == kScreenBattle) {
@@ -474,7 +425,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     SetOptionsScreen(nullptr);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
-    if (int status = checks.Finish(headless::PresentedFrames())) return status;
+    if (int status = CheckpointStatus(checks, headless::PresentedFrames())) return status;
     return headless::ScreenshotsOk() ? 0 : 1;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario.h"
+#include "replay/scenario.h"
 
 namespace sim {
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "platform/platform.h"
@@ -15,9 +16,16 @@ namespace {
 
 uint64_t drawCount = 0;
 
+std::optional<uint64_t>& Seed() {
+    static std::optional<uint64_t> seed;
+    return seed;
+}
+
+std::optional<sdlrandom::RandomDraws> draws;
+
 sdlrandom::RandomDraws& Draws() {
-    static sdlrandom::RandomDraws draws(RandomSeed());
-    return draws;
+    if (!draws) draws.emplace(RandomSeed());
+    return *draws;
 }
 
 uint64_t sessionSeed = 0;
@@ -30,10 +38,18 @@ uint64_t RandomSeed() {
     if (sessionSeeded) return sessionSeed;
     // A fresh seed each run: the computer opponents and the fields must not repeat themselves
     // from one evening to the next. A recording writes it down, so a replay draws the same.
-    static const uint64_t seed =
-        (uint64_t(std::random_device{}()) << 32) ^
-        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    return seed;
+    std::optional<uint64_t>& seed = Seed();
+    if (!seed) {
+        seed = (uint64_t(std::random_device{}()) << 32) ^
+               uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    return *seed;
+}
+
+void UseRandomSeed(uint64_t seed) {
+    Seed() = seed;
+    draws.reset();
+    drawCount = 0;
 }
 
 uint64_t RandomDraws() {
@@ -42,11 +58,21 @@ uint64_t RandomDraws() {
 
 }  // namespace sdlbackend
 
+namespace {
+
 // The monotonic clock, which the waits below sleep on too.
-int64_t NowMilliseconds() {
+int64_t MonotonicMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// Real time, except in a replay, whose clock runs four times as fast in fast-forward.
+int64_t NowMilliseconds() {
+    const int64_t now = MonotonicMilliseconds();
+    return sdlbackend::ReplayActive() ? sdlbackend::ReplayClock(now) : now;
 }
 
 void WaitMilliseconds(int ms) {
@@ -55,7 +81,8 @@ void WaitMilliseconds(int ms) {
     // loop would spin a processor core. The sleep ends on the tick itself, so a frame whose
     // pacing waits for its 16 ms starts as soon as they are up rather than up to a millisecond
     // after.
-    const int64_t until = NowMilliseconds() + (ms < 1 ? 1 : ms);
+    if (sdlbackend::ReplayActive()) ms = sdlbackend::ReplayRealWait(ms);
+    const int64_t until = MonotonicMilliseconds() + (ms < 1 ? 1 : ms);
     const timespec wake{time_t(until / 1000), long(until % 1000) * 1000000};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
     }

@@ -137,10 +137,26 @@ bool EnterHeld(const Uint8* held) {
     return !alt && (held[SDL_SCANCODE_RETURN] || held[SDL_SCANCODE_KP_ENTER]);
 }
 
+// What the game reads of the keys held, under `layout`.
+void ReadKeyboard(FrameInput& in, const KeyboardBindings& layout) {
+    for (int side = 0; side < 2; ++side) {
+        in.keyboard[side] = sdlpad::KeyboardPadState(in.held, SDL_NUM_SCANCODES, layout, side);
+    }
+    in.fourthButton = sdlpad::ControlHeld(in.held, SDL_NUM_SCANCODES, layout, 0, kControlFourth);
+    in.enter = EnterHeld(in.held);
+}
+
 const FrameInput& SampleFrameInput() {
     FrameInput& in = frameInput;
     if (in.sampled) return in;
     in.sampled = true;
+    // A replay reads the recording, never the keyboard or the pads. A recording names the keys
+    // of the game's own layout, whatever layout is set (as the scripted backend reads it).
+    if (ReplayActive()) {
+        ReplayFrameInput(int(inputFrame), in.held, in.heldBefore, in.pads, in.joypadCount);
+        ReadKeyboard(in, kDefaultKeyboardBindings);
+        return in;
+    }
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     std::copy(std::begin(in.held), std::end(in.held), std::begin(in.heldBefore));
@@ -149,11 +165,7 @@ const FrameInput& SampleFrameInput() {
         in.held[key] = ((key < count && keys[key]) || tap) ? 1 : 0;
         tappedIn[key] = 0;
     }
-    for (int side = 0; side < 2; ++side) {
-        in.keyboard[side] = sdlpad::KeyboardPadState(in.held, SDL_NUM_SCANCODES, bindings, side);
-    }
-    in.fourthButton = sdlpad::ControlHeld(in.held, SDL_NUM_SCANCODES, bindings, 0, kControlFourth);
-    in.enter = EnterHeld(in.held);
+    ReadKeyboard(in, bindings);
     for (size_t i = 0; i < 2; ++i) {
         in.pads[i] =
             i < joypads.size() ? sdlpad::ReorderPadButtons(PadState(joypads[i]), padOrder[i]) : 0;
@@ -181,6 +193,11 @@ void NoteKeyPress(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0 && key.keysym.scancode < SDL_NUM_SCANCODES) {
         tappedIn[key.keysym.scancode] = inputFrame;
     }
+}
+
+void ResetInputFrames() {
+    inputFrame = 1;
+    frameInput.sampled = false;
 }
 
 void NextInputFrame() {

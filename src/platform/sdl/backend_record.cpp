@@ -1,13 +1,15 @@
 // Writes a recording as a skyduel-sim scenario. The keyboard and joypads are sampled once per
 // frame (see backend_input.cpp), so what is written for frame N is exactly what the game read
 // while it built presented frame N. Held keys and pad bits are written as runs of frames, one
-// line per run, as soon as the run ends; checkpoints flush the file, so a game that crashes
-// still leaves a recording that replays up to the crash.
+// line per run, as soon as the run ends. Every line goes to the file as it is written, so a game
+// that crashes still leaves a recording that replays up to the crash; a line that cannot be
+// written stops the recording (one line on stderr says so) while the game goes on.
 #include <cstdio>
 #include <string>
 
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/record.h"
+#include "replay/recording_file.h"
 
 namespace sdlbackend {
 namespace {
@@ -21,7 +23,8 @@ constexpr const char* kKeyNames[kRecordedKeyCount] = {
 };
 
 struct Recorder {
-    std::FILE* file = nullptr;
+    replay::RecordingWriter file;
+    bool stopTold = false;
     int presented = 0;
     int lastSampled = 0;
     int keyRunStart[kRecordedKeyCount] = {};  // 0: the key is not held
@@ -37,8 +40,21 @@ Recorder& R() {
     return recorder;
 }
 
+// Writes one line of the recording; the first line that cannot be written stops it.
+template <typename... Values>
+void WriteLine(const char* format, Values... values) {
+    Recorder& r = R();
+    if (!r.file.IsOpen()) return;
+    char line[512];
+    std::snprintf(line, sizeof line, format, values...);
+    if (r.file.Write(line) || r.stopTold) return;
+    r.stopTold = true;
+    std::fprintf(stderr, "skyduel: the recording stopped at frame %d: %s; the game goes on\n",
+                 r.presented, r.file.Error().c_str());
+}
+
 void WriteKeyRun(int key, int first, int last) {
-    std::fprintf(R().file, "key %d-%d %s\n", first, last, kKeyNames[key]);
+    WriteLine("key %d-%d %s\n", first, last, kKeyNames[key]);
 }
 
 void WritePadRun(int joypad, uint32_t bits, int first, int last) {
@@ -48,7 +64,7 @@ void WritePadRun(int joypad, uint32_t bits, int first, int last) {
         if (!list.empty()) list += ',';
         list += std::to_string(bit);
     }
-    std::fprintf(R().file, "pad %d %d-%d %s\n", joypad, first, last, list.c_str());
+    WriteLine("pad %d %d-%d %s\n", joypad, first, last, list.c_str());
 }
 
 void NoteKeys(int frame, uint32_t keys) {
@@ -78,9 +94,9 @@ void NoteJoypadCount(int frame, int count) {
     Recorder& r = R();
     if (count == r.joypads) return;
     if (r.joypads < 0) {
-        std::fprintf(r.file, "joypads %d\n", count);
+        WriteLine("joypads %d\n", count);
     } else {
-        std::fprintf(r.file, "joypads %d from %d\n", count, frame);
+        WriteLine("joypads %d from %d\n", count, frame);
     }
     r.joypads = count;
 }
@@ -91,6 +107,10 @@ int PresentedFrames() {
     return R().presented;
 }
 
+void ResetPresentedFrames() {
+    R().presented = 0;
+}
+
 void FramePresented() {
     Recorder& r = R();
     ++r.presented;
@@ -99,7 +119,7 @@ void FramePresented() {
 
 void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joypads) {
     Recorder& r = R();
-    if (!r.file) return;
+    if (!r.file.IsOpen()) return;
     r.lastSampled = frame;
     NoteJoypadCount(frame, joypads);
     NoteKeys(frame, keys);
@@ -113,28 +133,29 @@ void NoteWindowClosed(int presented) {
 // A key the options screen bound is written as a key held on that frame alone: the replay's
 // options screen is given the same key.
 void NoteKeyPressRead(int frame, GameKey key) {
-    Recorder& r = R();
-    if (!r.file) return;
     const std::string name(GameKeyName(key));
-    std::fprintf(r.file, "key %d-%d %s\n", frame, frame, name.c_str());
+    WriteLine("key %d-%d %s\n", frame, frame, name.c_str());
 }
 
 }  // namespace sdlbackend
 
 namespace sdlrecord {
 
-bool StartRecording(const std::string& path, const std::string& settingsLine) {
+bool StartRecording(int fd, const std::string& path, const std::string& settingsLine) {
     sdlbackend::Recorder& r = sdlbackend::R();
-    r.file = std::fopen(path.c_str(), "w");
-    if (!r.file) {
-        std::fprintf(stderr, "skyduel: cannot write the recording %s\n", path.c_str());
+    r.file.Open(fd, path);
+    r.stopTold = false;
+    char header[256];
+    std::snprintf(header, sizeof header,
+                  "# A game of Skyduel as it was played: skyduel --replay or skyduel-sim "
+                  "replays it.\n"
+                  "windowseed %llu\n"
+                  "settings %s\n",
+                  (unsigned long long)sdlbackend::RandomSeed(), settingsLine.c_str());
+    if (!r.file.Write(header)) {
+        std::fprintf(stderr, "skyduel: %s\n", r.file.Error().c_str());
         return false;
     }
-    std::fprintf(r.file,
-                 "# A game of Skyduel as it was played: skyduel-sim replays it.\n"
-                 "windowseed %llu\n"
-                 "settings %s\n",
-                 (unsigned long long)sdlbackend::RandomSeed(), settingsLine.c_str());
     return true;
 }
 
@@ -143,15 +164,11 @@ void SetPresentHook(std::function<void(int frame)> hook) {
 }
 
 void RecordLine(const std::string& line) {
-    sdlbackend::Recorder& r = sdlbackend::R();
-    if (r.file) std::fprintf(r.file, "%s\n", line.c_str());
+    sdlbackend::WriteLine("%s\n", line.c_str());
 }
 
 void RecordCheckpoint(int frame, const std::string& fields) {
-    sdlbackend::Recorder& r = sdlbackend::R();
-    if (!r.file) return;
-    std::fprintf(r.file, "check %d %s\n", frame, fields.c_str());
-    std::fflush(r.file);
+    sdlbackend::WriteLine("check %d %s\n", frame, fields.c_str());
 }
 
 uint64_t RandomDrawCount() {
@@ -160,7 +177,7 @@ uint64_t RandomDrawCount() {
 
 void FinishRecording() {
     sdlbackend::Recorder& r = sdlbackend::R();
-    if (!r.file) return;
+    if (!r.file.IsOpen()) return;
     for (int key = 0; key < sdlbackend::kRecordedKeyCount; ++key) {
         if (r.keyRunStart[key] != 0) {
             sdlbackend::WriteKeyRun(key, r.keyRunStart[key], r.lastSampled);
@@ -174,9 +191,13 @@ void FinishRecording() {
     // A closed window is the frame count at which the game was told so; a game left from its
     // own menu simply ran this many frames.
     const int frames = r.closedAt >= 0 ? r.closedAt : r.presented;
-    if (frames > 0) std::fprintf(r.file, "frames %d\n", frames);
-    std::fclose(r.file);
-    r.file = nullptr;
+    if (frames > 0) sdlbackend::WriteLine("frames %d\n", frames);
+    // Closing can still fail (a disk that fills up, a network folder): the player is told.
+    const bool wasOpen = r.file.IsOpen();
+    if (!r.file.Close() && wasOpen && !r.stopTold) {
+        std::fprintf(stderr, "skyduel: the recording may be incomplete: %s\n",
+                     r.file.Error().c_str());
+    }
 }
 
 }  // namespace sdlrecord

@@ -63,6 +63,14 @@ int MixerVolume(int percent) {
     return MIX_MAX_VOLUME * percent * percent / 10000;
 }
 
+// The sound is held while the game pauses it or the replay viewer is paused: either may let go
+// first, and the sound goes on only once neither holds it.
+struct SoundHold {
+    bool byGame = false;
+    bool byViewer = false;
+};
+SoundHold soundHold;
+
 void ApplyVolumes() {
     if (!mixer.audible) return;
     Mix_VolumeMusic(loudness.muted ? 0 : MixerVolume(loudness.musicPercent));
@@ -175,6 +183,23 @@ void StopSound() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     mixer = Mixer{};
+    soundHold = SoundHold{};
+}
+
+void ApplySoundHold() {
+    if (!mixer.audible) return;
+    if (soundHold.byGame || soundHold.byViewer) {
+        Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else {
+        Mix_ResumeMusic();
+        Mix_Resume(-1);
+    }
+}
+
+void HoldSoundForViewer(bool held) {
+    soundHold.byViewer = held;
+    ApplySoundHold();
 }
 
 }  // namespace sdlbackend
@@ -351,12 +376,6 @@ void SetSoundVolumes(int musicPercent, int effectsPercent) {
 }
 
 void PauseSound(bool paused) {
-    if (!mixer.audible) return;
-    if (paused) {
-        Mix_PauseMusic();
-        Mix_Pause(-1);
-    } else {
-        Mix_ResumeMusic();
-        Mix_Resume(-1);
-    }
+    sdlbackend::soundHold.byGame = paused;
+    sdlbackend::ApplySoundHold();
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/keys.h"
 #include "platform/sdl/render_canvas.h"
@@ -37,6 +38,26 @@ void UseLargePagesForLargeBlocks();
 
 // Handles every pending window, keyboard and device event.
 void PumpEvents();
+// Waits up to `timeoutMs` for an event, then handles it and every other pending one. True when
+// there was one.
+bool WaitForEvents(int timeoutMs);
+
+// Full screen (backend_full_screen.cpp): the desktop's resolution, the window's place and size
+// given back on the way out.
+void SetFullScreen(bool on);
+bool FullScreen();
+// The window changed size (an event said so): its real size is read again before the next frame.
+void NoteWindowSizeChanged();
+// A closed window leaves no full-screen state behind.
+void ForgetFullScreen();
+// The part of the renderer's output, from its top-left corner, that the window shows.
+void PictureArea(int& width, int& height);
+
+// Finishes the canvas's picture, shows it in the window laid out for the window's size now, and
+// presents it.
+void ShowCanvas(sdlrender::Canvas& canvas);
+// Words added after the window's title ("" for none), kept across the game's own title changes.
+void SetWindowTitleNote(const std::string& note);
 
 // Decodes the pictures loaded before the first frame that it did not draw; one line for each
 // that turns out unreadable.
@@ -48,6 +69,9 @@ void ReportLoadFailure(const char* path, const char* reason);
 // Sound: opened after the window; a machine without a sound device runs silent.
 void StartSound();
 void StopSound();
+// The replay viewer's pause holds every sound and the music where they are, or lets them go on
+// (unless the game itself pauses them).
+void HoldSoundForViewer(bool held);
 // M: silences music and effects at once, or gives them back their volumes.
 void ToggleMute();
 bool Muted();
@@ -66,6 +90,10 @@ void NextInputFrame();
 // The recording (backend_record.cpp). Frames presented so far; the present hook's turn.
 int PresentedFrames();
 void FramePresented();
+// A replay counts frames from the start, as the recorded game did, however many frames ran
+// before it in the same program (the tests play several).
+void ResetPresentedFrames();
+void ResetInputFrames();
 // Keyboard bits recorded per frame: the pad-state bits 0 to 13, left Shift as bit 14, the
 // second keyboard side's eight controls as bits 15 to 22, then Enter and O.
 constexpr int kRecordedKeyCount = 25;
@@ -88,9 +116,31 @@ void StopSoundPlay(int64_t play);
 void PlayMusicNow(const char* path, int playType);
 void StopMusicNow();
 
-// The seed of this run's random draws, and how many draws the game has made.
+// The seed of this run's random draws, and how many draws the game has made. A replay gives
+// the seed of the recorded game, and the draws start again from it.
 uint64_t RandomSeed();
+void UseRandomSeed(uint64_t seed);
 uint64_t RandomDraws();
+
+// The replay viewer (backend_replay.cpp): nothing changes while no replay runs.
+bool ReplayActive();
+// The recording's input on `frame`: held keys by scancode (SDL_NUM_SCANCODES of them) on that
+// frame and the one before, the bits of joypads 1 and 2, the joypads attached.
+void ReplayFrameInput(int frame, Uint8* held, Uint8* heldBefore, uint32_t (&pads)[2],
+                      int& joypads);
+// True when the event was the viewer's (a key, which then does not reach the game).
+bool ReplayViewerEvent(const SDL_Event& event);
+// The game is to be told its window closed: the recording's end, the viewer left, or the
+// replay went out of step.
+bool ReplayOver(int presented);
+// False for a frame fast-forward does not show.
+bool ReplayShowsFrame(int frame);
+// After `frame` was presented (and `shown` in the window): the checkpoints, the pause.
+void ReplayFramePresented(int frame, bool shown);
+// The clock the game's frame pacing reads: real time, four times as fast in fast-forward.
+int64_t ReplayClock(int64_t realNow);
+// A wait of `ms` on that clock, in real milliseconds.
+int ReplayRealWait(int ms);
 
 // The game's icon, drawn here rather than read from a file, size x size pixels in RGBA. The
 // window uses 64; the build writes the installed icons with the same drawing. The caller frees

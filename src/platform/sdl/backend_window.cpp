@@ -23,6 +23,7 @@ struct WindowSettings {
     bool windowed = true;
     bool modeRequested = false;
     std::string title = "Skyduel";
+    std::string titleNote;  // shown after the title (a replay says so there)
     int iconId = 0;
     DisplayOptions display;
 };
@@ -35,14 +36,12 @@ void ShowPointerInWindow(bool show) {
 }
 
 void ApplyFullScreen(bool fullScreen) {
-    // Full screen is the desktop's own resolution with the picture letterboxed, never a
-    // change of the display mode.
-    SDL_SetWindowFullscreen(Window().window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SetFullScreen(fullScreen);
     ShowPointerInWindow(!fullScreen);
 }
 
-bool IsFullScreen() {
-    return (SDL_GetWindowFlags(Window().window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+std::string ShownTitle() {
+    return settings.title + settings.titleNote;
 }
 
 void ApplyIcon() {
@@ -135,12 +134,23 @@ bool WindowNeedsPicture(const SDL_WindowEvent& event) {
 }
 
 void HandleEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && IsAltEnter(event.key)) {
+        ApplyFullScreen(!FullScreen());
+        return;
+    }
+    // M mutes anywhere, a replay included.
+    if (event.type == SDL_KEYDOWN && IsMuteKey(event.key)) ToggleMute();
+    if (ReplayViewerEvent(event)) return;
     switch (event.type) {
         case SDL_QUIT:
             Window().closed = true;
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) Window().closed = true;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_RESIZED) {
+                NoteWindowSizeChanged();
+            }
             if (WindowNeedsPicture(event.window)) Window().frame.ShowAgain();
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -148,12 +158,7 @@ void HandleEvent(const SDL_Event& event) {
             Window().frame.ShowAgain();
             break;
         case SDL_KEYDOWN:
-            if (IsAltEnter(event.key)) {
-                ApplyFullScreen(!IsFullScreen());
-            } else {
-                if (IsMuteKey(event.key)) ToggleMute();
-                NoteKeyPress(event.key);
-            }
+            NoteKeyPress(event.key);
             break;
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:
@@ -176,8 +181,13 @@ void ShowScaledPicture(SDL_Renderer* renderer, SDL_Texture* picture) {
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    // Laid out in the part of the output the window really shows (full screen without a window
+    // manager may leave the window smaller than SDL believes).
+    int areaWidth = 0;
+    int areaHeight = 0;
+    PictureArea(areaWidth, areaHeight);
     sdlplace::Placement place =
-        sdlplace::PlacePicture(outputWidth, outputHeight, settings.display.integerScale);
+        sdlplace::PlacePicture(areaWidth, areaHeight, settings.display.integerScale);
     // The bars around the picture, if any, are black.
     if (place.x > 0 || place.y > 0 || place.x + place.width < outputWidth ||
         place.y + place.height < outputHeight) {
@@ -193,6 +203,7 @@ void ShowScaledPicture(SDL_Renderer* renderer, SDL_Texture* picture) {
 
 void CloseWindow() {
     WindowState& state = Window();
+    ForgetFullScreen();
     state.canvas.reset();
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
@@ -211,6 +222,25 @@ void PumpEvents() {
     if (!Window().running) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+bool WaitForEvents(int timeoutMs) {
+    SDL_Event event;
+    if (!Window().running || !SDL_WaitEventTimeout(&event, timeoutMs)) return false;
+    HandleEvent(event);
+    PumpEvents();
+    return true;
+}
+
+void ShowCanvas(sdlrender::Canvas& canvas) {
+    WindowState& state = Window();
+    if (SDL_Texture* picture = canvas.Finish()) ShowScaledPicture(state.renderer, picture);
+    SDL_RenderPresent(state.renderer);
+}
+
+void SetWindowTitleNote(const std::string& note) {
+    settings.titleNote = note;
+    if (Window().running) SDL_SetWindowTitle(Window().window, ShownTitle().c_str());
 }
 
 void ReportLoadFailure(const char* path, const char* reason) {
@@ -233,9 +263,9 @@ int InitPlatform() {
         return -1;
     }
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!sdlbackend::settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    state.window = SDL_CreateWindow(sdlbackend::settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+    // Made as a window first: full screen, when asked for, starts from it and goes back to it.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    state.window = SDL_CreateWindow(sdlbackend::ShownTitle().c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, sdlrender::kScreenWidth,
                                     sdlrender::kScreenHeight, flags);
     if (state.window) {
@@ -258,7 +288,7 @@ int InitPlatform() {
     state.closed = false;
     state.closeAnswered = false;
     state.closeAnswerFrame = -1;
-    sdlbackend::ShowPointerInWindow(sdlbackend::settings.windowed);
+    sdlbackend::ApplyFullScreen(!sdlbackend::settings.windowed);
     sdlbackend::ApplyIcon();
     sdlbackend::StartJoypads();
     sdlbackend::StartSound();
@@ -302,7 +332,7 @@ void SetIntegerScale(bool on) {
 
 void SetWindowTitle(const char* title) {
     sdlbackend::settings.title = title ? title : "";
-    if (Window().running) SDL_SetWindowTitle(Window().window, sdlbackend::settings.title.c_str());
+    if (Window().running) SDL_SetWindowTitle(Window().window, sdlbackend::ShownTitle().c_str());
 }
 
 void SetWindowIcon(int iconId) {
@@ -324,7 +354,7 @@ int ProcessMessage() {
     const int frame = sdlbackend::PresentedFrames();
     if (!state.closeAnswered && state.closeAnswerFrame != frame) {
         state.closeAnswerFrame = frame;
-        state.closeAnswered = state.closed;
+        state.closeAnswered = state.closed || sdlbackend::ReplayOver(frame);
         if (state.closed) sdlbackend::NoteWindowClosed(frame);
     }
     return state.closeAnswered ? -1 : 0;
@@ -344,13 +374,18 @@ void PresentFrame() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
     overlay::DrawOverlay();
+    // Fast-forward in a replay shows one frame in four; the frames between are drawn but not
+    // presented, so the next one shown is drawn in full whatever it holds.
+    const bool shown = sdlbackend::ReplayShowsFrame(sdlbackend::PresentedFrames() + 1);
     // A frame identical to the one on show is neither drawn nor presented again; the window
     // goes on showing it.
     if (state.frame.Finish(*state.canvas)) {
-        if (SDL_Texture* picture = state.canvas->Finish()) {
-            sdlbackend::ShowScaledPicture(state.renderer, picture);
+        if (shown) {
+            sdlbackend::ShowCanvas(*state.canvas);
+        } else {
+            state.canvas->Finish();
+            state.frame.ShowAgain();
         }
-        SDL_RenderPresent(state.renderer);
     }
     sdlbackend::NextInputFrame();
     sdlbackend::FramePresented();
@@ -362,4 +397,5 @@ void PresentFrame() {
         // than before it (the title has no text) or in the first frame that shows text.
         sdlrender::TextFonts::FindDefaultFaceSoon();
     }
+    sdlbackend::ReplayFramePresented(sdlbackend::PresentedFrames(), shown);
 }

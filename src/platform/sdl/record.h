@@ -10,9 +10,11 @@
 
 namespace sdlrecord {
 
-// Opens `path` and writes the start of the recording: the random seed of this run, the settings
-// line. False (and nothing recorded) when the file cannot be written.
-bool StartRecording(const std::string& path, const std::string& settingsLine);
+// Takes over `fd`, open for writing on the file `path` (replay/recording_file.h opens it), and
+// writes the start of the recording: the random seed of this run, the settings line. False
+// (and nothing recorded) when that cannot be written. A line that cannot be written later
+// stops the recording with one line on stderr; the game goes on.
+bool StartRecording(int fd, const std::string& path, const std::string& settingsLine);
 
 // Called after every presented frame with the number of that frame (counted from 1).
 void SetPresentHook(std::function<void(int frame)> hook);

@@ -1,4 +1,5 @@
-// skyduel-sim scenarios: one directive per line, '#' starts a comment.
+// skyduel-sim scenarios, and the recordings `skyduel --record` writes in the same language: one
+// directive per line, '#' starts a comment. Read by skyduel-sim and by the game's replay.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "scenario.h"
+#include "replay/scenario.h"
 
 #include <charconv>
 #include <sstream>
 
-#include "platform/headless/headless.h"
+#include "platform/keys.h"
 
 namespace sim {
 namespace {
@@ -306,10 +306,9 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         out.frames = number;
     } else if (directive == "key") {
         KeyHoldLine hold;
-        headless::Key key;
         if (count != 3 || !ParseRange(words[1], hold.first, hold.last))
             return error = "key takes a frame range and a key name, e.g. key 12-14 Down", false;
-        if (!headless::KeyFromName(words[2], key))
+        if (GameKeyFromName(words[2]) == GameKey::None)
             return error = "unknown key '" + words[2] + "'", false;
         hold.key = words[2];
         out.keys.push_back(hold);
