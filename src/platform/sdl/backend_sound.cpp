@@ -362,6 +362,8 @@ void sdlbackend::StartWaitingMusic() {
     const std::string path = std::move(mixer.waitingPath);
     mixer.musicWaiting = false;
     sdlbackend::StartMusic(path.c_str(), mixer.waitingPlayType);
+    // Held (paused) in the meantime, it starts held.
+    if (soundHold.byGame || soundHold.byViewer) ApplySoundHold();
 }
 
 void StopMusicPlayback() {
