@@ -393,10 +393,25 @@ int AllFigures() {
     for (int pass = 1; pass < kBattlePasses; ++pass) runs = MeasureBattles(costliest, runs);
 
     std::vector<BattleFigures> battles;
-    for (const auto& [name, list] : runs) battles.push_back(MedianOf(list));
-    const BattleFigures& busiest =
-        *std::max_element(battles.begin(), battles.end(),
-                          [](const auto& a, const auto& b) { return a.game.p99Ms < b.game.p99Ms; });
+    auto busiestOf = [&] {
+        battles.clear();
+        for (const auto& [name, list] : runs) battles.push_back(MedianOf(list));
+        return *std::max_element(battles.begin(), battles.end(), [](const auto& a, const auto& b) {
+            return a.game.p99Ms < b.game.p99Ms;
+        });
+    };
+    // The battle reported is a median of as many runs as the costliest: one measured once may
+    // come out on top by a single unlucky run once the others' medians are in.
+    for (int round = 0; round < kCostliest; ++round) {
+        const std::string name = busiestOf().name;
+        if (int(runs[name].size()) >= kBattlePasses) break;
+        while (int(runs[name].size()) < kBattlePasses) {
+            const size_t before = runs[name].size();
+            runs = MeasureBattles({name}, runs);
+            if (runs[name].size() == before) break;
+        }
+    }
+    const BattleFigures busiest = busiestOf();
     const BattleFigures& slowestSetup = *std::max_element(
         battles.begin(), battles.end(),
         [](const auto& a, const auto& b) { return a.setupProcessorMs < b.setupProcessorMs; });
