@@ -76,7 +76,8 @@ int64_t NowMilliseconds() {
 }
 
 void WaitMilliseconds(int ms) {
-    sdlbackend::PumpEvents();
+    // Messages that arrive during the sleep are handled by the next pump (the frame's own).
+    sdlbackend::PumpEventsUnlessJustPumped();
     // Always a real sleep, at least to the next tick of the millisecond clock: a zero wait in a
     // loop would spin a processor core. The sleep ends on the tick itself, so a frame whose
     // pacing waits for its 16 ms starts as soon as they are up rather than up to a millisecond

@@ -38,6 +38,8 @@ void UseLargePagesForLargeBlocks();
 
 // Handles every pending window, keyboard and device event.
 void PumpEvents();
+// The same, unless it was done less than a millisecond ago.
+void PumpEventsUnlessJustPumped();
 // Waits up to `timeoutMs` for an event, then handles it and every other pending one. True when
 // there was one.
 bool WaitForEvents(int timeoutMs);
@@ -126,8 +128,7 @@ uint64_t RandomDraws();
 bool ReplayActive();
 // The recording's input on `frame`: held keys by scancode (SDL_NUM_SCANCODES of them) on that
 // frame and the one before, the bits of joypads 1 and 2, the joypads attached.
-void ReplayFrameInput(int frame, Uint8* held, Uint8* heldBefore, uint32_t (&pads)[2],
-                      int& joypads);
+void ReplayFrameInput(int frame, Uint8* held, Uint8* heldBefore, uint32_t (&pads)[2], int& joypads);
 // True when the event was the viewer's (a key, which then does not reach the game).
 bool ReplayViewerEvent(const SDL_Event& event);
 // The game is to be told its window closed: the recording's end, the viewer left, or the

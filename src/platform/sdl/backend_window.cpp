@@ -1,5 +1,8 @@
 // The window: start and end of the platform, window settings, the message pump, and the
 // 800x600 picture presented letterboxed in a window of any size.
+#include <time.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -218,10 +221,29 @@ WindowState& Window() {
     return state;
 }
 
+namespace {
+int64_t lastPumpNs = -1;
+
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+}  // namespace
+
 void PumpEvents() {
     if (!Window().running) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    lastPumpNs = MonotonicNs();
+}
+
+void PumpEventsUnlessJustPumped() {
+    // The frame loop asks for the window's messages and then waits out the frame: the second
+    // pump, microseconds after the first, finds nothing new and costs as much as the first.
+    constexpr int64_t kJustNs = 1000000;
+    if (lastPumpNs >= 0 && MonotonicNs() - lastPumpNs < kJustNs) return;
+    PumpEvents();
 }
 
 bool WaitForEvents(int timeoutMs) {
