@@ -31,10 +31,13 @@ struct FaceFile {
 // Faces are looked up one at a time: the start-up lookup runs on a thread of its own, and a
 // lookup asked for meanwhile waits for it (fontconfig is not to be used from two threads).
 std::mutex lookupLock;
+// The faces found so far. Made before main starts, so it outlives the start-up lookup's future
+// (a static of its own): a game closed while the lookup still runs waits for it in that
+// future's destructor, and the lookup must not find this map already gone.
+std::map<std::pair<std::string, std::string>, FaceFile> found;
 
 FaceFile FindFaceFile(const std::string& family, const char* language) {
     std::lock_guard<std::mutex> hold(lookupLock);
-    static std::map<std::pair<std::string, std::string>, FaceFile> found;
     const std::pair<std::string, std::string> key{family, language};
     auto known = found.find(key);
     if (known != found.end()) return known->second;
