@@ -93,7 +93,10 @@ void* Allocate(size_t size) {
 }
 
 void* AllocateZeroed(size_t count, size_t size) {
-    if (size != 0 && count <= SIZE_MAX / size && count * size >= kLargeBlock) {
+    // A request whose bytes cannot be counted is refused here, as the C library would refuse
+    // it (a checked allocator would stop the game instead of returning nothing).
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    if (count * size >= kLargeBlock) {
         // Fresh mappings are zero already.
         if (void* block = MapLarge(count * size)) return block;
     }
