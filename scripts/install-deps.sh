@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
     # building
     build-essential cmake ninja-build pkg-config git
-    # the game: window, sound, pictures, and the faces it draws its text in (Japanese, Latin)
-    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+    # the game: window (and the X display's own answers about full screen), sound, pictures,
+    # and the faces it draws its text in (Japanese, Latin)
+    libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
     # online play
     libenet-dev

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -65,33 +65,54 @@ class VersusSessionRun : public GameTest {
 
 // Seed 1, against the computer at level 3: side 0 plays character 1, the computer character 5,
 // on field 0. The computer is boosting (its buttonB held) when Escape is pressed. Back on the
-// title a game for two humans starts (no joypad, so both play on the keyboard): side 0
-// chooses, side 1's cancel (G) must undo that choice and side 0's X then leave for the title,
-// though side 1's record still held the computer's boost when the selection began.
+// title a new versus session starts and side 0 chooses; a cancel must undo that choice and X
+// then leave for the title, though side 1's record still held the computer's boost when the
+// selection began. Against the computer the menu mapping never fills that record, so a boost
+// left in it would hold the cancel down for good. With two humans (no joypad, so both play on
+// the keyboard) side 1's own cancel (G) undoes the choice.
 TEST_F(VersusSessionRun, TheComputersLastBoostDoesNotHoldTheNextSelectionsCancel) {
-    const auto screens =
-        Run("seed 1\njoypads 0\nframes 460\ntrace screens\ntrace battle\n"
-            // versus menu (arrow on level 2), down to level 3, decide: the selection from 24
-            "key 5-7 Z\nkey 12-14 Down\nkey 20-22 Z\n"
-            // character 1 on 43, four rows down, character 5 for the computer on 79
-            "key 40-42 Z\nkey 50-52 Down\nkey 56-58 Down\nkey 62-64 Down\nkey 68-70 Down\n"
-            "key 76-78 Z\n"
-            "key 345 Escape\n"
-            // versus menu, up twice to the game for two humans (arrow 174), decide on 381
-            "key 360-362 Z\nkey 366-368 Up\nkey 372-374 Up\nkey 378-380 Z\n"
-            // side 0 chooses on 403; side 1's G on 413 undoes it, X on 423 leaves
-            "key 400-402 Z\nkey 410-412 G\nkey 420-422 X\n");
-    // The battle ran from 80 (its count-down ends with frame 290) until the Escape of 345,
-    // with the computer holding its boost button (and a jump).
-    EXPECT_EQ(Entered(screens, "battle", 1), 80);
-    ASSERT_TRUE(battleLines.count(345));
-    EXPECT_NE(battleLines[345].find("\"input\":[[0,0,0,0,0,0,0,0],[0,0,0,1,0,1,1,0]]"),
-              std::string::npos)
-        << battleLines[345];
-    EXPECT_EQ(Entered(screens, "title", 2), 346);
-    EXPECT_EQ(Entered(screens, "versus-select", 346), 382);
-    // G only undid side 0's choice; X then left for the title.
-    EXPECT_EQ(Entered(screens, "title", 347), 423);
+    struct Case {
+        const char* name;
+        const char* menu;  // from the versus menu (opened on 363) to the decide of 381
+        const char* undo;  // the cancel held on 410..412, acting on 413
+    };
+    const Case cases[] = {
+        // the arrow opens on level 2
+        {"against the computer", "", "X"},
+        // up twice to the game for two humans (arrow 174)
+        {"two humans", "key 366-368 Up\nkey 372-374 Up\n", "G"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battleLines.clear();
+        const auto screens =
+            Run(std::string("seed 1\njoypads 0\nframes 460\ntrace screens\ntrace battle\n"
+                            // versus menu (arrow on level 2), down to level 3, decide: the
+                            // selection from 24
+                            "key 5-7 Z\nkey 12-14 Down\nkey 20-22 Z\n"
+                            // character 1 on 43, four rows down, character 5 for the computer
+                            // on 79
+                            "key 40-42 Z\nkey 50-52 Down\nkey 56-58 Down\nkey 62-64 Down\n"
+                            "key 68-70 Down\nkey 76-78 Z\n"
+                            "key 345 Escape\n"
+                            "key 360-362 Z\n") +
+                c.menu +
+                "key 378-380 Z\n"
+                // side 0 chooses on 403; the cancel on 413 undoes it, X on 423 leaves
+                "key 400-402 Z\nkey 410-412 " +
+                c.undo + "\nkey 420-422 X\n");
+        // The battle ran from 80 (its count-down ends with frame 290) until the Escape of 345,
+        // with the computer holding its boost button (and a jump).
+        EXPECT_EQ(Entered(screens, "battle", 1), 80);
+        ASSERT_TRUE(battleLines.count(345));
+        EXPECT_NE(battleLines[345].find("\"input\":[[0,0,0,0,0,0,0,0],[0,0,0,1,0,1,1,0]]"),
+                  std::string::npos)
+            << battleLines[345];
+        EXPECT_EQ(Entered(screens, "title", 2), 346);
+        EXPECT_EQ(Entered(screens, "versus-select", 346), 382);
+        // The first cancel only undid side 0's choice; X then left for the title.
+        EXPECT_EQ(Entered(screens, "title", 347), 423);
+    }
 }
 
 // Two humans without a joypad: W in their battle changes nothing (the demonstration is for games

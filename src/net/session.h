@@ -59,11 +59,11 @@ struct OnlineStart {
 class OnlineObserver {
   public:
     virtual ~OnlineObserver() = default;
-    virtual void Started(const OnlineStart& start) {}
+    virtual void Started(const OnlineStart& /*start*/) {}
     // A frame both machines have settled, in order, with both sides' input bits; the game
     // state after it is loaded.
-    virtual void FrameSettled(uint32_t frame, const InputBits (&bits)[2]) {}
-    virtual void Ended(OnlineEnd end, const std::string& message) {}
+    virtual void FrameSettled(uint32_t /*frame*/, const InputBits (&/*bits*/)[2]) {}
+    virtual void Ended(OnlineEnd /*end*/, const std::string& /*message*/) {}
 };
 
 // The figures the overlay (F3) shows.

@@ -644,8 +644,8 @@ void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor
     Paint([=, text = call.text] { S().canvas->DrawText(x, y, text, color, edgeColor, -1); });
 }
 
-void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font,
-                      uint32_t edgeColor, bool vertical) {
+void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor,
+                      bool /*vertical*/) {
     Call call = headless::MakeCall(CallKind::TextWithFont, font, x, y);
     call.color = color;
     call.text = text ? text : "";

@@ -184,7 +184,7 @@ void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font, 
     if (DrawingFrame()) DrawingFrame()->DrawText(x, y, text, color, edgeColor, font, vertical);
 }
 
-int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,
+int CreateFontToHandle(const char* face, int size, int thickness, int /*fontType*/, int /*charSet*/,
                        int edgeSize, bool italic) {
     sdlrender::FrameCalls* frame = Frame();
     if (!frame) return -1;

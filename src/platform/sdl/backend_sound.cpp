@@ -259,7 +259,7 @@ void sdlbackend::FreeSoundNow(int handle) {
 
 // Every play goes on in the background and starts from the beginning: a normal play does not
 // hold the game up until the sound ends, and resuming a stopped sound has no use in the game.
-void PlaySoundHandle(int handle, int playType, bool fromStart) {
+void PlaySoundHandle(int handle, int playType, bool /*fromStart*/) {
     if (rerun::backend::PlaySound(handle)) return;
     sdlbackend::PlaySound(handle, playType);
 }
