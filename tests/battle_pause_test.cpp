@@ -9,8 +9,9 @@
 
 #include "battle/pause.h"
 #include "platform/headless/headless.h"
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
+#include "shell/input.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -83,9 +84,12 @@ TEST_F(BattlePause, OnlyARunningFightPauses) {
         Run(c.input, 450);
         EXPECT_EQ(headless::HeldFrames(), 0);
     }
-    battlePauseAllowed = false;  // as online play sets it
+    // Online, the two machines' controls stand in for the keyboard: a pause on one side would
+    // hold the other player's game too, so Enter is not read at all.
+    const SharedControls online{{}, {3, 3}, 0};
+    InstallSharedControls(&online);
     Run("key 300 Enter\n", 450);
-    battlePauseAllowed = true;
+    InstallSharedControls(nullptr);
     EXPECT_EQ(headless::HeldFrames(), 0);
 }
 

@@ -11,8 +11,8 @@
 #include "options/options.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"
 
@@ -21,7 +21,7 @@ namespace {
 using headless::Key;
 
 // Pad-state bits of a joypad.
-constexpr uint32_t kDown = 1u << 0, kRight = 1u << 2, kUp = 1u << 3;
+constexpr uint32_t kDown = 1u << 0, kLeft = 1u << 1, kRight = 1u << 2, kUp = 1u << 3;
 constexpr uint32_t kDecide = 1u << 6, kCancel = 1u << 10;
 
 class OptionsScreenTest : public GameTest {
@@ -155,6 +155,22 @@ TEST_F(OptionsScreenTest, AJoypadAloneBindsItsButtonsAndResetsThem) {
     EXPECT_EQ(headless::PresentedFrames(), 45);
     EXPECT_EQ(CurrentOptions().pads[0], kDefaultPadBinding);
     EXPECT_EQ(headless::PadOrder(1), kUnchangedPadButtons);
+}
+
+// With one pad, the second pad's page cannot wait for a button: it says why, and cancel still
+// leaves at once rather than being swallowed by a wait nobody can end with B.
+TEST_F(OptionsScreenTest, AJoypadThatIsNotPluggedInIsNotWaitedFor) {
+    headless::SetJoypadCount(1);
+    TapPad(kUp, 3);       // tabs (5)
+    TapPad(kLeft, 7);     // Joypad 2 (9)
+    TapPad(kDown, 11);    // Jump / decide (13)
+    TapPad(kDecide, 15);  // (17)
+    TapPad(kCancel, 19);  // leave (21)
+    Run(60);
+    EXPECT_EQ(headless::PresentedFrames(), 21);
+    EXPECT_NE(TextsOf(18).find("Joypad 2 is not connected"), std::string::npos) << TextsOf(18);
+    EXPECT_EQ(TextsOf(18).find("press a button"), std::string::npos) << TextsOf(18);
+    EXPECT_EQ(CurrentOptions().pads[1], kDefaultPadBinding);
 }
 
 TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBack) {

@@ -133,6 +133,16 @@ TEST(SettingsIni, ADamagedFileKeepsEveryLineItCanRead) {
     EXPECT_NE(parsed.skipped[7].why.find("Enter pauses"), std::string::npos);
 }
 
+// A file the player edited and saved with a byte-order mark and Windows line ends reads as the
+// same settings, its first section included.
+TEST(SettingsIni, AByteOrderMarkAndWindowsLineEndsChangeNothing) {
+    const ParsedSettingsIni parsed =
+        ParseSettingsIni("\xEF\xBB\xBF[sound]\r\nmusic = 30\r\n[keyboard 2]\r\njump = P\r\n");
+    EXPECT_TRUE(parsed.skipped.empty());
+    EXPECT_EQ(parsed.options.musicVolume, 30);
+    EXPECT_EQ(parsed.options.keys.keys[1][kControlJump][0], GameKey::P);
+}
+
 TEST(SettingsIni, AKeyIsBoundOnceAndLaterLinesCannotTakeIt) {
     struct Case {
         const char* text;

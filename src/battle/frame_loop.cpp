@@ -165,8 +165,7 @@ bool ReadBattleKeys() {
     if (IsKeyDown(kKeyQ)) joypadCount = static_cast<int16_t>(CountJoypads());
     if (IsKeyDown(kKeyW) && difficulty > 0) joypadCount = kDemonstration;
     const bool pause = PauseButtonPressed();
-    return pause && battlePauseAllowed && fightBegun && !BattleHasEnded() &&
-           gameState != kStateBackToTitle;
+    return pause && fightBegun && !BattleHasEnded() && gameState != kStateBackToTitle;
 }
 
 }  // namespace

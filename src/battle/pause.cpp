@@ -4,8 +4,6 @@
 #include "shell/globals.h"
 #include "shell/pacing.h"
 
-bool battlePauseAllowed = true;
-
 namespace {
 
 // Start is joypad button 10 on both joypads; the player's button order never moves it.

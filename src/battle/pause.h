@@ -6,10 +6,6 @@
 
 class FramePacer;
 
-// Whether the pause button pauses at all. Online play turns it off: a pause on one side would
-// hold the other player's game too.
-extern bool battlePauseAllowed;
-
 // Read once per battle frame with the other battle keys: true on the frame the pause button
 // goes down. A button already held when the battle starts counts only once let go.
 bool PauseButtonPressed();

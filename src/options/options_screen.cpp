@@ -314,7 +314,10 @@ class OptionsScreen {
                 break;
             case RowKind::Key:
             case RowKind::PadButton:
-                StartCapture();
+                if (!StartCapture()) {
+                    PlaySoundSlot(kSoundCancel);
+                    return true;
+                }
                 break;
             case RowKind::Reset:
                 Reset();
@@ -357,18 +360,24 @@ class OptionsScreen {
         return std::string(kPageNames[page_]) + " " + ControlLabel(control);
     }
 
-    void StartCapture() {
+    // False when there is nothing to wait for: a joypad that is not plugged in could never
+    // answer, and the screen would sit on "press a button" with cancel doing nothing.
+    bool StartCapture() {
+        const int pad = OwnerOf(page_) + 1;
+        if (!KeyboardPage(page_) && CountJoypads() < pad) {
+            message_ =
+                std::string(kPageNames[page_]) + " is not connected: plug it in to set its buttons";
+            return false;
+        }
         capturing_ = true;
         startBefore_ = StartHeld();
-        const int pad = OwnerOf(page_) + 1;
         if (KeyboardPage(page_)) {
             message_ = "Press the key for " + Target();
-        } else if (CountJoypads() < pad) {
-            message_ = std::string(kPageNames[page_]) + " is not connected";
         } else {
             padBefore_ = ReadPadState(pad);
             message_ = "Press the button for " + Target();
         }
+        return true;
     }
 
     uint32_t StartHeld() const {

@@ -353,6 +353,12 @@ bool WriteAll(int fd, const std::string& text) {
 ParsedSettingsIni ParseSettingsIni(std::string_view text) {
     ParsedSettingsIni out;
     Reader reader(out);
+    // Some editors start a file they save with the UTF-8 byte-order mark; left in, it would
+    // spoil the first section's header and with it every line of that section.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     int number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
