@@ -217,12 +217,16 @@ int CanvasImage(int handle) {
     if (image.canvasHandle < 0 && !image.decodeFailed) {
         std::vector<uint8_t> bytes;
         sdlrender::DecodedImage decoded;
-        if (gamefiles::ReadGameFile(image.path, bytes, gamefiles::kPictureFile) &&
+        std::string why = "cannot be drawn";
+        if (gamefiles::ReadGameFile(image.path, bytes, gamefiles::kPictureFile, &why) &&
             sdlrender::DecodePng(bytes, image.useTransparent, image.red, image.green, image.blue,
-                                 decoded)) {
+                                 decoded, &why)) {
             image.canvasHandle = s.canvas->CreateImage(std::move(decoded));
         }
         image.decodeFailed = image.canvasHandle < 0;
+        // Only the file's size was looked at when it was loaded: a picture over its budget in
+        // pixels, or broken, is told here, once, as the window tells it when it loads it.
+        if (image.decodeFailed) ReportMissing("picture", image.path.c_str(), why);
     }
     return image.canvasHandle;
 }
