@@ -85,7 +85,10 @@ class GameRecording {
         const Settings settings = ParseSettingsLine(ReadSettingsLine().value_or(""));
         const std::string line =
             std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
-        if (!sdlrecord::StartRecording(target.fd, target.path, line)) return false;
+        if (!sdlrecord::StartRecording(target.fd, target.path, line)) {
+            replay::RemoveUnstartedRecording(target);
+            return false;
+        }
         const Options& options = CurrentOptions();
         std::string player;
         if (options.fullScreen)
@@ -274,7 +277,11 @@ int main(int argc, char** argv) {
         net::OnlineRecording recording;
         if (options.record) {
             const replay::RecordingTarget target = OpenRecording(options);
-            if (target.fd < 0 || !recording.Open(target.fd, target.path)) return 2;
+            if (target.fd < 0) return 2;
+            if (!recording.Open(target.fd, target.path)) {
+                replay::RemoveUnstartedRecording(target);
+                return 2;
+            }
             onlineRecording = &recording;
         }
         return RunProgram(RunOnlineScreen);

@@ -80,10 +80,16 @@ TEST_F(BrokenTitlePicture, TitleStillShowsItsMenusAndLeadsToTheVersusSelection) 
         {"last byte cut", good.substr(0, good.size() - 1), true},
         {"garbage", garbage, false},
         {"garbage behind a PNG signature", good.substr(0, 8) + garbage, false},
+        // Small on disk, but over the budget in pixels: only its header is read.
+        {"1-bit picture of 8192x8192",
+         ReadAll(std::filesystem::path(SKYDUEL_SOURCE_DIR) /
+                 "tools/fuzz/regressions/png/one-bit-8192-square.png"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
+        headless::SetQuiet(false);
         folder.Add("DATA/title.png", c.bytes);
         headless::SetJoypadCount(1);
         const auto shot = folder.Path() / (std::string("shot-") + c.name + ".png");
@@ -96,9 +102,18 @@ TEST_F(BrokenTitlePicture, TitleStillShowsItsMenusAndLeadsToTheVersusSelection) 
             if (reached == kStateTitle) reached = gameState;
         });
         headless::SetFrameLimit(20);
+        testing::internal::CaptureStderr();
         RunProgram();
+        const std::string said = testing::internal::GetCapturedStderr();
         headless::SetFrameHook(nullptr);
         EXPECT_EQ(reached, kStateVersus);
+        // A picture that cannot be drawn is named once, as the window names it.
+        size_t lines = 0;
+        for (size_t at = said.find("\"DATA\\title.png\""); at != std::string::npos;
+             at = said.find("\"DATA\\title.png\"", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.shows ? 0u : 1u) << said;
         EXPECT_TRUE(headless::ScreenshotsOk());
         EXPECT_EQ(CornerOf(shot), c.shows ? green : black);
         TearDown();

@@ -135,6 +135,30 @@ TEST_F(RecordingFiles, ANewRecordingIsNamedAfterItsStartAndMakesItsFolders) {
     EXPECT_EQ(nowhere.fd, -1);
 }
 
+// A recording whose first line does not fit (a full disk) is refused before the window opens;
+// the new file it made must not stay behind, or trying again once there is room would be
+// refused as an existing file. A file the player asked to replace, or one refused, stays.
+TEST_F(RecordingFiles, ARecordingThatCouldNotStartLeavesNoNewFileBehind) {
+    const replay::RecordingTarget named = replay::OpenRecordingFile(Path("new.txt"), false);
+    const replay::RecordingTarget dated = replay::OpenNewRecordingIn(Path("replays"), 0);
+    Write(Path("old.txt"), "an earlier game\n");
+    const replay::RecordingTarget replaced = replay::OpenRecordingFile(Path("old.txt"), true);
+    Write(Path("kept.txt"), "an earlier game\n");
+    const replay::RecordingTarget refused = replay::OpenRecordingFile(Path("kept.txt"), false);
+    for (const replay::RecordingTarget* target : {&named, &dated, &replaced}) {
+        ASSERT_GE(target->fd, 0) << target->error;
+        close(target->fd);
+    }
+    ASSERT_EQ(refused.fd, -1);
+    for (const replay::RecordingTarget* target : {&named, &dated, &replaced, &refused}) {
+        replay::RemoveUnstartedRecording(*target);
+    }
+    EXPECT_FALSE(fs::exists(named.path));
+    EXPECT_FALSE(fs::exists(dated.path));
+    EXPECT_TRUE(fs::exists(Path("old.txt")));
+    EXPECT_EQ(Contents(Path("kept.txt")), "an earlier game\n");
+}
+
 TEST(RecordingWriter, AFullDeviceStopsTheRecordingAtTheFirstLine) {
     const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);

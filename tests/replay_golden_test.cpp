@@ -14,8 +14,8 @@
 #include "platform/platform.h"
 #include "platform/sdl/pad_bits.h"
 #include "platform/sdl/random_draws.h"
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "shell/checkpoint.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
@@ -228,6 +228,23 @@ TEST(ReplayCheckpoint, TheFirstDifferenceStopsTheReplayWithItsOwnStatus) {
     EXPECT_NE(errors.find("ended after 31 frames, before the checkpoint of frame 40"),
               std::string::npos)
         << errors;
+}
+
+// A recording whose disk filled up keeps whole lines but has no frame count: the replay ends
+// at the last frame it names instead of idling at the title for ever. The title learns of the
+// closed window one frame later, as with a frame count.
+TEST(ReplayCheckpoint, ARecordingCutShortEndsAtTheLastFrameItNames) {
+    sim::Scenario scenario;
+    auto error = sim::ParseScenario(
+        "windowseed 5\nsettings 0,0\njoypads 0\ncheck 1 gameState=0 screen=1\n"
+        "check 45 gameState=0 screen=1\n",
+        scenario);
+    ASSERT_FALSE(error.has_value());
+    sim::RunSummary summary;
+    std::ostringstream out;
+    EXPECT_EQ(sim::RunScenario(scenario, out, &summary), 0);
+    EXPECT_EQ(summary.checksPassed, 2);
+    EXPECT_EQ(summary.frames, 46);
 }
 
 // --- golden recordings ------------------------------------------------------------------------

@@ -62,7 +62,7 @@ bool MakeFolders(const std::string& folder, std::string& error) {
 
 RecordingTarget OpenRecordingFile(const std::string& path, bool overwrite) {
     const int fd = CreateNew(path);
-    if (fd >= 0) return RecordingTarget{fd, path, ""};
+    if (fd >= 0) return RecordingTarget{fd, path, "", true};
     if (errno != EEXIST) return Refused(path, std::strerror(errno));
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
@@ -73,6 +73,10 @@ RecordingTarget OpenRecordingFile(const std::string& path, bool overwrite) {
                        "it exists; give another name, or add --record-overwrite to replace it");
     }
     return ReplaceExisting(path);
+}
+
+void RemoveUnstartedRecording(const RecordingTarget& target) {
+    if (target.created) unlink(target.path.c_str());
 }
 
 std::string ReplaysFolder(const char* xdgDataHome, const char* home) {
@@ -109,7 +113,7 @@ RecordingTarget OpenNewRecordingIn(const std::string& folder, std::time_t when) 
         const std::string path =
             folder + "/" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".txt";
         const int fd = CreateNew(path);
-        if (fd >= 0) return RecordingTarget{fd, path, ""};
+        if (fd >= 0) return RecordingTarget{fd, path, "", true};
         if (errno != EEXIST) return Refused(path, std::strerror(errno));
     }
     return Refused(folder, std::string("no free name for ") + stamp + ".txt");

@@ -12,14 +12,20 @@
 namespace replay {
 
 struct RecordingTarget {
-    int fd = -1;        // open for writing, or -1
-    std::string path;   // the file's name
-    std::string error;  // why there is no file (fd -1)
+    int fd = -1;           // open for writing, or -1
+    std::string path;      // the file's name
+    std::string error;     // why there is no file (fd -1)
+    bool created = false;  // the file is new, made for this recording
 };
 
 // Opens `path` for a new recording. An existing file is refused unless `overwrite`, and then
 // only a regular file, emptied first.
 RecordingTarget OpenRecordingFile(const std::string& path, bool overwrite);
+
+// Takes away the file of a recording that could not even be started (its first line did not
+// fit on the disk): a new file is removed, so that trying again once there is room is not
+// refused as an existing file; a file the player asked to replace is left, emptied.
+void RemoveUnstartedRecording(const RecordingTarget& target);
 
 // The folder recordings go to when no file is named: $XDG_DATA_HOME/skyduel/replays, or
 // $HOME/.local/share/skyduel/replays when XDG_DATA_HOME is unset, empty or not absolute. ""

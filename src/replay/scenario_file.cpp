@@ -25,7 +25,7 @@ bool ReadScenarioFile(const std::string& path, std::string& text, std::string& e
         error = "not a regular file";
         ok = false;
     } else if (uint64_t(info.st_size) > kMaxScenarioBytes) {
-        error = "larger than 16 MiB";
+        error = "larger than " + gamefiles::SizeText(kMaxScenarioBytes);
         ok = false;
     }
     text.clear();
@@ -39,7 +39,8 @@ bool ReadScenarioFile(const std::string& path, std::string& text, std::string& e
         } else if (got == 0) {
             break;
         } else if (text.size() + size_t(got) > kMaxScenarioBytes) {
-            error = "larger than 16 MiB";  // it grew while being read
+            error = "larger than " +
+                    gamefiles::SizeText(kMaxScenarioBytes);  // it grew while being read
             ok = false;
         } else {
             text.append(buffer, size_t(got));

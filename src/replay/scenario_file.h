@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <string>
 
+#include "archive/load_budgets.h"
+
 namespace replay {
 
-// 16 MiB: a twenty-minute story records in under 200 KB, so this is days of play.
-constexpr size_t kMaxScenarioBytes = size_t(16) << 20;
+// The scenarios' budget, the one skyduel-sim reads them with too.
+constexpr size_t kMaxScenarioBytes = gamefiles::kScenarioFile.maxBytes;
 
 // Reads the whole file into `text`; false with the reason in `error` when it is not a regular
 // file, cannot be read or is larger than kMaxScenarioBytes.

@@ -43,6 +43,8 @@ constexpr uint64_t kMiB = uint64_t(1) << 20;
 // the intact game holds there.
 constexpr double kMaxStartSeconds = 1.0;
 constexpr long kMaxExtraMemoryKiB = 40 * 1024;
+// And what the whole game may hold, whatever is in its files: 150 MB.
+constexpr long kMaxHeldKiB = 150 * 1000 * 1000 / 1024;
 
 const fs::path kGameData = fs::path(SKYDUEL_BUILD_DIR) / "DATA";
 const fs::path kRegressions = fs::path(SKYDUEL_SOURCE_DIR) / "tools" / "fuzz" / "regressions";
@@ -387,6 +389,7 @@ TEST(HostileFiles, TheGameReachesItsTitleAtOnceWithTheFileMissing) {
         EXPECT_LT(seen.cpuSeconds, kMaxStartSeconds);
         if (intactPeakKiB == 0) intactPeakKiB = grownKiB;
         EXPECT_LT(grownKiB, intactPeakKiB + kMaxExtraMemoryKiB);
+        EXPECT_LT(seen.peakKiB, kMaxHeldKiB);
 #endif
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "replay/checkpoint_replay.h"
 #include "replay/recording_file.h"
+#include "replay/scripted_input.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -107,7 +108,13 @@ void ApplyScript(const Scenario& scenario) {
     for (const JoypadChange& change : scenario.joypadChanges) {
         headless::SetJoypadCountFrom(change.frame, change.count);
     }
-    headless::SetFrameLimit(scenario.frames);
+    // A recording that stopped before the game ended (its disk filled up) has no frame count:
+    // it is played up to the last frame it names, as the window's replay plays it, instead of
+    // idling at the title for ever.
+    int frames = scenario.frames;
+    if (frames == 0 && scenario.windowSeed)
+        frames = replay::ScriptedInput(scenario).LastNamedFrame();
+    headless::SetFrameLimit(frames);
     for (const KeyHoldLine& hold : scenario.keys) {
         headless::Key key{};
         headless::KeyFromName(hold.key, key);
@@ -371,13 +378,20 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
 
 const char* ScreenName(int screen) {
     switch (screen) {
-        case kScreenTitle: return "title";
-        case kScreenVersusSelect: return "versus-select";
-        case kScreenStorySelect: return "story-select";
-        case kScreenBattle: return "battle";
-        case kScreenContinue: return "continue";
-        case kScreenGameOver: return "gameover";
-        case kScreenStory: return "story";
+        case kScreenTitle:
+            return "title";
+        case kScreenVersusSelect:
+            return "versus-select";
+        case kScreenStorySelect:
+            return "story-select";
+        case kScreenBattle:
+            return "battle";
+        case kScreenContinue:
+            return "continue";
+        case kScreenGameOver:
+            return "gameover";
+        case kScreenStory:
+            return "story";
         case kScreenOptions:
             return "options";
     }

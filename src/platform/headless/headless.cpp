@@ -12,8 +12,8 @@
 
 #include "archive/files.h"
 #include "platform/display_options.h"
-#include "platform/platform.h"
 #include "platform/overlay.h"
+#include "platform/platform.h"
 #include "platform/rerun.h"
 #include "platform/sdl/random_draws.h"
 #include "platform/sdl/render_canvas.h"
@@ -195,9 +195,8 @@ bool Loadable(const char* what, const char* path, const gamefiles::FileBudget& b
 bool EnsureCanvas() {
     State& s = S();
     if (s.canvas) return true;
-    s.surface = SDL_CreateRGBSurfaceWithFormat(0, sdlrender::kScreenWidth,
-                                               sdlrender::kScreenHeight, 32,
-                                               SDL_PIXELFORMAT_ARGB8888);
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, sdlrender::kScreenWidth, sdlrender::kScreenHeight,
+                                               32, SDL_PIXELFORMAT_ARGB8888);
     if (!s.surface) return false;
     s.renderer = SDL_CreateSoftwareRenderer(s.surface);
     if (!s.renderer) {
@@ -218,12 +217,16 @@ int CanvasImage(int handle) {
     if (image.canvasHandle < 0 && !image.decodeFailed) {
         std::vector<uint8_t> bytes;
         sdlrender::DecodedImage decoded;
-        if (gamefiles::ReadGameFile(image.path, bytes, gamefiles::kPictureFile) &&
+        std::string why = "cannot be drawn";
+        if (gamefiles::ReadGameFile(image.path, bytes, gamefiles::kPictureFile, &why) &&
             sdlrender::DecodePng(bytes, image.useTransparent, image.red, image.green, image.blue,
-                                 decoded)) {
+                                 decoded, &why)) {
             image.canvasHandle = s.canvas->CreateImage(std::move(decoded));
         }
         image.decodeFailed = image.canvasHandle < 0;
+        // Only the file's size was looked at when it was loaded: a picture over its budget in
+        // pixels, or broken, is told here, once, as the window tells it when it loads it.
+        if (image.decodeFailed) ReportMissing("picture", image.path.c_str(), why);
     }
     return image.canvasHandle;
 }
@@ -270,7 +273,8 @@ void FinishRenderedFrame(int frame) {
     auto shot = s.screenshots.find(frame);
     if (shot == s.screenshots.end()) return;
     sdlrender::DecodedImage pixels;
-    bool ok = s.rendering && s.canvas->ReadPixels(pixels) && sdlrender::WritePng(shot->second, pixels);
+    bool ok =
+        s.rendering && s.canvas->ReadPixels(pixels) && sdlrender::WritePng(shot->second, pixels);
     if (!ok) {
         s.screenshotsOk = false;
         std::fprintf(stderr, "skyduel-sim: cannot write screenshot %s\n", shot->second.c_str());
@@ -335,12 +339,24 @@ void Reset() {
     S().quiet = quiet;
 }
 
-void SetFrameLimit(int frames) { S().frameLimit = frames; }
-void CloseWindow() { S().closed = true; }
-int PresentedFrames() { return S().presented; }
-int CurrentFrame() { return S().presented + 1; }
-int64_t VirtualNow() { return S().now; }
-void SetFrameHook(std::function<void(int)> hook) { S().frameHook = std::move(hook); }
+void SetFrameLimit(int frames) {
+    S().frameLimit = frames;
+}
+void CloseWindow() {
+    S().closed = true;
+}
+int PresentedFrames() {
+    return S().presented;
+}
+int CurrentFrame() {
+    return S().presented + 1;
+}
+int64_t VirtualNow() {
+    return S().now;
+}
+void SetFrameHook(std::function<void(int)> hook) {
+    S().frameHook = std::move(hook);
+}
 
 bool KeyFromName(std::string_view name, Key& key) {
     key = GameKeyFromName(name);
@@ -355,13 +371,21 @@ void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame) {
     S().padHolds.push_back({joypad, bits, firstFrame, lastFrame});
 }
 
-void SetJoypadCount(int count) { S().joypads = count; }
+void SetJoypadCount(int count) {
+    S().joypads = count;
+}
 
-void SetJoypadCountFrom(int frame, int count) { S().joypadChanges.emplace_back(frame, count); }
+void SetJoypadCountFrom(int frame, int count) {
+    S().joypadChanges.emplace_back(frame, count);
+}
 
-void SeedRandom(uint32_t seed) { S().random.state = seed; }
+void SeedRandom(uint32_t seed) {
+    S().random.state = seed;
+}
 
-void SeedWindowRandom(uint64_t seed) { S().windowRandom.emplace(seed); }
+void SeedWindowRandom(uint64_t seed) {
+    S().windowRandom.emplace(seed);
+}
 
 void QueueRandom(const std::vector<int>& values) {
     State& s = S();
@@ -374,11 +398,19 @@ void CycleRandom(const std::vector<int>& values) {
     S().cycleNext = 0;
 }
 
-uint64_t RandomDrawCount() { return S().draws; }
+uint64_t RandomDrawCount() {
+    return S().draws;
+}
 
-void EnableCallLog(bool on) { S().logOn = on; }
-const std::vector<Call>& CallLog() { return S().log; }
-void ClearCallLog() { S().log.clear(); }
+void EnableCallLog(bool on) {
+    S().logOn = on;
+}
+const std::vector<Call>& CallLog() {
+    return S().log;
+}
+void ClearCallLog() {
+    S().log.clear();
+}
 
 std::vector<Call> CallsOf(CallKind kind, int frame) {
     std::vector<Call> calls;
@@ -388,8 +420,12 @@ std::vector<Call> CallsOf(CallKind kind, int frame) {
     return calls;
 }
 
-std::string ImagePath(int handle) { return ValidImage(handle) ? S().images[handle].path : ""; }
-std::string SoundPath(int handle) { return ValidSound(handle) ? S().sounds[handle] : ""; }
+std::string ImagePath(int handle) {
+    return ValidImage(handle) ? S().images[handle].path : "";
+}
+std::string SoundPath(int handle) {
+    return ValidSound(handle) ? S().sounds[handle] : "";
+}
 
 int LiveImageCount() {
     return int(std::count_if(S().images.begin(), S().images.end(),
@@ -401,12 +437,24 @@ int LiveSoundCount() {
                              [](const std::string& path) { return !path.empty(); }));
 }
 
-std::string MusicPlaying() { return S().music; }
-bool MusicLoops() { return S().musicLoops; }
-bool WindowedMode() { return S().windowed; }
-std::string WindowTitle() { return S().title; }
-int WindowIconId() { return S().iconId; }
-bool PlatformRunning() { return S().running; }
+std::string MusicPlaying() {
+    return S().music;
+}
+bool MusicLoops() {
+    return S().musicLoops;
+}
+bool WindowedMode() {
+    return S().windowed;
+}
+std::string WindowTitle() {
+    return S().title;
+}
+int WindowIconId() {
+    return S().iconId;
+}
+bool PlatformRunning() {
+    return S().running;
+}
 PadButtonOrder PadOrder(int joypad) {
     return S().padOrder[joypad == 2 ? 1 : 0];
 }
@@ -428,10 +476,16 @@ int HeldFrames() {
 bool IntegerScale() {
     return S().integerScale;
 }
-void SetQuiet(bool quiet) { S().quiet = quiet; }
+void SetQuiet(bool quiet) {
+    S().quiet = quiet;
+}
 
-void RequestScreenshot(int frame, const std::string& path) { S().screenshots[frame] = path; }
-bool ScreenshotsOk() { return S().screenshotsOk; }
+void RequestScreenshot(int frame, const std::string& path) {
+    S().screenshots[frame] = path;
+}
+bool ScreenshotsOk() {
+    return S().screenshotsOk;
+}
 
 }  // namespace headless
 
@@ -484,11 +538,19 @@ void ShutdownPlatform() {
     headless::DropCanvas();
 }
 
-void ChangeWindowMode(bool windowed) { S().windowed = windowed; }
+void ChangeWindowMode(bool windowed) {
+    S().windowed = windowed;
+}
 void SetGraphicsMode(int, int, int, int) {}
-void SetWindowTitle(const char* title) { S().title = title ? title : ""; }
-void SetWindowIcon(int iconId) { S().iconId = iconId; }
-void SetLogOutput(bool on) { gamefiles::SetLogOutput(on); }
+void SetWindowTitle(const char* title) {
+    S().title = title ? title : "";
+}
+void SetWindowIcon(int iconId) {
+    S().iconId = iconId;
+}
+void SetLogOutput(bool on) {
+    gamefiles::SetLogOutput(on);
+}
 
 int ProcessMessage() {
     auto& s = S();
@@ -496,8 +558,12 @@ int ProcessMessage() {
     return s.closed ? -1 : 0;
 }
 
-int64_t NowMilliseconds() { return S().now; }
-void WaitMilliseconds(int ms) { S().now += ms > 0 ? ms : 1; }
+int64_t NowMilliseconds() {
+    return S().now;
+}
+void WaitMilliseconds(int ms) {
+    S().now += ms > 0 ? ms : 1;
+}
 
 void ClearDebugText() {}
 void SelectBackBuffer() {}
@@ -609,7 +675,9 @@ void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bo
     });
 }
 
-uint32_t MakeColor(int red, int green, int blue) { return sdlrender::PackColor(red, green, blue); }
+uint32_t MakeColor(int red, int green, int blue) {
+    return sdlrender::PackColor(red, green, blue);
+}
 
 void DrawRect(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
     Call call = headless::MakeCall(CallKind::DrawRect, -1, x1, y1, x2, y2);
@@ -751,11 +819,16 @@ uint32_t ReadPadState(int source) {
 int IsKeyDown(int scanCode) {
     using headless::Key;
     switch (scanCode) {
-        case kKeyEscape: return headless::KeyHeld(Key::Escape);
-        case kKeyQ: return headless::KeyHeld(Key::Q);
-        case kKeyW: return headless::KeyHeld(Key::W);
-        case kKeyLeftShift: return headless::KeyHeld(Key::LShift);
-        case kKeyF3: return headless::KeyHeld(Key::F3);
+        case kKeyEscape:
+            return headless::KeyHeld(Key::Escape);
+        case kKeyQ:
+            return headless::KeyHeld(Key::Q);
+        case kKeyW:
+            return headless::KeyHeld(Key::W);
+        case kKeyLeftShift:
+            return headless::KeyHeld(Key::LShift);
+        case kKeyF3:
+            return headless::KeyHeld(Key::F3);
         case kKeyEnter:
             // With Alt held, Enter is the window's full-screen switch, as in the window.
             if (headless::KeyHeld(Key::LAlt) || headless::KeyHeld(Key::RAlt)) return 0;
@@ -801,7 +874,9 @@ void SetIntegerScale(bool on) {
     S().integerScale = on;
 }
 
-int CountJoypads() { return headless::JoypadsNow(); }
+int CountJoypads() {
+    return headless::JoypadsNow();
+}
 
 int RandomUpTo(int n) {
     auto& s = S();
