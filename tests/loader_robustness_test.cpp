@@ -358,4 +358,31 @@ TEST_F(SoundFiles, MusicOpensOnlyFromOggVorbisWithItsHeaders) {
     }
 }
 
+// Asked for help, the simulator says how it is used and exits 0; an option it does not know is
+// refused with the same text and status 2, never taken for a scenario's name.
+TEST(SimScenarioFiles, HelpIsAnsweredAndUnknownOptionsAreRefused) {
+    GameFolder folder;
+    const auto out = folder.Path() / "out.txt";
+    const auto err = folder.Path() / "err.txt";
+    struct Case {
+        const char* arguments;
+        int status;
+        bool onStdout;
+    };
+    const Case cases[] = {
+        {"--help", 0, true}, {"-h", 0, true}, {"--frames", 2, false}, {"", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = std::string("timeout 60 '") + SKYDUEL_BUILD_DIR +
+                                    "/skyduel-sim' " + c.arguments + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const std::string said = ReadAll(c.onStdout ? out : err);
+        EXPECT_EQ(said.rfind("usage: skyduel-sim SCENARIO\n", 0), 0u) << said;
+        EXPECT_EQ(ReadAll(c.onStdout ? err : out), "");
+    }
+}
+
 }  // namespace

@@ -41,9 +41,22 @@ std::optional<std::string> ReadScenarioFile(const char* path, std::string& why) 
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: skyduel-sim SCENARIO\n"
+    "Plays the game on the scripted backend from a scenario file (or a recording made with\n"
+    "skyduel --record); docs/SIMULATOR.md lists its lines. Exit status: 0 after a normal run,\n"
+    "1 when a screenshot could not be written, 2 for a bad scenario, 3 when a recording's\n"
+    "checkpoint differs.\n";
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: skyduel-sim SCENARIO\n";
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    // A file whose name starts with a dash is still reachable as ./-name.
+    if (argc != 2 || first.empty() || first[0] == '-') {
+        std::cerr << kUsage;
         return 2;
     }
     std::string why;
