@@ -115,7 +115,11 @@ void Link::SendNow(const std::vector<uint8_t>& bytes, bool reliable) {
     if (!packet) return;
     if (enet_peer_send(AsPeer(peer_), reliable ? kReliableChannel : kInputChannel, packet) != 0) {
         enet_packet_destroy(packet);
+        return;
     }
+    // Out at once: ENet would send it at the next look at the network, a frame later, and an
+    // input held that long reaches the other machine a frame late.
+    enet_host_flush(AsHost(host_));
 }
 
 void Link::Send(const std::vector<uint8_t>& bytes, bool reliable) {
