@@ -65,6 +65,11 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--replay", "a.txt", "--record", "b.txt"},
          "--record and --replay cannot be used together"},
         {{"--replay", "a.txt", "--host"}, "--replay plays a recording alone, not online"},
+        {{"--host", "--join", "a"}, "--host and --join cannot be used together"},
+        {{"--join", "a", "--host", "7651"}, "--host and --join cannot be used together"},
+        {{"--bind", "127.0.0.1"}, "--bind goes with --host"},
+        {{"--join", "a", "--bind", "127.0.0.1"}, "--bind goes with --host"},
+        {{"--input-delay", "3"}, "--input-delay goes with --host or --join"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

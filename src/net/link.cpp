@@ -15,6 +15,9 @@ constexpr int kReliableChannel = 0;
 constexpr int kInputChannel = 1;
 // Room for the opponent and one more, who is told that the host is busy.
 constexpr int kPeers = 2;
+// Events one Service hands over at most: a peer that floods cannot hold a frame up, and what
+// is left waits in ENet for the next call.
+constexpr size_t kMaxEventsPerService = 256;
 
 bool StartEnet() {
     static const bool started = enet_initialize() == 0;
@@ -112,7 +115,11 @@ void Link::SendNow(const std::vector<uint8_t>& bytes, bool reliable) {
     if (!packet) return;
     if (enet_peer_send(AsPeer(peer_), reliable ? kReliableChannel : kInputChannel, packet) != 0) {
         enet_packet_destroy(packet);
+        return;
     }
+    // Out at once: ENet would send it at the next look at the network, a frame later, and an
+    // input held that long reaches the other machine a frame late.
+    enet_host_flush(AsHost(host_));
 }
 
 void Link::Send(const std::vector<uint8_t>& bytes, bool reliable) {
@@ -159,7 +166,8 @@ std::vector<Link::Event> Link::Service(int waitMs) {
     ReleaseDue();
     ENetEvent event;
     int wait = std::max(waitMs, 0);
-    while (enet_host_service(AsHost(host_), &event, enet_uint32(wait)) > 0) {
+    while (events.size() < kMaxEventsPerService &&
+           enet_host_service(AsHost(host_), &event, enet_uint32(wait)) > 0) {
         wait = 0;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:

@@ -23,7 +23,7 @@ namespace net {
 namespace {
 
 constexpr int64_t kNoticeAfterMs = 1000;   // waiting this long shows the notice
-constexpr int64_t kSilenceLimitMs = 5000;  // nothing heard this long ends the session
+constexpr int64_t kSilenceLimitMs = 5000;  // waiting this long ends the session
 constexpr int64_t kHandshakeLimitMs = 5000;
 constexpr int64_t kDumpWaitMs = 2000;   // the other machine's state for the report
 constexpr int64_t kEndNoticeMs = 4000;  // how long the end of a session is told
@@ -222,10 +222,13 @@ class Session {
         const int64_t start = SteadyMilliseconds();
         while (!link_->Connected()) {
             if (!WaitScreenFrame(WaitingLines())) return false;
-            for (const Link::Event& event : link_->Service(10)) {
+            for (Link::Event& event : link_->Service(10)) {
                 if (event.kind == Link::Event::Kind::Disconnected && !options_.host) {
                     return End(OnlineEnd::NobodyAnswered, "Nobody answered at " + Where() + ".");
                 }
+                // A joiner speaks as soon as it is connected: its opening may come with the
+                // connection itself.
+                if (event.kind == Link::Event::Kind::Received) pending_.push_back(std::move(event));
             }
             if (!options_.host && SteadyMilliseconds() - start > options_.joinTimeoutMs) {
                 return End(OnlineEnd::NobodyAnswered, "Nobody answered at " + Where() + ".");
@@ -241,7 +244,9 @@ class Session {
             if (!WaitScreenFrame({"Connected to " + link_->PeerName() + ": getting ready..."})) {
                 return std::nullopt;
             }
-            for (const Link::Event& event : link_->Service(10)) {
+            std::vector<Link::Event> events = NextEvents(10);
+            for (size_t i = 0; i < events.size(); ++i) {
+                const Link::Event& event = events[i];
                 if (event.kind == Link::Event::Kind::Disconnected) {
                     End(OnlineEnd::OtherLeft, "The other player left before the game began.");
                     return std::nullopt;
@@ -266,6 +271,10 @@ class Session {
                 // The host's first inputs may overtake its welcome; it sends them again.
                 if (std::holds_alternative<Hello>(*packet) ||
                     std::holds_alternative<Welcome>(*packet)) {
+                    // What came after it is the game's, once it begins.
+                    pending_.insert(pending_.begin(),
+                                    std::make_move_iterator(events.begin() + i + 1),
+                                    std::make_move_iterator(events.end()));
                     return packet;
                 }
             }
@@ -407,7 +416,9 @@ class Session {
                 if (IsKeyDown(kKeyEscape)) End(OnlineEnd::GaveUp, "");
                 if (ProcessMessage() == -1) End(OnlineEnd::WindowClosed, "");
             }
-            if (now - lastHeard_ > kSilenceLimitMs) {
+            // A peer that still sends but never the input this frame needs is as gone as one
+            // that fell silent.
+            if (now - lastHeard_ > kSilenceLimitMs || now - waitStart > kSilenceLimitMs) {
                 End(OnlineEnd::TimedOut, EndMessage(OnlineEnd::TimedOut, ""));
             }
             // The other machine has finished and this one still waits for it: it went another
@@ -475,8 +486,17 @@ class Session {
 
     // --- the network ------------------------------------------------------------------------
 
+    // What arrived before it could be read (during the wait and the handshake) comes first.
+    std::vector<Link::Event> NextEvents(int waitMs) {
+        if (pending_.empty()) return link_->Service(waitMs);
+        std::vector<Link::Event> events(std::make_move_iterator(pending_.begin()),
+                                        std::make_move_iterator(pending_.end()));
+        pending_.clear();
+        return events;
+    }
+
     void Pump(int waitMs) {
-        for (const Link::Event& event : link_->Service(waitMs)) {
+        for (const Link::Event& event : NextEvents(waitMs)) {
             switch (event.kind) {
                 case Link::Event::Kind::Disconnected:
                     End(OnlineEnd::OtherLeft, EndMessage(OnlineEnd::OtherLeft, ""));
@@ -493,7 +513,11 @@ class Session {
     void Receive(const std::vector<uint8_t>& bytes) {
         std::string error;
         std::optional<Packet> packet = Decode(bytes.data(), bytes.size(), &error);
-        if (!packet || !InWindow(*packet, core_->Confirmed())) {
+        if (packet && !InWindow(*packet, core_->Confirmed())) {
+            packet.reset();
+            error = "frames out of the window";
+        }
+        if (!packet) {
             Bye bye;
             bye.reason = ByeReason::Broken;
             SendPacket(bye, true);
@@ -666,6 +690,7 @@ class Session {
     OnlineOptions options_;
     OnlineObserver* observer_;
     std::unique_ptr<Link> link_;
+    std::deque<Link::Event> pending_;
     FramePacer pacer_;
     OnlineStart start_;
     std::optional<RollbackCore> core_;

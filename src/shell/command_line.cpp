@@ -37,13 +37,13 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string& value) { o.replayFile = value; }},
     {"--host", "[PORT]", "wait for one opponent online (UDP, port 7650 unless given)",
      [](ProgramOptions& o, const std::string& value) {
-         o.onlineRole = "host";
+         o.onlineRole = o.onlineRole == "join" ? "both" : "host";
          o.onlinePort = value;
      },
      true},
     {"--join", "HOST[:PORT]", "play online against the game waiting at HOST",
      [](ProgramOptions& o, const std::string& value) {
-         o.onlineRole = "join";
+         o.onlineRole = o.onlineRole == "host" ? "both" : "join";
          o.joinAddress = value;
      }},
     {"--bind", "ADDR", "with --host: wait on this address only",
@@ -78,6 +78,14 @@ std::string CombinationError(const ProgramOptions& options) {
     }
     if (!options.onlineRole.empty() && !options.replayFile.empty()) {
         return "--replay plays a recording alone, not online";
+    }
+    // Each would otherwise be dropped without a word, and the player left wondering.
+    if (options.onlineRole == "both") return "--host and --join cannot be used together";
+    if (!options.bindAddress.empty() && options.onlineRole != "host") {
+        return "--bind goes with --host";
+    }
+    if (!options.inputDelay.empty() && options.onlineRole.empty()) {
+        return "--input-delay goes with --host or --join";
     }
     return "";
 }

@@ -16,7 +16,8 @@ struct ProgramOptions {
     std::string recordFile;        // "" with `record`: a new file in the replays folder
     bool recordOverwrite = false;  // an existing recordFile may be replaced
     std::string replayFile;        // "" = play, not replay (the default)
-    // Online play: host (wait for one opponent) or join; "" = neither (the default).
+    // Online play: host (wait for one opponent) or join; "" = neither (the default), "both"
+    // when both were asked for (refused).
     std::string onlineRole;
     std::string onlinePort;   // --host [PORT]; "" = the default port
     std::string joinAddress;  // --join HOST[:PORT]

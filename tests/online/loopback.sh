@@ -112,10 +112,13 @@ case "$CASE" in
             sleep 0.1
         done
         kill -9 $host
+        killed_at=$(date +%s%N)
         wait $host 2>/dev/null
         wait $join
         JOIN_STATUS=$?
+        back_ms=$((($(date +%s%N) - killed_at) / 1000000))
         [[ $JOIN_STATUS == 4 ]] || fail "the joiner's exit status is $JOIN_STATUS"
+        ((back_ms <= 6000)) || fail "the joiner took $back_ms ms to get back to its title"
         grep -q "The other player stopped answering." "$TMP/join.err" || fail "no message"
         tail -2 "$TMP/join.out" | grep -q '"screen":"title"' || fail "the joiner is not back at its title"
         ;;
