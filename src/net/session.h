@@ -28,7 +28,9 @@ struct OnlineOptions {
     uint64_t seed = 0;      // host: the session's random seed (0: a fresh one)
     std::optional<ChosenBattle> battle;  // both machines start this battle at once
     LossySettings lossy;
-    int joinTimeoutMs = 10000;
+    // A join gives up before ten seconds have passed since the player asked for it, start-up
+    // and the message's own frame included.
+    int joinTimeoutMs = 8000;
     uint8_t protocolVersion = kProtocolVersion;  // tests of the handshake speak another
     uint32_t upsetFrame = 0;  // tests of the desync report: this side's game is changed there
 };

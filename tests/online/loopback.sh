@@ -179,8 +179,11 @@ case "$CASE" in
     nobody-there)
         # A join that finds nobody gives up by itself (within 10 seconds) and says so.
         printf '%s\n' "net join 127.0.0.1:$PORT" "trace screens" "frames 200000" > "$TMP/join.txt"
+        started_at=$(date +%s%N)
         timeout "$BOUND" "$SIM" "$TMP/join.txt" > "$TMP/join.out" 2> "$TMP/join.err"
         JOIN_STATUS=$?
+        gave_up_ms=$((($(date +%s%N) - started_at) / 1000000))
+        ((gave_up_ms < 10000)) || fail "the joiner took $gave_up_ms ms to give up"
         [[ $JOIN_STATUS == 4 ]] || fail "the joiner's exit status is $JOIN_STATUS"
         grep -q "Nobody answered at 127.0.0.1:$PORT." "$TMP/join.err" || fail "no message"
         tail -1 "$TMP/join.out" | grep -q '"screen":"title"' || fail "not back at the title"
