@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,15 +27,48 @@ namespace {
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+void* AlsaLibrary() {
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    return alsa;
+}
+
 // ALSA's complaints about a machine without a sound card go nowhere, as the game has them.
 void QuietAlsa() {
     using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(ErrorHandler);
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* alsa = AlsaLibrary();
     if (!alsa) return;
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
         set(IgnoreAlsaError);
     }
+}
+
+// As the game decides it: no sound card, and ALSA's default device does not open.
+bool AlsaCannotPlay() {
+    void* alsa = AlsaLibrary();
+    if (!alsa) return false;
+    auto nextCard = reinterpret_cast<int (*)(int*)>(dlsym(alsa, "snd_card_next"));
+    auto openPcm =
+        reinterpret_cast<int (*)(void**, const char*, int, int)>(dlsym(alsa, "snd_pcm_open"));
+    auto closePcm = reinterpret_cast<int (*)(void*)>(dlsym(alsa, "snd_pcm_close"));
+    if (!nextCard || !openPcm || !closePcm) return false;
+    int card = -1;
+    if (nextCard(&card) == 0 && card >= 0) return false;
+    void* pcm = nullptr;
+    if (openPcm(&pcm, "default", 0, 1) < 0) return true;  // playback, without blocking
+    closePcm(pcm);
+    return false;
+}
+
+// The drivers SDL tries before ALSA ("" when ALSA is first), or none when SDL has no ALSA.
+bool DriversBeforeAlsa(std::string& list) {
+    list.clear();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string driver = SDL_GetAudioDriver(i);
+        if (driver == "alsa") return true;
+        list += (list.empty() ? "" : ",") + driver;
+    }
+    return false;
 }
 
 // The window, renderer and audio device exactly as the game's window backend opens them on a
@@ -57,7 +91,17 @@ SDL_Renderer* OpenLikeTheGame(SDL_Window*& window, bool audio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     };
-    bool opened = open();
+    // Where ALSA cannot play, only the drivers SDL would try before it, as the game does.
+    bool opened = false;
+    std::string beforeAlsa;
+    const bool named = SDL_GetHint(SDL_HINT_AUDIODRIVER) || std::getenv("AUDIODEV");
+    if (named || !DriversBeforeAlsa(beforeAlsa) || !AlsaCannotPlay()) {
+        opened = open();
+    } else if (!beforeAlsa.empty()) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, beforeAlsa.c_str());
+        opened = open();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
     if (!opened) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         opened = open();

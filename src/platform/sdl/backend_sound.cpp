@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,14 +84,59 @@ void ApplyVolumes() {
 // complaints are turned away (ALSA is the library SDL itself loads, if it is there at all).
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// The ALSA library SDL loads, or nullptr when this machine has none.
+void* AlsaLibrary() {
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    return alsa;
+}
+
 void QuietAlsa() {
     using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(ErrorHandler);
-    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* alsa = AlsaLibrary();
     if (!alsa) return;
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
         set(IgnoreAlsaError);
     }
+}
+
+// True only when ALSA surely has nothing to play on: no sound card, and its default device
+// (which its configuration may route elsewhere) does not open. SDL takes ALSA whenever the
+// library is there; when its device then fails to open, stopping SDL's audio to fall back to
+// silence waits for SDL's card-watching thread, which sleeps 100 ms at a time: up to 100 ms
+// more before the first frame on a machine without sound.
+bool AlsaCannotPlay() {
+    void* alsa = AlsaLibrary();
+    if (!alsa) return false;
+    using CardNext = int (*)(int*);
+    using PcmOpen = int (*)(void**, const char*, int, int);
+    using PcmClose = int (*)(void*);
+    auto nextCard = reinterpret_cast<CardNext>(dlsym(alsa, "snd_card_next"));
+    auto openPcm = reinterpret_cast<PcmOpen>(dlsym(alsa, "snd_pcm_open"));
+    auto closePcm = reinterpret_cast<PcmClose>(dlsym(alsa, "snd_pcm_close"));
+    if (!nextCard || !openPcm || !closePcm) return false;
+    int card = -1;
+    if (nextCard(&card) == 0 && card >= 0) return false;
+    // Opened as SDL opens it for stereo: the default device, for playback, without blocking.
+    constexpr int kPlayback = 0, kNonBlocking = 1;
+    void* pcm = nullptr;
+    if (openPcm(&pcm, "default", kPlayback, kNonBlocking) < 0) return true;
+    closePcm(pcm);
+    return false;
+}
+
+// The drivers SDL tries before ALSA, in its own order, as SDL_AUDIODRIVER names a list ("" when
+// ALSA comes first), or nothing when this SDL has no ALSA driver. SDL 2.26 tries PulseAudio
+// first and its later drivers only when ALSA fails to start, which it never does where the
+// library is.
+std::optional<std::string> DriversBeforeAlsa() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string driver = SDL_GetAudioDriver(i);
+        if (driver == "alsa") return list;
+        list += (list.empty() ? "" : ",") + driver;
+    }
+    return std::nullopt;
 }
 
 bool OpenAudio() {
@@ -149,7 +196,18 @@ void StartSound() {
     if (mixer.started) return;
     mixer.started = true;
     if (!Window().logOutput) QuietAlsa();
-    mixer.audible = OpenAudio();
+    // Unless the player names a driver or a device, a machine where ALSA cannot play is asked
+    // only for the drivers SDL would try before ALSA: the outcome of SDL's own choice, without
+    // ALSA started, failing and stopped again.
+    const bool named = SDL_GetHint(SDL_HINT_AUDIODRIVER) || std::getenv("AUDIODEV");
+    const std::optional<std::string> beforeAlsa = named ? std::nullopt : DriversBeforeAlsa();
+    if (!beforeAlsa || !AlsaCannotPlay()) {
+        mixer.audible = OpenAudio();
+    } else if (!beforeAlsa->empty()) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, beforeAlsa->c_str());
+        mixer.audible = OpenAudio();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
     if (!mixer.audible) {
         // No sound device here (a server, a box without a sound card): mix into nothing.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);

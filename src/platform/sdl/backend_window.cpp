@@ -311,7 +311,6 @@ int InitPlatform() {
     state.closeAnswered = false;
     state.closeAnswerFrame = -1;
     sdlbackend::ApplyFullScreen(!sdlbackend::settings.windowed);
-    sdlbackend::ApplyIcon();
     sdlbackend::StartJoypads();
     sdlbackend::StartSound();
     rerun::backend::Register({sdlbackend::FreeImageNow, sdlbackend::FreeSoundNow,
@@ -413,6 +412,9 @@ void PresentFrame() {
     sdlbackend::FramePresented();
     if (!state.firstFrameShown) {
         state.firstFrameShown = true;
+        // Drawing the icon (a 64x64 picture sampled 16 times a pixel) can wait for the title
+        // to show: a window manager shows it a frame later.
+        sdlbackend::ApplyIcon();
         sdlbackend::DecodeWaitingPictures();
         sdlbackend::StartWaitingMusic();
         // Finding the game's face takes fontconfig a moment: better while the title shows
