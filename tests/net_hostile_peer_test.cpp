@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "net/fingerprint.h"
@@ -180,7 +181,10 @@ class RawPeer {
 
 TEST_P(HostilePeer, EndsTheHostsSessionAndNothingElse) {
     const HostileCase& c = GetParam();
-    const uint16_t port = uint16_t(21000 + (getpid() * 7 + (&c - kCases) * 131) % 30000);
+    // A port of this case's own: the parameter is a copy, so the case is found by its name.
+    unsigned index = 0;
+    while (std::string_view(kCases[index].name) != c.name) ++index;
+    const uint16_t port = uint16_t(21000 + (unsigned(getpid()) * 7 + index * 131) % 30000);
     const std::string scenario = Path("host.txt");
     std::ofstream(scenario) << "net host " << port << "\ntrace screens\nframes 100000\n";
     const pid_t host = StartHost(scenario, Path("out.txt"), Path("err.txt"));
