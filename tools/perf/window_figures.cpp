@@ -13,6 +13,7 @@
 // measurement runs in a fresh process, start-ups include loading the program and its
 // libraries, and figures are medians of several runs, since the machines they run on are
 // shared. The processor time of a frame is its main thread's, from one present to the next.
+// `skyduel-perf-window --start-up-only` measures and prints the two start-up rows alone.
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,7 +48,7 @@ namespace {
 using perf::Ms;
 
 constexpr uint64_t kSeed = 20240601;
-constexpr int kStarts = 5;
+constexpr int kStarts = 15;  // of each, interleaved: a millisecond moves the ratio by 0.06
 constexpr int kIdleRuns = 3;
 constexpr int kBattlePasses = 3;  // the costliest battles; the others run once
 constexpr int kCostliest = 3;
@@ -367,6 +368,23 @@ const char* Met(bool met) {
     return met ? "yes" : "**no**";
 }
 
+// The two start-up rows of the table.
+void PrintStarts(const Starts& starts) {
+    const double gameStart = perf::Median(starts.gameProcessor);
+    const double bareStart = perf::Median(starts.bareProcessor);
+    std::printf(
+        "| Start-up processor time, process start to the first title frame (all threads), "
+        "against a bare SDL program opening the same window, renderer and audio (medians of %d "
+        "starts each) | %.0f ms against %.0f ms: %.2f times | <= 1.3 times | %s |\n",
+        kStarts, gameStart, bareStart, bareStart > 0 ? gameStart / bareStart : 0,
+        Met(bareStart > 0 && gameStart <= 1.3 * bareStart));
+    const double gameWall = perf::Median(starts.gameWall);
+    std::printf(
+        "| Start-up wall time to the first title frame (median of %d; the bare program: %.0f "
+        "ms) | %.0f ms | < 200 ms on an idle machine | %s |\n",
+        kStarts, perf::Median(starts.bareWall), gameWall, Met(gameWall < 200));
+}
+
 int AllFigures() {
     const Starts starts = MeasureStarts();
 
@@ -452,19 +470,7 @@ int AllFigures() {
             "| %s |\n",
             r.name.c_str(), r.game.meanMs, r.game.p99Ms, Met(r.game.p99Ms <= 4.0));
     }
-    const double gameStart = perf::Median(starts.gameProcessor);
-    const double bareStart = perf::Median(starts.bareProcessor);
-    std::printf(
-        "| Start-up processor time, process start to the first title frame (all threads), "
-        "against a bare SDL program opening the same window, renderer and audio (medians of %d "
-        "starts each) | %.0f ms against %.0f ms: %.2f times | <= 1.3 times | %s |\n",
-        kStarts, gameStart, bareStart, bareStart > 0 ? gameStart / bareStart : 0,
-        Met(bareStart > 0 && gameStart <= 1.3 * bareStart));
-    const double gameWall = perf::Median(starts.gameWall);
-    std::printf(
-        "| Start-up wall time to the first title frame (median of %d; the bare program: %.0f "
-        "ms) | %.0f ms | < 200 ms on an idle machine | %s |\n",
-        kStarts, perf::Median(starts.bareWall), gameWall, Met(gameWall < 200));
+    PrintStarts(starts);
     std::printf(
         "| Battle set-up, start of the battle to its first frame (slowest of %zu: %s) | %.0f ms "
         "(%.0f ms processor) | - | - |\n",
@@ -497,6 +503,11 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--title-idle") == 0) return TitleIdle();
     if (argc >= 3 && std::strcmp(argv[1], "--battles") == 0) {
         return Battles(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    }
+    // Only the start-up rows, for a quick look at the start alone.
+    if (argc >= 2 && std::strcmp(argv[1], "--start-up-only") == 0) {
+        PrintStarts(MeasureStarts());
+        return 0;
     }
     return AllFigures();
 }

@@ -1,12 +1,12 @@
 #include "platform/sdl/text_fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <future>
 #include <map>
 #include <mutex>
 #include <utility>
+
+#include "platform/sdl/text_libraries.h"
 
 namespace sdlrender {
 namespace {
@@ -43,25 +43,27 @@ FaceFile FindFaceFile(const std::string& family, const char* language) {
     if (known != found.end()) return known->second;
 
     FaceFile result;
-    if (FcInit()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+    const TextLibraries* libraries = LoadTextLibraries();
+    if (libraries && libraries->fc.Init()) {
+        const FontconfigFunctions& fc = libraries->fc;
+        FcPattern* pattern = fc.PatternCreate();
+        fc.PatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        fc.PatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+        fc.ConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        fc.DefaultSubstitute(pattern);
         FcResult status = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(nullptr, pattern, &status)) {
+        if (FcPattern* match = fc.FontMatch(nullptr, pattern, &status)) {
             FcChar8* file = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            if (fc.PatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
                 result.path = reinterpret_cast<const char*>(file);
             }
             int index = 0;
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
+            if (fc.PatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
                 result.index = index;
             }
-            FcPatternDestroy(match);
+            fc.PatternDestroy(match);
         }
-        FcPatternDestroy(pattern);
+        fc.PatternDestroy(pattern);
     }
     found.emplace(key, result);
     return result;
@@ -72,6 +74,11 @@ FaceFile JapaneseFace() {
 }
 FaceFile LatinFace() {
     return FindFaceFile(kLatinFamily, "en");
+}
+
+// SDL2_ttf, once a font is open: no font opens before the library has loaded.
+const TtfFunctions& Ttf() {
+    return LoadedTextLibraries()->ttf;
 }
 
 SDL_Color ToSdlColor(uint32_t color) {
@@ -112,18 +119,18 @@ bool IsJapanese(uint32_t c) {
 }
 
 void CloseFace(TTF_Font*& font) {
-    if (font) TTF_CloseFont(font);
+    if (font) Ttf().CloseFont(font);
     font = nullptr;
 }
 
 }  // namespace
 
-TextFonts::TextFonts() {
-    if (!TTF_WasInit()) TTF_Init();
-}
+// SDL2_ttf starts with the first font opened, when the library is loaded.
+TextFonts::TextFonts() = default;
 
 TextFonts::~TextFonts() {
-    if (!TTF_WasInit()) return;
+    const TextLibraries* libraries = LoadedTextLibraries();
+    if (!libraries || !libraries->ttf.WasInit()) return;
     for (Font& font : fonts_) {
         for (Face* face : {&font.main, &font.latin}) {
             CloseFace(face->edge);
@@ -158,23 +165,24 @@ int TextFonts::Open(const FontSpec& request) {
     }
     const bool pair = style.face.empty();
     FaceFile file = pair ? JapaneseFace() : FindFaceFile(style.face, "ja");
-    if (file.path.empty()) return -1;
-    if (!TTF_WasInit() && TTF_Init() != 0) return -1;
+    const TextLibraries* libraries = LoadTextLibraries();
+    if (file.path.empty() || !libraries) return -1;
+    if (!libraries->ttf.WasInit() && libraries->ttf.Init() != 0) return -1;
     Font font{style, {}, {}, 0};
-    font.main = Face{TTF_OpenFontIndex(file.path.c_str(), style.size, file.index), nullptr,
+    font.main = Face{Ttf().OpenFontIndex(file.path.c_str(), style.size, file.index), nullptr,
                      file.path, file.index, style.size};
     if (!font.main.body) return -1;
-    TTF_SetFontStyle(font.main.body, StyleOf(style));
-    font.baseline = TTF_FontAscent(font.main.body);
+    Ttf().SetFontStyle(font.main.body, StyleOf(style));
+    font.baseline = Ttf().FontAscent(font.main.body);
     // Without the Latin face the Japanese one draws everything, as a monospaced Latin.
     FaceFile latin = pair ? LatinFace() : FaceFile{};
     if (!latin.path.empty()) {
         const int size = std::max(1, (style.size * kLatinPercent + 50) / 100);
-        font.latin = Face{TTF_OpenFontIndex(latin.path.c_str(), size, latin.index), nullptr,
+        font.latin = Face{Ttf().OpenFontIndex(latin.path.c_str(), size, latin.index), nullptr,
                           latin.path, latin.index, size};
         if (font.latin.body) {
-            TTF_SetFontStyle(font.latin.body, StyleOf(style));
-            font.baseline = std::max(font.baseline, TTF_FontAscent(font.latin.body));
+            Ttf().SetFontStyle(font.latin.body, StyleOf(style));
+            font.baseline = std::max(font.baseline, Ttf().FontAscent(font.latin.body));
         }
     }
     fonts_.push_back(std::move(font));
@@ -193,17 +201,17 @@ bool TextFonts::HasGlyph(int font, uint32_t codePoint) const {
     if (!IsOpen(font)) return false;
     const Font& chosen = fonts_[size_t(font)];
     for (const Face* face : {&chosen.main, &chosen.latin}) {
-        if (face->body && TTF_GlyphIsProvided32(face->body, codePoint) != 0) return true;
+        if (face->body && Ttf().GlyphIsProvided32(face->body, codePoint) != 0) return true;
     }
     return false;
 }
 
 TTF_Font* TextFonts::EdgeFont(const Font& font, Face& face) {
     if (!face.edge) {
-        face.edge = TTF_OpenFontIndex(face.file.c_str(), face.size, face.index);
+        face.edge = Ttf().OpenFontIndex(face.file.c_str(), face.size, face.index);
         if (face.edge) {
-            TTF_SetFontStyle(face.edge, StyleOf(font.style));
-            TTF_SetFontOutline(face.edge, font.style.edgeSize);
+            Ttf().SetFontStyle(face.edge, StyleOf(font.style));
+            Ttf().SetFontOutline(face.edge, font.style.edgeSize);
         }
     }
     return face.edge;
@@ -211,7 +219,7 @@ TTF_Font* TextFonts::EdgeFont(const Font& font, Face& face) {
 
 TextFonts::Face* TextFonts::FaceFor(Font& font, uint32_t codePoint) {
     if (font.latin.body && !IsJapanese(codePoint) &&
-        TTF_GlyphIsProvided32(font.latin.body, codePoint) != 0) {
+        Ttf().GlyphIsProvided32(font.latin.body, codePoint) != 0) {
         return &font.latin;
     }
     return &font.main;
@@ -220,11 +228,11 @@ TextFonts::Face* TextFonts::FaceFor(Font& font, uint32_t codePoint) {
 SDL_Surface* TextFonts::RenderRun(Font& font, Face& face, std::string_view utf8, uint32_t color,
                                   uint32_t edgeColor) {
     scratch_.assign(utf8);
-    SDL_Surface* body = TTF_RenderUTF8_Blended(face.body, scratch_.c_str(), ToSdlColor(color));
+    SDL_Surface* body = Ttf().RenderUTF8_Blended(face.body, scratch_.c_str(), ToSdlColor(color));
     if (!body || edgeColor == 0) return body;
     TTF_Font* edgeFont = EdgeFont(font, face);
     SDL_Surface* edge =
-        edgeFont ? TTF_RenderUTF8_Blended(edgeFont, scratch_.c_str(), ToSdlColor(edgeColor))
+        edgeFont ? Ttf().RenderUTF8_Blended(edgeFont, scratch_.c_str(), ToSdlColor(edgeColor))
                  : nullptr;
     if (!edge) return body;
     // The outline glyphs are the body glyphs grown by the edge width on every side.
@@ -261,7 +269,7 @@ SDL_Surface* TextFonts::RenderLine(Font& font, std::string_view utf8, uint32_t c
         }
         if (SDL_Surface* surface =
                 RenderRun(font, *face, utf8.substr(start, end - start), color, edgeColor)) {
-            const int top = font.baseline - TTF_FontAscent(face->body);
+            const int top = font.baseline - Ttf().FontAscent(face->body);
             // Outlined runs overlap by their edges: the letters keep their spacing.
             width += surface->w - (runs.empty() ? 0 : 2 * inset);
             height = std::max(height, top + surface->h);
@@ -304,7 +312,7 @@ SDL_Surface* TextFonts::RenderVertical(Font& font, std::string_view utf8, uint32
         at += length;
     }
     if (glyphs.empty()) return nullptr;
-    int step = TTF_FontLineSkip(font.main.body);
+    int step = Ttf().FontLineSkip(font.main.body);
     int height = step * int(glyphs.size() - 1) + glyphs.back()->h;
     SDL_Surface* column =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
