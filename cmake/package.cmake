@@ -52,11 +52,13 @@ scenes and battles to a boss. Games can be recorded and watched again.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SKYDUEL_WEBSITE}")
-# The libraries the game links, found by dpkg-shlibdeps. Named here: the font its text is drawn
-# in, which is not a library, and SDL2_ttf and fontconfig, which the game loads when it first
+# The libraries the game links, found by dpkg-shlibdeps. Named here: the two faces its text is
+# drawn in (the Japanese one and the Latin one), which are not libraries, and SDL2_ttf and
+# fontconfig, which the game loads when it first
 # draws text (text_libraries.cpp), so dpkg-shlibdeps does not see them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libsdl2-ttf-2.0-0 (>= 2.0.18), libfontconfig1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-ipafont-gothic, fonts-dejavu-core, libsdl2-ttf-2.0-0 (>= 2.0.18), libfontconfig1")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Installed with DESTDIR into the staging folder, so the install steps see the real prefix (the
 # desktop entry names the binary by its installed path).
