@@ -251,7 +251,7 @@ void Replay::Step(drawlog::Reader& log, drawlog::Op op) {
         }
         case Op::FillRects: {
             rects_.resize(size_t(log.Word()));
-            for (SDL_Rect& rect : rects_) ReadRect(log, rect);
+            log.Bytes(rects_.data(), sizeof(SDL_Rect) * rects_.size());
             SDL_RenderFillRects(renderer_, rects_.data(), int(rects_.size()));
             break;
         }
