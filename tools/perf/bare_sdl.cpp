@@ -4,10 +4,15 @@
 //   skyduel-perf-bare --start START-NS    opens the window, renderer and audio as the game does,
 //                                         presents one black frame and writes "wall-ms
 //                                         processor-ms" since START-NS to descriptor 3
-//   skyduel-perf-bare --replay FILE       makes the renderer calls of a draw log (draw_log.h) on
+//   skyduel-perf-bare --replay FILE [--after FD]
+//                                         makes the renderer calls of a draw log (draw_log.h) on
 //                                         a window of its own, frames 16 ms apart as the game's,
 //                                         and writes "frames mean-ms p99-ms max-ms" of the
-//                                         measured frames' processor time to descriptor 3
+//                                         measured frames' processor time to descriptor 3.
+//                                         With --after, each frame before the measured ones ends
+//                                         only once the game playing the same battle has ended
+//                                         it (a byte on descriptor FD, or its end), so that the
+//                                         measured frames of both run at the same time
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -124,7 +129,9 @@ int Start(int64_t startNs) {
 
 class Replay {
   public:
-    explicit Replay(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // `gameFd`: the descriptor the game playing the same battle writes a byte to as it ends
+    // each frame before the measured ones (-1 when no game plays beside the replay).
+    Replay(SDL_Renderer* renderer, int gameFd) : renderer_(renderer), gameFd_(gameFd) {}
     bool Run(drawlog::Reader& log);
     const std::vector<double>& FrameMs() const { return frameMs_; }
 
@@ -145,6 +152,7 @@ class Replay {
     void EndFrame(bool measured);
 
     SDL_Renderer* renderer_;
+    int gameFd_ = -1;
     std::unordered_map<int32_t, SDL_Texture*> textures_;
     std::unordered_map<int32_t, int> bytesPerPixel_;
     std::vector<char> pixels_;
@@ -251,7 +259,7 @@ void Replay::Step(drawlog::Reader& log, drawlog::Op op) {
         }
         case Op::FillRects: {
             rects_.resize(size_t(log.Word()));
-            for (SDL_Rect& rect : rects_) ReadRect(log, rect);
+            log.Bytes(rects_.data(), sizeof(SDL_Rect) * rects_.size());
             SDL_RenderFillRects(renderer_, rects_.data(), int(rects_.size()));
             break;
         }
@@ -296,6 +304,9 @@ void Replay::Step(drawlog::Reader& log, drawlog::Op op) {
 // window's events and wait for the next frame, 16 ms after this one started. (Frames before
 // the measured ones go by without waiting.)
 void Replay::EndFrame(bool measured) {
+    // The game's end of the same frame (outside either frame's processor time).
+    char byte = 0;
+    if (!measured && gameFd_ >= 0 && read(gameFd_, &byte, 1) != 1) gameFd_ = -1;
     const int64_t processor = perf::ThreadProcessorNs();
     if (measured) frameMs_.push_back(perf::Ms(processor - lastProcessorNs_));
     lastProcessorNs_ = processor;
@@ -315,7 +326,7 @@ bool Replay::Run(drawlog::Reader& log) {
     return !log.Failed();
 }
 
-int ReplayFile(const char* path) {
+int ReplayFile(const char* path, int gameFd) {
     drawlog::Reader log;
     if (!log.Open(path)) {
         std::fprintf(stderr, "skyduel-perf-bare: cannot read %s\n", path);
@@ -324,7 +335,7 @@ int ReplayFile(const char* path) {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = OpenLikeTheGame(window, false);
     if (!renderer) return 1;
-    Replay replay(renderer);
+    Replay replay(renderer, gameFd);
     const bool ok = replay.Run(log);
     const perf::FrameStats stats = perf::Summarise(replay.FrameMs());
     dprintf(3, "%d %.4f %.4f %.4f\n", stats.frames, stats.meanMs, stats.p99Ms, stats.maxMs);
@@ -338,7 +349,12 @@ int ReplayFile(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--start") == 0) return Start(std::atoll(argv[2]));
-    if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) return ReplayFile(argv[2]);
-    std::fprintf(stderr, "usage: skyduel-perf-bare --start START-NS | --replay FILE\n");
+    if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) return ReplayFile(argv[2], -1);
+    if (argc == 5 && std::strcmp(argv[1], "--replay") == 0 &&
+        std::strcmp(argv[3], "--after") == 0) {
+        return ReplayFile(argv[2], std::atoi(argv[4]));
+    }
+    std::fprintf(stderr,
+                 "usage: skyduel-perf-bare --start START-NS | --replay FILE [--after FD]\n");
     return 2;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace drawlog {
@@ -38,32 +39,45 @@ enum class Op : uint8_t {
 };
 
 // Writes records to a file. Records go to memory, a few bytes each, and on to the file only
-// when `Flush` is called, between the frames that are measured.
+// when `Flush` is called, between the frames that are measured. The buffer keeps the pages it
+// has touched from one flush to the next, so a measured frame rarely meets a fresh page, and
+// a record costs the game's frame a few stores rather than a call into the vector.
 class Writer {
   public:
     bool Open(const char* path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
-    void Begin(Op op) { buffer_.push_back(char(op)); }
+    void Begin(Op op) {
+        Room(1);
+        *end_++ = char(op);
+    }
     void Word(int32_t value) { Bytes(&value, sizeof value); }
     void Float(float value);
     void Bytes(const void* data, size_t length) {
-        const char* bytes = static_cast<const char*>(data);
-        buffer_.insert(buffer_.end(), bytes, bytes + length);
+        Room(length);
+        std::memcpy(end_, data, length);
+        end_ += length;
     }
     // Writes what is kept when it has grown past `atLeast` bytes.
     void Flush(size_t atLeast = 0);
 
   private:
+    void Room(size_t length) {
+        if (size_t(limit_ - end_) < length) Grow(length);
+    }
+    void Grow(size_t length);
+
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
+    char* end_ = nullptr;    // where the next record goes, in buffer_
+    char* limit_ = nullptr;  // the end of buffer_
 };
 
-// Reads records back.
+// Reads records back, from a copy of the whole file read at the start: the replay's frames
+// then cost what the renderer calls cost, with no reading of the file among them.
 class Reader {
   public:
     bool Open(const char* path);
-    ~Reader();
     // False at the end of the file.
     bool Next(Op& op);
     int32_t Word();
@@ -72,7 +86,8 @@ class Reader {
     bool Failed() const { return failed_; }
 
   private:
-    std::FILE* file_ = nullptr;
+    std::vector<char> bytes_;
+    size_t at_ = 0;
     bool failed_ = false;
 };
 

@@ -26,10 +26,25 @@ bool Logging() {
     return writer.IsOpen();
 }
 
+// The texture last named and its number: a texture's calls come in runs (its opacity, then the
+// copy), and a frame names a few dozen textures, so this saves most of the map's lookups in
+// the game's measured frames.
+const SDL_Texture* lastTexture = nullptr;
+int lastId = -1;
+
 int IdOf(const SDL_Texture* texture) {
     if (!texture) return -1;
+    if (texture == lastTexture) return lastId;
     auto known = textures.find(texture);
-    return known == textures.end() ? -1 : known->second.id;
+    const int id = known == textures.end() ? -1 : known->second.id;
+    lastTexture = texture;
+    lastId = id;
+    return id;
+}
+
+void Forget(const SDL_Texture* texture) {
+    textures.erase(texture);
+    if (texture == lastTexture) lastTexture = nullptr;
 }
 
 void Rect(const SDL_Rect* rect) {
@@ -46,6 +61,8 @@ void Angle(double angle) {
 void NoteTexture(SDL_Texture* texture, Uint32 format, int access, int width, int height) {
     TextureInfo info{nextId++, width, height, int(SDL_BYTESPERPIXEL(format))};
     textures[texture] = info;
+    // SDL may hand out the address of a texture destroyed while no log was open.
+    if (texture == lastTexture) lastTexture = nullptr;
     writer.Begin(Op::CreateTexture);
     writer.Word(info.id);
     writer.Word(int32_t(format));
@@ -78,6 +95,7 @@ Locked locked;
 
 bool StartLog(const char* path) {
     textures.clear();
+    lastTexture = nullptr;
     nextId = 0;
     return writer.Open(path);
 }
@@ -85,6 +103,7 @@ bool StartLog(const char* path) {
 void StopLog() {
     writer.Close();
     textures.clear();
+    lastTexture = nullptr;
 }
 
 void NoteFrameEnd(bool measured, bool nextMeasured) {
@@ -184,7 +203,7 @@ void __wrap_SDL_DestroyTexture(SDL_Texture* texture) {
         writer.Begin(Op::DestroyTexture);
         writer.Word(IdOf(texture));
     }
-    textures.erase(texture);
+    Forget(texture);
     __real_SDL_DestroyTexture(texture);
 }
 
@@ -293,7 +312,9 @@ int __wrap_SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_Rect* rects, in
     if (Logging()) {
         writer.Begin(Op::FillRects);
         writer.Word(count);
-        for (int i = 0; i < count; ++i) Rect(&rects[i]);
+        // An SDL_Rect is the four words of a logged rect: a disc's spans go in one copy.
+        static_assert(sizeof(SDL_Rect) == 4 * sizeof(int32_t));
+        writer.Bytes(rects, sizeof(SDL_Rect) * size_t(count));
     }
     return __real_SDL_RenderFillRects(renderer, rects, count);
 }

@@ -15,7 +15,9 @@
 // shared. The processor time of a frame is its main thread's, from one present to the next.
 // `skyduel-perf-window --start-up-only` measures and prints the two start-up rows alone.
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,8 +53,11 @@ using perf::Ms;
 constexpr uint64_t kSeed = 20240601;
 constexpr int kStarts = 15;  // of each, interleaved: a millisecond moves the ratio by 0.06
 constexpr int kIdleRuns = 3;
-constexpr int kBattlePasses = 3;  // the costliest battles; the others run once
+// Every battle runs once to write its log and this often beside the bare replay of it.
+constexpr int kPairedPasses = 2;
+// The costliest battles, and the one furthest above its replay, run beside it this often.
 constexpr int kCostliest = 3;
+constexpr int kCostliestPairs = 4;
 
 // --- children ---------------------------------------------------------------------------
 
@@ -156,9 +162,16 @@ std::string Folder(const std::string& path) {
 
 std::string self;  // this program's path
 
-// Starts `program` with `args`; the child's descriptor 3 writes to a pipe whose text is
-// returned. Empty when the child could not run.
-std::string RunChild(const std::string& program, std::vector<std::string> args) {
+// A child started with its descriptor 3 writing to a pipe read here.
+struct Child {
+    pid_t pid = -1;
+    int report = -1;  // the reading end
+};
+
+// Starts `program` with `args`; with `input` >= 0, that descriptor becomes the child's 4, and
+// `keepOut` (when >= 0) is not handed to the child at all.
+Child StartChild(const std::string& program, std::vector<std::string> args, int input = -1,
+                 int keepOut = -1) {
     int report[2];
     if (pipe(report) != 0) return {};
     args.insert(args.begin(), program);
@@ -167,25 +180,40 @@ std::string RunChild(const std::string& program, std::vector<std::string> args) 
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (keepOut >= 0) posix_spawn_file_actions_addclose(&actions, keepOut);
     // The reading end may itself be descriptor 3: closed first, then the writing end put there.
     posix_spawn_file_actions_addclose(&actions, report[0]);
     posix_spawn_file_actions_adddup2(&actions, report[1], 3);
-    pid_t child = 0;
+    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 4);
+    Child child;
     const int failed =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(report[1]);
-    std::string text;
-    if (failed == 0) {
-        char chunk[512];
-        ssize_t got = 0;
-        while ((got = read(report[0], chunk, sizeof chunk)) > 0) text.append(chunk, size_t(got));
-        waitpid(child, nullptr, 0);
-    } else {
+    if (failed != 0) {
         std::fprintf(stderr, "skyduel-perf-window: cannot start %s\n", program.c_str());
+        close(report[0]);
+        return {};
     }
-    close(report[0]);
+    child.report = report[0];
+    return child;
+}
+
+// What the child wrote to its descriptor 3, once it has ended. Empty when it could not run.
+std::string FinishChild(const Child& child) {
+    if (child.pid < 0) return {};
+    std::string text;
+    char chunk[512];
+    ssize_t got = 0;
+    while ((got = read(child.report, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(got));
+    waitpid(child.pid, nullptr, 0);
+    close(child.report);
     return text;
+}
+
+// Runs `program` with `args` to its end: what it wrote to its descriptor 3.
+std::string RunChild(const std::string& program, std::vector<std::string> args) {
+    return FinishChild(StartChild(program, std::move(args)));
 }
 
 std::string Now() {
@@ -196,19 +224,82 @@ struct BattleFigures {
     std::string name;
     double setupMs = 0, setupProcessorMs = 0;
     perf::FrameStats game;  // main-thread processor time per frame
-    perf::FrameStats bare;  // the same frames replayed by skyduel-perf-bare
+    // The same frames replayed by skyduel-perf-bare at the same time (none when this run wrote
+    // the first log of its battle, or its calls were not those replayed).
+    perf::FrameStats bare;
     double busySlots = 0;
     long peakKb = 0;
-    // Game against bare, each run's own (both measured within seconds of each other, under the
-    // same load): the mean and the 99th percentile.
+    // Game against bare over all frames of the runs beside the replay (the processor time of
+    // all of them, the mean; the median of their 99th percentiles), and how many runs.
     double ratio = 0, ratioP99 = 0;
+    int pairs = 0;
 };
 
-// One battle kept busy, with its renderer calls written to `logPath` and then replayed bare
-// (none of that without a path). Rolling back, online play's worst case goes with it: 8 frames
+bool SameFile(const std::string& a, const std::string& b) {
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    if (!first || !second) return false;
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+// The bare replay of `replayPath` beside the battle about to start: its frames before the
+// measured ones keep pace with the game's (a byte from the game as it ends each), so both
+// measure the same stretch of time on the same shared machine, and the load that comes and
+// goes there weighs on both alike.
+struct BesideReplay {
+    Child bare;
+    int pace = -1;  // the game's end of the connection
+
+    void Start(const std::string& replayPath) {
+        int ends[2];
+        // A socket rather than a pipe: a replay that fails ends no game with SIGPIPE.
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        // Put on the replay's descriptor 4 by a copy, which drops the close-on-start flag; the
+        // end already at 4 is moved off it first.
+        if (ends[1] == 4) {
+            const int moved = fcntl(ends[1], F_DUPFD_CLOEXEC, 5);
+            close(ends[1]);
+            ends[1] = moved;
+            if (moved < 0) {
+                close(ends[0]);
+                return;
+            }
+        }
+        bare = StartChild(Folder(self) + "skyduel-perf-bare",
+                          {"--replay", replayPath, "--after", "4"}, ends[1], ends[0]);
+        close(ends[1]);
+        if (bare.pid < 0) {
+            close(ends[0]);
+            return;
+        }
+        pace = ends[0];
+    }
+    void FrameEnded() {
+        const char byte = 1;
+        if (pace >= 0 && send(pace, &byte, 1, MSG_NOSIGNAL) != 1) Stop();
+    }
+    void Stop() {
+        if (pace >= 0) close(pace);
+        pace = -1;
+    }
+    // The replay's figures, once it has ended.
+    perf::FrameStats Finish() {
+        Stop();
+        perf::FrameStats stats;
+        const std::string text = FinishChild(bare);
+        std::sscanf(text.c_str(), "%d %lf %lf %lf", &stats.frames, &stats.meanMs, &stats.p99Ms,
+                    &stats.maxMs);
+        return stats;
+    }
+};
+
+// One battle kept busy, with its renderer calls written to `logPath` (none without a path)
+// while skyduel-perf-bare replays `replayPath`, the log of an earlier run of the same battle,
+// at the same time (no replay without one). The replay's figures count only when this run made
+// exactly the calls replayed. Rolling back, online play's worst case goes with it: 8 frames
 // rolled back and run again in silence before every frame.
 BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& logPath,
-                            bool rollingBack) {
+                            const std::string& replayPath, bool rollingBack) {
     constexpr int kWarmUpFrames = 30;  // after the count-down, before measuring
     constexpr int kMeasuredFrames = 240;
     BattleFigures figures;
@@ -217,6 +308,8 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     int frames = 0, fightingFrames = 0;
     int64_t busy = 0, lastProcessor = 0;
     bool ended = false;
+    BesideReplay replay;
+    if (!logPath.empty() && !replayPath.empty()) replay.Start(replayPath);
     SeedRandomDraws(kSeed);
     if (!logPath.empty()) drawlog::StartLog(logPath.c_str());
     InitPlatform();
@@ -239,6 +332,7 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
         }
         const bool done = int(frameMs.size()) >= kMeasuredFrames;
         drawlog::NoteFrameEnd(measured, fightBegun && !done);
+        if (!measured && frameMs.empty()) replay.FrameEnded();
         if (done && !ended) {
             ended = true;
             EndRun();
@@ -253,17 +347,22 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     figures.game = perf::Summarise(frameMs);
     figures.busySlots = frameMs.empty() ? 0 : double(busy) / double(frameMs.size());
     figures.peakKb = PeakKilobytes();
-    if (logPath.empty()) return figures;
-
-    const std::string replay = RunChild(Folder(self) + "skyduel-perf-bare", {"--replay", logPath});
-    std::sscanf(replay.c_str(), "%d %lf %lf %lf", &figures.bare.frames, &figures.bare.meanMs,
-                &figures.bare.p99Ms, &figures.bare.maxMs);
-    std::remove(logPath.c_str());
+    if (replay.bare.pid < 0) return figures;
+    const perf::FrameStats bare = replay.Finish();
+    if (SameFile(logPath, replayPath)) {
+        figures.bare = bare;
+    } else {
+        std::fprintf(stderr,
+                     "skyduel-perf-window: %s made other calls than its last run; "
+                     "its replay is left out\n",
+                     scene.name.c_str());
+    }
     return figures;
 }
 
 // The battles named, one line each to descriptor 3 ("--rolling-back" first: rolling back, with
-// no replay).
+// no replay). A battle's first run writes its calls to a log in `logFolder`; every later run
+// (a later child given the same folder) is measured beside the replay of the last log.
 int Battles(const std::string& logFolder, std::vector<std::string> names) {
     const bool rollingBack = !names.empty() && names.front() == "--rolling-back";
     if (rollingBack) names.erase(names.begin());
@@ -271,8 +370,13 @@ int Battles(const std::string& logFolder, std::vector<std::string> names) {
         if (std::find(names.begin(), names.end(), scene.name) == names.end()) continue;
         std::string file = scene.name;
         std::replace(file.begin(), file.end(), ' ', '-');
-        const std::string log = rollingBack ? "" : logFolder + "/" + file + ".log";
-        const BattleFigures f = MeasureBattle(scene, log, rollingBack);
+        const std::string log = logFolder + "/" + file + ".log";
+        const std::string next = log + ".next";
+        const bool replayed = !rollingBack && access(log.c_str(), R_OK) == 0;
+        const BattleFigures f =
+            rollingBack ? MeasureBattle(scene, "", "", true)
+                        : MeasureBattle(scene, replayed ? next : log, replayed ? log : "", false);
+        if (replayed) std::rename(next.c_str(), log.c_str());
         dprintf(3, "%s|%.3f %.3f %.4f %.4f %.4f %d %.4f %.4f %.4f %d %.2f %ld\n", f.name.c_str(),
                 f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms, f.game.maxMs,
                 f.game.frames, f.bare.meanMs, f.bare.p99Ms, f.bare.maxMs, f.bare.frames,
@@ -305,16 +409,16 @@ Starts MeasureStarts() {
     return starts;
 }
 
-std::map<std::string, std::vector<BattleFigures>> MeasureBattles(
-    const std::vector<std::string>& names, std::map<std::string, std::vector<BattleFigures>> runs,
-    bool rollingBack = false) {
-    char folder[] = "/tmp/skyduel-perf-XXXXXX";
-    if (!mkdtemp(folder)) return runs;
-    std::vector<std::string> args{"--battles", folder};
+using BattleRuns = std::map<std::string, std::vector<BattleFigures>>;
+
+// Runs the battles named in one child, adding their figures to `runs`. `logFolder` holds each
+// battle's log from one run to the next (none when rolling back).
+BattleRuns MeasureBattles(const std::vector<std::string>& names, BattleRuns runs,
+                          const std::string& logFolder, bool rollingBack = false) {
+    std::vector<std::string> args{"--battles", logFolder};
     if (rollingBack) args.push_back("--rolling-back");
     args.insert(args.end(), names.begin(), names.end());
     const std::string text = RunChild(self, args);
-    rmdir(folder);
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = text.find('\n', at);
@@ -328,40 +432,59 @@ std::map<std::string, std::vector<BattleFigures>> MeasureBattles(
                     &f.setupMs, &f.setupProcessorMs, &f.game.meanMs, &f.game.p99Ms, &f.game.maxMs,
                     &f.game.frames, &f.bare.meanMs, &f.bare.p99Ms, &f.bare.maxMs, &f.bare.frames,
                     &f.busySlots, &f.peakKb);
+        if (f.bare.frames > 0 && f.bare.meanMs > 0) f.ratio = f.game.meanMs / f.bare.meanMs;
         std::fprintf(stderr,
                      "  %-8s set-up %6.1f ms (%5.1f processor) | frame %5.2f mean %5.2f p99 "
-                     "%5.2f max | bare replay %5.2f mean %5.2f p99 (%d frames) | %4.1f shot "
-                     "slots busy\n",
+                     "%5.2f max | bare replay beside it %5.2f mean %5.2f p99 (%d frames), game / "
+                     "bare %4.2f | %4.1f shot slots busy\n",
                      f.name.c_str(), f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms,
-                     f.game.maxMs, f.bare.meanMs, f.bare.p99Ms, f.bare.frames, f.busySlots);
-        if (f.bare.meanMs > 0) f.ratio = f.game.meanMs / f.bare.meanMs;
-        if (f.bare.p99Ms > 0) f.ratioP99 = f.game.p99Ms / f.bare.p99Ms;
+                     f.game.maxMs, f.bare.meanMs, f.bare.p99Ms, f.bare.frames, f.ratio,
+                     f.busySlots);
         runs[f.name].push_back(f);
     }
     return runs;
 }
 
-// A battle's figures over its runs: the median of each.
-BattleFigures MedianOf(const std::vector<BattleFigures>& runs) {
-    BattleFigures median = runs.front();
-    auto of = [&](auto field) {
+// The runs of a battle measured beside its bare replay.
+int Pairs(const std::vector<BattleFigures>& runs) {
+    return int(std::count_if(runs.begin(), runs.end(),
+                             [](const BattleFigures& f) { return f.bare.frames > 0; }));
+}
+
+// A battle's figures over its runs: the median of each of the game's; the bare replay's over
+// the runs beside it, and the game against it over all of their frames (the mean: the game's
+// processor time of all those frames over the replay's).
+BattleFigures Summarise(const std::vector<BattleFigures>& runs) {
+    BattleFigures summary = runs.front();
+    auto of = [&](auto field, bool pairedOnly) {
         std::vector<double> values;
-        for (const BattleFigures& run : runs) values.push_back(field(run));
+        for (const BattleFigures& run : runs) {
+            if (!pairedOnly || run.bare.frames > 0) values.push_back(field(run));
+        }
         return perf::Median(values);
     };
-    median.setupMs = of([](const BattleFigures& f) { return f.setupMs; });
-    median.setupProcessorMs = of([](const BattleFigures& f) { return f.setupProcessorMs; });
-    median.game.meanMs = of([](const BattleFigures& f) { return f.game.meanMs; });
-    median.game.p99Ms = of([](const BattleFigures& f) { return f.game.p99Ms; });
-    median.bare.meanMs = of([](const BattleFigures& f) { return f.bare.meanMs; });
-    median.bare.p99Ms = of([](const BattleFigures& f) { return f.bare.p99Ms; });
-    median.busySlots = of([](const BattleFigures& f) { return f.busySlots; });
-    median.ratio = of([](const BattleFigures& f) { return f.ratio; });
-    median.ratioP99 = of([](const BattleFigures& f) { return f.ratioP99; });
+    summary.setupMs = of([](const BattleFigures& f) { return f.setupMs; }, false);
+    summary.setupProcessorMs = of([](const BattleFigures& f) { return f.setupProcessorMs; }, false);
+    summary.game.meanMs = of([](const BattleFigures& f) { return f.game.meanMs; }, false);
+    summary.game.p99Ms = of([](const BattleFigures& f) { return f.game.p99Ms; }, false);
+    summary.busySlots = of([](const BattleFigures& f) { return f.busySlots; }, false);
+    summary.bare.meanMs = of([](const BattleFigures& f) { return f.bare.meanMs; }, true);
+    summary.bare.p99Ms = of([](const BattleFigures& f) { return f.bare.p99Ms; }, true);
+    summary.ratioP99 = of(
+        [](const BattleFigures& f) { return f.bare.p99Ms > 0 ? f.game.p99Ms / f.bare.p99Ms : 0.0; },
+        true);
+    double gameMs = 0, bareMs = 0;
+    for (const BattleFigures& run : runs) {
+        if (run.bare.frames <= 0) continue;
+        gameMs += run.game.meanMs * run.game.frames;
+        bareMs += run.bare.meanMs * run.bare.frames;
+    }
+    summary.ratio = bareMs > 0 ? gameMs / bareMs : 0;
+    summary.pairs = Pairs(runs);
     long peak = 0;
     for (const BattleFigures& run : runs) peak = std::max(peak, run.peakKb);
-    median.peakKb = peak;
-    return median;
+    summary.peakKb = peak;
+    return summary;
 }
 
 const char* Met(bool met) {
@@ -397,55 +520,66 @@ int AllFigures() {
         }
     }
 
-    // Every battle once, then the costliest again.
+    // Every battle once to write its log, then beside its bare replay, and the costliest and
+    // the one furthest above its replay more often.
+    char folder[] = "/tmp/skyduel-perf-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
     std::vector<std::string> names;
     for (const perf::BattleScene& scene : Scenes()) names.push_back(scene.name);
-    std::map<std::string, std::vector<BattleFigures>> runs = MeasureBattles(names, {});
+    BattleRuns runs = MeasureBattles(names, {}, folder);
     if (runs.empty()) return 1;
-    std::vector<std::string> costliest;
-    for (const auto& [name, list] : runs) costliest.push_back(name);
-    std::sort(costliest.begin(), costliest.end(), [&](const std::string& a, const std::string& b) {
-        return runs[a].front().game.p99Ms > runs[b].front().game.p99Ms;
-    });
-    costliest.resize(std::min<size_t>(costliest.size(), kCostliest));
-    for (int pass = 1; pass < kBattlePasses; ++pass) runs = MeasureBattles(costliest, runs);
+    for (int pass = 0; pass < kPairedPasses; ++pass) runs = MeasureBattles(names, runs, folder);
 
     std::vector<BattleFigures> battles;
-    auto busiestOf = [&] {
+    auto summarise = [&] {
         battles.clear();
-        for (const auto& [name, list] : runs) battles.push_back(MedianOf(list));
+        for (const auto& [name, list] : runs) battles.push_back(Summarise(list));
+    };
+    auto busiestOf = [&] {
+        summarise();
         return *std::max_element(battles.begin(), battles.end(), [](const auto& a, const auto& b) {
             return a.game.p99Ms < b.game.p99Ms;
         });
     };
-    // The battle reported is a median of as many runs as the costliest: one measured once may
-    // come out on top by a single unlucky run once the others' medians are in.
-    for (int round = 0; round < kCostliest; ++round) {
-        const std::string name = busiestOf().name;
-        if (int(runs[name].size()) >= kBattlePasses) break;
-        while (int(runs[name].size()) < kBattlePasses) {
-            const size_t before = runs[name].size();
-            runs = MeasureBattles({name}, runs);
-            if (runs[name].size() == before) break;
+    auto highestRatioOf = [&] {
+        summarise();
+        return *std::max_element(battles.begin(), battles.end(),
+                                 [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
+    };
+    // The runs a battle still needs to have as many beside its replay as `pairs`.
+    auto measureUntil = [&](const std::vector<std::string>& wanted, int pairs) {
+        for (int pass = 0; pass < pairs; ++pass) {
+            std::vector<std::string> needed;
+            for (const std::string& name : wanted) {
+                if (Pairs(runs[name]) < pairs) needed.push_back(name);
+            }
+            if (needed.empty()) return;
+            runs = MeasureBattles(needed, runs, folder);
         }
+    };
+    summarise();
+    std::vector<BattleFigures> byCost = battles;
+    std::sort(byCost.begin(), byCost.end(),
+              [](const auto& a, const auto& b) { return a.game.p99Ms > b.game.p99Ms; });
+    std::vector<std::string> costliest;
+    for (size_t i = 0; i < byCost.size() && i < size_t(kCostliest); ++i) {
+        costliest.push_back(byCost[i].name);
+    }
+    costliest.push_back(highestRatioOf().name);
+    measureUntil(costliest, kCostliestPairs);
+    // The battles reported have as many runs as the costliest: one with fewer may come out on
+    // top by a single unlucky run once the others' figures are in.
+    for (int round = 0; round < kCostliest; ++round) {
+        measureUntil({busiestOf().name, highestRatioOf().name}, kCostliestPairs);
     }
     const BattleFigures busiest = busiestOf();
+    const BattleFigures highestRatio = highestRatioOf();
     const BattleFigures& slowestSetup = *std::max_element(
         battles.begin(), battles.end(),
         [](const auto& a, const auto& b) { return a.setupProcessorMs < b.setupProcessorMs; });
-    double worstRatio = 0;
-    std::string worstRatioName;
     long peakKb = 0;
-    for (const BattleFigures& b : battles) {
-        if (b.ratio > worstRatio) {
-            worstRatio = b.ratio;
-            worstRatioName = b.name;
-        }
-        peakKb = std::max(peakKb, b.peakKb);
-    }
+    for (const BattleFigures& b : battles) peakKb = std::max(peakKb, b.peakKb);
 
-    const double ratio = busiest.ratio;
-    const double ratioP99 = busiest.ratioP99;
     std::printf(
         "| Busiest battle frame, software renderer, processor time of the frame (worst of %zu "
         "battles: %s, %.1f shot slots busy on average; median of %d runs) | %.2f ms mean, %.2f "
@@ -454,14 +588,16 @@ int AllFigures() {
         busiest.game.meanMs, busiest.game.p99Ms,
         Met(busiest.game.meanMs <= 1.0 && busiest.game.p99Ms <= 1.5));
     std::printf(
-        "| The same frames replayed by a bare SDL program (skyduel-perf-bare: the renderer calls "
-        "alone), and the game against it (each run's own ratio, median) | bare %.2f ms mean, "
-        "%.2f ms 99th percentile; game / bare %.2f mean, %.2f 99th percentile (the highest mean "
-        "ratio of all %zu battles: %.2f, %s) | <= 1.1 | %s |\n",
-        busiest.bare.meanMs, busiest.bare.p99Ms, ratio, ratioP99, battles.size(), worstRatio,
-        worstRatioName.c_str(), Met(ratio <= 1.1));
+        "| The same frames replayed at the same time by a bare SDL program (skyduel-perf-bare: "
+        "the renderer calls alone), and the game against it (processor time of all frames of "
+        "the %d runs beside the replay) | bare %.2f ms mean, %.2f ms 99th percentile; game / "
+        "bare %.2f mean, %.2f 99th percentile (the highest mean ratio of all %zu battles: %.2f, "
+        "%s, %d runs) | <= 1.1 | %s |\n",
+        busiest.pairs, busiest.bare.meanMs, busiest.bare.p99Ms, busiest.ratio, busiest.ratioP99,
+        battles.size(), highestRatio.ratio, highestRatio.name.c_str(), highestRatio.pairs,
+        Met(busiest.ratio <= 1.1));
     // Online play's worst case: the busiest battle, 8 frames rolled back before every frame.
-    const auto rolled = MeasureBattles({busiest.name}, {}, true);
+    const auto rolled = MeasureBattles({busiest.name}, {}, folder, true);
     if (!rolled.empty()) {
         const BattleFigures& r = rolled.begin()->second.front();
         std::printf(
@@ -470,6 +606,13 @@ int AllFigures() {
             "| %s |\n",
             r.name.c_str(), r.game.meanMs, r.game.p99Ms, Met(r.game.p99Ms <= 4.0));
     }
+    // The logs of the battles, kept from run to run until now.
+    for (const auto& [name, list] : runs) {
+        std::string file = name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        std::remove((std::string(folder) + "/" + file + ".log").c_str());
+    }
+    rmdir(folder);
     PrintStarts(starts);
     std::printf(
         "| Battle set-up, start of the battle to its first frame (slowest of %zu: %s) | %.0f ms "
@@ -508,6 +651,14 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--start-up-only") == 0) {
         PrintStarts(MeasureStarts());
         return 0;
+    }
+    // Anything else is a mistake, not a reason to spend minutes on the whole set.
+    if (argc >= 2) {
+        std::fprintf(stderr,
+                     "usage: skyduel-perf-window [--start-up-only]\n"
+                     "Without an argument it measures every figure of the table (several "
+                     "minutes).\n");
+        return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
     return AllFigures();
 }

@@ -27,6 +27,9 @@ std::vector<Joypad> joypads;
 // a screen which reads no keys leaves none behind for the next one.
 uint64_t inputFrame = 1;
 uint64_t tappedIn[SDL_NUM_SCANCODES] = {};
+// Some entry of tappedIn may be set. Most frames follow no key press at all, and their sample
+// then copies the keyboard's state without looking at every key's tap.
+bool tapsNoted = false;
 
 // The keyboard and joypads as the game sees them for the whole frame: sampled at its first
 // read after a present and kept until the next present. Every read within a frame agrees with
@@ -146,6 +149,22 @@ void ReadKeyboard(FrameInput& in, const KeyboardBindings& layout) {
     in.enter = EnterHeld(in.held);
 }
 
+// The keys held now, and those tapped since the last sample (which are then forgotten).
+void SampleKeys(FrameInput& in, const Uint8* keys, int count) {
+    const int known = std::clamp(count, 0, int(SDL_NUM_SCANCODES));
+    if (!tapsNoted) {
+        for (int key = 0; key < known; ++key) in.held[key] = keys[key] ? 1 : 0;
+        std::fill(std::begin(in.held) + known, std::end(in.held), Uint8(0));
+        return;
+    }
+    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
+        const bool tap = tappedIn[key] != 0 && inputFrame - tappedIn[key] <= 1;
+        in.held[key] = ((key < count && keys[key]) || tap) ? 1 : 0;
+        tappedIn[key] = 0;
+    }
+    tapsNoted = false;
+}
+
 const FrameInput& SampleFrameInput() {
     FrameInput& in = frameInput;
     if (in.sampled) return in;
@@ -160,11 +179,7 @@ const FrameInput& SampleFrameInput() {
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     std::copy(std::begin(in.held), std::end(in.held), std::begin(in.heldBefore));
-    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
-        const bool tap = tappedIn[key] != 0 && inputFrame - tappedIn[key] <= 1;
-        in.held[key] = ((key < count && keys[key]) || tap) ? 1 : 0;
-        tappedIn[key] = 0;
-    }
+    SampleKeys(in, keys, count);
     ReadKeyboard(in, bindings);
     for (size_t i = 0; i < 2; ++i) {
         in.pads[i] =
@@ -192,6 +207,7 @@ void StopJoypads() {
 void NoteKeyPress(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0 && key.keysym.scancode < SDL_NUM_SCANCODES) {
         tappedIn[key.keysym.scancode] = inputFrame;
+        tapsNoted = true;
     }
 }
 

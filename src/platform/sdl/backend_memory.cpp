@@ -62,8 +62,16 @@ void* MapLarge(size_t size) {
     return block;
 }
 
+// Every block mapped here starts on a large-page boundary; SDL's own blocks (the many small
+// ones its renderer allocates and frees every frame) almost never do, and go back to SDL's
+// allocator without taking the lock or searching the list.
+bool MayBeMapped(const void* block) {
+    return (reinterpret_cast<uintptr_t>(block) & (uintptr_t(kLargePage) - 1)) == 0;
+}
+
 // The block's entry, taken out of the list, when it was mapped here.
 bool TakeMapped(void* block, Mapped& out) {
+    if (!MayBeMapped(block)) return false;
     Allocator& a = Original();
     std::lock_guard<std::mutex> hold(a.lock);
     for (size_t i = 0; i < a.mapped.size(); ++i) {
@@ -77,6 +85,7 @@ bool TakeMapped(void* block, Mapped& out) {
 }
 
 size_t MappedSize(void* block) {
+    if (!MayBeMapped(block)) return 0;
     Allocator& a = Original();
     std::lock_guard<std::mutex> hold(a.lock);
     for (const Mapped& entry : a.mapped) {
