@@ -17,6 +17,7 @@ bool ReadScenarioFile(const std::string& path, std::string& text, std::string& e
         error = std::strerror(errno);
         return false;
     }
+    const std::string tooLarge = "larger than " + gamefiles::SizeText(kMaxScenarioBytes);
     struct stat info {};
     bool ok = fstat(fd, &info) == 0;
     if (!ok) {
@@ -25,7 +26,7 @@ bool ReadScenarioFile(const std::string& path, std::string& text, std::string& e
         error = "not a regular file";
         ok = false;
     } else if (uint64_t(info.st_size) > kMaxScenarioBytes) {
-        error = "larger than " + gamefiles::SizeText(kMaxScenarioBytes);
+        error = tooLarge;
         ok = false;
     }
     text.clear();
@@ -39,8 +40,7 @@ bool ReadScenarioFile(const std::string& path, std::string& text, std::string& e
         } else if (got == 0) {
             break;
         } else if (text.size() + size_t(got) > kMaxScenarioBytes) {
-            error = "larger than " +
-                    gamefiles::SizeText(kMaxScenarioBytes);  // it grew while being read
+            error = tooLarge;  // it grew while being read
             ok = false;
         } else {
             text.append(buffer, size_t(got));
