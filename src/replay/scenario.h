@@ -48,7 +48,8 @@ struct TrainingLine {
     bool shapes = false;
     struct Act {
         int frame;
-        std::string what;  // save restore reset step go record stop slow1 slow2 slow4 shapes noshapes
+        // save restore reset step go record stop slow1 slow2 slow4 shapes noshapes menu
+        std::string what;
     };
     std::vector<Act> actions;
 };

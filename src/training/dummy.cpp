@@ -55,25 +55,38 @@ PlayerInput PlayBack(const DummyPlan& plan, const RecordingSlots& slots, DummyCl
 
 const char* DummyModeName(DummyMode mode) {
     switch (mode) {
-        case DummyMode::Still: return "stands still";
-        case DummyMode::WalkToward: return "walks toward you";
-        case DummyMode::WalkAway: return "walks away";
-        case DummyMode::Jump: return "jumps now and then";
-        case DummyMode::Computer1: return "computer, level 1";
-        case DummyMode::Computer2: return "computer, level 2";
-        case DummyMode::Computer3: return "computer, level 3";
-        case DummyMode::Playback: return "plays a recording";
-        case DummyMode::Count: break;
+        case DummyMode::Still:
+            return "stands still";
+        case DummyMode::WalkToward:
+            return "walks toward you";
+        case DummyMode::WalkAway:
+            return "walks away";
+        case DummyMode::Jump:
+            return "jumps now and then";
+        case DummyMode::Computer1:
+            return "computer, level 1";
+        case DummyMode::Computer2:
+            return "computer, level 2";
+        case DummyMode::Computer3:
+            return "computer, level 3";
+        case DummyMode::Playback:
+            return "plays a recording";
+        case DummyMode::Count:
+            break;
     }
     return "";
 }
 
 int ComputerLevel(DummyMode mode) {
     switch (mode) {
-        case DummyMode::Computer1: return 1;
-        case DummyMode::Computer2: return 2;
-        case DummyMode::Computer3: return 3;
-        default: return 0;
+        case DummyMode::Computer1:
+            return 1;
+        case DummyMode::Computer2:
+            return 2;
+        case DummyMode::Computer3:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -98,11 +111,20 @@ PlayerInput InputOf(ControlBits bits) {
 PlayerInput NextDummyInput(const DummyPlan& plan, const RecordingSlots& slots, DummyClock& clock) {
     PlayerInput in{};
     switch (plan.mode) {
-        case DummyMode::WalkToward: in = Walk(true); break;
-        case DummyMode::WalkAway: in = Walk(false); break;
-        case DummyMode::Jump: in.buttonA = clock.frames % kJumpEvery >= kJumpEvery - kJumpHold ? 1 : 0; break;
-        case DummyMode::Playback: in = PlayBack(plan, slots, clock); break;
-        default: break;
+        case DummyMode::WalkToward:
+            in = Walk(true);
+            break;
+        case DummyMode::WalkAway:
+            in = Walk(false);
+            break;
+        case DummyMode::Jump:
+            in.buttonA = clock.frames % kJumpEvery >= kJumpEvery - kJumpHold ? 1 : 0;
+            break;
+        case DummyMode::Playback:
+            in = PlayBack(plan, slots, clock);
+            break;
+        default:
+            break;
     }
     ++clock.frames;
     return in;

@@ -32,10 +32,10 @@ PlayerInput InputOf(ControlBits bits);
 // What the dummy carries from frame to frame. It is kept with a saved position, so a restored
 // position plays on exactly as it did the first time.
 struct DummyClock {
-    int32_t frames = 0;        // frames the dummy has been driven in its mode
-    int16_t playSlot = 0;      // the slot being played back
-    int16_t playFrame = 0;     // the next frame of that slot
-    uint32_t random = 12345;   // the dummy's own draws (never the game's generator)
+    int32_t frames = 0;       // frames the dummy has been driven in its mode
+    int16_t playSlot = 0;     // the slot being played back
+    int16_t playFrame = 0;    // the next frame of that slot
+    uint32_t random = 12345;  // the dummy's own draws (never the game's generator)
 };
 
 struct DummyPlan {

@@ -24,11 +24,11 @@ struct InputHistory {
 };
 
 struct SpecialData {
-    int16_t move = 0;        // 1..4; 0 before the first
-    int16_t cost = 0;        // power it took
-    int32_t firstShot = 0;   // frames from its start to its first shot on the screen (0: none yet)
-    int32_t recovery = 0;    // frames from its start until the side could start another (0: running)
-    int32_t running = 0;     // frames since it started, while it runs
+    int16_t move = 0;       // 1..4; 0 before the first
+    int16_t cost = 0;       // power it took
+    int32_t firstShot = 0;  // frames from its start to its first shot on the screen (0: none yet)
+    int32_t recovery = 0;   // frames from its start until the side could start another (0: running)
+    int32_t running = 0;    // frames since it started, while it runs
 };
 
 struct SideReadout {

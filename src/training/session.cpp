@@ -37,8 +37,8 @@ constexpr uint32_t kPadTriggerL = 1u << 8, kPadTriggerR = 1u << 9;
 constexpr uint32_t kPadBack = 1u << 12, kPadStart = 1u << 13;
 
 enum HotKey { kReset, kSave, kRestore, kRecord, kFreeze, kStep, kSpeed, kShapes, kHotKeys };
-constexpr uint32_t kHotKeyPadBits[kHotKeys] = {kPadBack, 0, kPadShoulderL, kPadShoulderR,
-                                               kPadTriggerL, kPadTriggerR, 0, 0};
+constexpr uint32_t kHotKeyPadBits[kHotKeys] = {
+    kPadBack, 0, kPadShoulderL, kPadShoulderR, kPadTriggerL, kPadTriggerR, 0, 0};
 
 constexpr const char* kHint =
     "1 reset  2 save  3 restore  4 record  5 freeze  6 step  7 slow  8 boxes  Enter menu  "
@@ -138,6 +138,11 @@ class Training {
     // Actions.
     void ReadKeys(std::vector<Action>& actions);
     void Apply(Action action);
+    // The first slowed frame stands, the next runs: a change of speed starts its count afresh.
+    void SetSpeed(int speed) {
+        speed_ = speed;
+        tick_ = 0;
+    }
     void ToggleRecording();
     void StopRecording();
     void Restore(const FrameRecord& position);
@@ -286,7 +291,8 @@ void Training::StopRecording() {
     slots_[size_t(slot)] = take_;
     if (!folder_.empty()) {
         std::string error;
-        if (!SaveRecording(folder_, slot, take_, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (!SaveRecording(folder_, slot, take_, error))
+            std::fprintf(stderr, "%s\n", error.c_str());
     }
     setup_.dummy.mode = DummyMode::Playback;
     clock_ = DummyClock{};
@@ -302,22 +308,46 @@ void Training::ToggleRecording() {
 
 void Training::Apply(Action action) {
     switch (action) {
-        case Action::Reset: Restore(start_); break;
-        case Action::Save: saved_ = current_; break;
-        case Action::Restore: Restore(saved_); break;
-        case Action::Record: ToggleRecording(); break;
-        case Action::Freeze: frozen_ = !frozen_; break;
+        case Action::Reset:
+            Restore(start_);
+            break;
+        case Action::Save:
+            saved_ = current_;
+            break;
+        case Action::Restore:
+            Restore(saved_);
+            break;
+        case Action::Record:
+            ToggleRecording();
+            break;
+        case Action::Freeze:
+            frozen_ = !frozen_;
+            break;
         case Action::Step:
             frozen_ = true;
             stepPending_ = true;
             break;
-        case Action::Go: frozen_ = false; break;
-        case Action::Speed1: speed_ = 1; break;
-        case Action::Speed2: speed_ = 2; break;
-        case Action::Speed4: speed_ = 4; break;
-        case Action::ShapesOn: setup_.shapes = true; break;
-        case Action::ShapesOff: setup_.shapes = false; break;
-        case Action::Menu: menu_.open = !menu_.open; break;
+        case Action::Go:
+            frozen_ = false;
+            break;
+        case Action::Speed1:
+            SetSpeed(1);
+            break;
+        case Action::Speed2:
+            SetSpeed(2);
+            break;
+        case Action::Speed4:
+            SetSpeed(4);
+            break;
+        case Action::ShapesOn:
+            setup_.shapes = true;
+            break;
+        case Action::ShapesOff:
+            setup_.shapes = false;
+            break;
+        case Action::Menu:
+            menu_.open = !menu_.open;
+            break;
     }
 }
 
@@ -331,8 +361,9 @@ void Training::ReadKeys(std::vector<Action>& actions) {
         const bool padHeld = kHotKeyPadBits[k] != 0 && (pad & kHotKeyPadBits[k]) != 0;
         if (!keys_[k].Pressed(key || padHeld) || menu_.open) continue;
         if (k == kSpeed) {
-            actions.push_back(speed_ == 1 ? Action::Speed2
-                                          : speed_ == 2 ? Action::Speed4 : Action::Speed1);
+            actions.push_back(speed_ == 1   ? Action::Speed2
+                              : speed_ == 2 ? Action::Speed4
+                                            : Action::Speed1);
         } else if (k == kShapes) {
             actions.push_back(setup_.shapes ? Action::ShapesOff : Action::ShapesOn);
         } else {
@@ -365,15 +396,14 @@ std::vector<MenuLine> Training::MenuLines() const {
                   double(slot.size()) / 60.0);
     std::vector<MenuLine> lines(kMenuItems);
     lines[kItemDummy] = {"Dummy", DummyModeName(setup_.dummy.mode)};
-    lines[kItemSlot] = {"Recording slot", slot.empty() ? std::to_string(setup_.dummy.slot + 1) +
-                                                              " (empty)"
-                                                        : length};
-    lines[kItemOrder] = {"Playback",
-                         setup_.dummy.order == PlaybackOrder::LoopSlot ? "this slot, looped"
-                                                                       : "a filled slot at random"};
+    lines[kItemSlot] = {"Recording slot",
+                        slot.empty() ? std::to_string(setup_.dummy.slot + 1) + " (empty)" : length};
+    lines[kItemOrder] = {"Playback", setup_.dummy.order == PlaybackOrder::LoopSlot
+                                         ? "this slot, looped"
+                                         : "a filled slot at random"};
     lines[kItemRecord] = {"Record the dummy into the slot (4 stops)", ""};
-    lines[kItemHp] = {"Hit points",
-                      setup_.hp == HpRefill::OnceFree ? "refill after each hit" : "refill at knock-out"};
+    lines[kItemHp] = {"Hit points", setup_.hp == HpRefill::OnceFree ? "refill after each hit"
+                                                                    : "refill at knock-out"};
     lines[kItemGauges] = {"Power and boost",
                           setup_.gauges == GaugeRefill::Full ? "always full" : "as they fall"};
     lines[kItemShapes] = {"Hit boxes and shots", onOff(setup_.shapes)};
@@ -401,16 +431,38 @@ void Training::MenuChange(int item, int delta) {
             setup_.dummy.mode = Cycle(setup_.dummy.mode, delta, int(DummyMode::Count));
             clock_ = DummyClock{};
             break;
-        case kItemSlot: setup_.dummy.slot = (setup_.dummy.slot + delta + 4) % 4; break;
-        case kItemOrder: setup_.dummy.order = Cycle(setup_.dummy.order, delta, 2); break;
-        case kItemHp: setup_.hp = Cycle(setup_.hp, delta, 2); break;
-        case kItemGauges: setup_.gauges = Cycle(setup_.gauges, delta, 2); break;
-        case kItemShapes: setup_.shapes = !setup_.shapes; break;
-        case kItemInputs: showInputs_ = !showInputs_; break;
-        case kItemReadout: showReadout_ = !showReadout_; break;
-        case kItemSpeed: speed_ = speed_ == 1 ? (delta > 0 ? 2 : 4) : speed_ == 2 ? (delta > 0 ? 4 : 1) : (delta > 0 ? 1 : 2); break;
-        case kItemTime: frozen_ = !frozen_; break;
-        default: break;
+        case kItemSlot:
+            setup_.dummy.slot = (setup_.dummy.slot + delta + 4) % 4;
+            break;
+        case kItemOrder:
+            setup_.dummy.order = Cycle(setup_.dummy.order, delta, 2);
+            break;
+        case kItemHp:
+            setup_.hp = Cycle(setup_.hp, delta, 2);
+            break;
+        case kItemGauges:
+            setup_.gauges = Cycle(setup_.gauges, delta, 2);
+            break;
+        case kItemShapes:
+            setup_.shapes = !setup_.shapes;
+            break;
+        case kItemInputs:
+            showInputs_ = !showInputs_;
+            break;
+        case kItemReadout:
+            showReadout_ = !showReadout_;
+            break;
+        case kItemSpeed: {
+            static constexpr int kSpeeds[3] = {1, 2, 4};
+            const int at = speed_ == 1 ? 0 : speed_ == 2 ? 1 : 2;
+            SetSpeed(kSpeeds[(at + delta + 3) % 3]);
+            break;
+        }
+        case kItemTime:
+            frozen_ = !frozen_;
+            break;
+        default:
+            break;
     }
 }
 
@@ -420,9 +472,18 @@ void Training::MenuDecide(int item) {
             if (!recording_) recordPending_ = true;
             menu_.open = false;
             break;
-        case kItemReset: Restore(start_); menu_.open = false; break;
-        case kItemSave: saved_ = current_; menu_.open = false; break;
-        case kItemRestore: Restore(saved_); menu_.open = false; break;
+        case kItemReset:
+            Restore(start_);
+            menu_.open = false;
+            break;
+        case kItemSave:
+            saved_ = current_;
+            menu_.open = false;
+            break;
+        case kItemRestore:
+            Restore(saved_);
+            menu_.open = false;
+            break;
         case kItemClearSlot: {
             slots_[size_t(setup_.dummy.slot)].clear();
             std::string error;
@@ -431,9 +492,15 @@ void Training::MenuDecide(int item) {
             }
             break;
         }
-        case kItemGoOn: menu_.open = false; break;
-        case kItemLeave: leave_ = true; break;
-        default: MenuChange(item, 1); break;
+        case kItemGoOn:
+            menu_.open = false;
+            break;
+        case kItemLeave:
+            leave_ = true;
+            break;
+        default:
+            MenuChange(item, 1);
+            break;
     }
 }
 

@@ -18,8 +18,8 @@ enum class HpRefill : uint8_t {
     AtKnockOut,  // hit points fall as in a battle and refill only when a hit would knock out
 };
 enum class GaugeRefill : uint8_t {
-    Full,         // power and boost full whenever they are not being used
-    AsTheyFall,   // as in a battle
+    Full,        // power and boost full whenever they are not being used
+    AsTheyFall,  // as in a battle
 };
 
 struct TrainingSetup {

@@ -18,17 +18,22 @@ uint32_t Colour(const uint8_t (&rgb)[3]) {
     return MakeColor(rgb[0], rgb[1], rgb[2]);
 }
 
-uint32_t White() { return MakeColor(255, 255, 255); }
-uint32_t Edge() { return MakeColor(0, 0, 0); }
+uint32_t White() {
+    return MakeColor(255, 255, 255);
+}
+uint32_t Edge() {
+    return MakeColor(0, 0, 0);
+}
 
 void DrawSideShapes(int side) {
     const Fighter& f = fighters[side];
     const SideColours& c = kSideColours[side];
+    // The circle first: where it touches the box, the box's edge stays whole.
     if (f.character == kBoss) {
         DrawCircle(f.x, f.y, kBossRadius, Colour(c.circle), false);
     } else if (f.character != 0) {
-        DrawRect(f.x, f.y, f.x + kBodyWidth, f.y + kBodyHeight, Colour(c.box), false);
         DrawCircle(f.x + kCircleDx, f.y + kCircleDy, kCircleRadius, Colour(c.circle), false);
+        DrawRect(f.x, f.y, f.x + kBodyWidth, f.y + kBodyHeight, Colour(c.box), false);
     }
     for (int slot = 0; slot < kShotSlots; ++slot) {
         if (!f.shotActive[slot]) continue;
@@ -39,9 +44,8 @@ void DrawSideShapes(int side) {
 
 // Arrows for the directions, then the buttons by the letters the game's own keys have.
 std::string ControlsLabel(ControlBits bits) {
-    static constexpr const char* kNames[8] = {"\xE2\x86\x91", "\xE2\x86\x93", "\xE2\x86\x92",
-                                              "\xE2\x86\x90", "Sh",           "Z",
-                                              "X",            "C"};
+    static constexpr const char* kNames[8] = {
+        "\xE2\x86\x91", "\xE2\x86\x93", "\xE2\x86\x92", "\xE2\x86\x90", "Sh", "Z", "X", "C"};
     if (bits == 0) return "-";
     std::string text;
     for (int i = 0; i < 8; ++i) {
@@ -91,8 +95,8 @@ void DrawInputHistory(const InputHistory (&history)[2]) {
         for (int i = 0; i < h.count; ++i) {
             const HeldControls& e = h.entries[size_t(i)];
             const std::string held = e.frames > 999 ? "999+" : std::to_string(e.frames);
-            DrawTextWithFont(x, kTop + i * kLine, held.c_str(), MakeColor(200, 200, 200),
-                             smallFont, 0, false);
+            DrawTextWithFont(x, kTop + i * kLine, held.c_str(), MakeColor(200, 200, 200), smallFont,
+                             0, false);
             DrawTextWithFont(x + 30, kTop + i * kLine, ControlsLabel(e.bits).c_str(),
                              Colour(kSideColours[side].box), smallFont, 0, false);
         }

@@ -168,10 +168,10 @@ void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
 training::TrainingSetup TrainingSetupOf(const TrainingLine& line) {
     using training::DummyMode;
     static const std::pair<const char*, DummyMode> kModes[] = {
-        {"still", DummyMode::Still},         {"walk", DummyMode::WalkToward},
-        {"away", DummyMode::WalkAway},       {"jump", DummyMode::Jump},
-        {"cpu1", DummyMode::Computer1},      {"cpu2", DummyMode::Computer2},
-        {"cpu3", DummyMode::Computer3},      {"playback", DummyMode::Playback},
+        {"still", DummyMode::Still},    {"walk", DummyMode::WalkToward},
+        {"away", DummyMode::WalkAway},  {"jump", DummyMode::Jump},
+        {"cpu1", DummyMode::Computer1}, {"cpu2", DummyMode::Computer2},
+        {"cpu3", DummyMode::Computer3}, {"playback", DummyMode::Playback},
         {"record", DummyMode::Still},
     };
     training::TrainingSetup setup;
@@ -195,10 +195,10 @@ training::TrainingSetup TrainingSetupOf(const TrainingLine& line) {
 training::Action TrainingActionOf(const std::string& what) {
     using training::Action;
     static const std::pair<const char*, Action> kActions[] = {
-        {"save", Action::Save},     {"restore", Action::Restore}, {"reset", Action::Reset},
-        {"step", Action::Step},     {"go", Action::Go},           {"record", Action::Record},
-        {"stop", Action::Record},   {"slow1", Action::Speed1},    {"slow2", Action::Speed2},
-        {"slow4", Action::Speed4},  {"shapes", Action::ShapesOn}, {"noshapes", Action::ShapesOff},
+        {"save", Action::Save},    {"restore", Action::Restore}, {"reset", Action::Reset},
+        {"step", Action::Step},    {"go", Action::Go},           {"record", Action::Record},
+        {"stop", Action::Record},  {"slow1", Action::Speed1},    {"slow2", Action::Speed2},
+        {"slow4", Action::Speed4}, {"shapes", Action::ShapesOn}, {"noshapes", Action::ShapesOff},
         {"menu", Action::Menu},
     };
     for (const auto& [name, action] : kActions) {
@@ -214,7 +214,9 @@ void RunTrainingLine(const TrainingLine& line, const Scenario& scenario) {
     joypadCount = int16_t(scenario.joypads);
     training::SetScript([&line](std::vector<training::Action>& actions) {
         for (const TrainingLine::Act& act : line.actions) {
-            if (act.frame == headless::CurrentFrame()) actions.push_back(TrainingActionOf(act.what));
+            if (act.frame == headless::CurrentFrame()) {
+                actions.push_back(TrainingActionOf(act.what));
+            }
         }
     });
     InitPlatform();
