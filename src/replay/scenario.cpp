@@ -96,8 +96,9 @@ bool ParseTrainingSetup(const std::vector<std::string>& words, TrainingLine& t,
                 for (const char* d : kDummies) {
                     if (value == d) return t.dummy = value, true;
                 }
-                return err = "dummy must be still, walk, away, jump, cpu1, cpu2, cpu3, "
-                             "playback or record",
+                return err =
+                           "dummy must be still, walk, away, jump, cpu1, cpu2, cpu3, "
+                           "playback or record",
                        false;
             }
             if (name == "order" && (value == "loop" || value == "random")) {
@@ -129,9 +130,8 @@ bool ParseTrainingSetup(const std::vector<std::string>& words, TrainingLine& t,
 // "training save FRAME" and the other actions, or "training overlay on|off [FRAME]".
 bool ParseTrainingAction(const std::vector<std::string>& words, TrainingLine& t,
                          std::string& error) {
-    static const char* const kActions[] = {"save",  "restore", "reset", "step",
-                                           "go",    "record",  "stop",  "slow1",
-                                           "slow2", "slow4",   "menu"};
+    static const char* const kActions[] = {"save", "restore", "reset", "step",  "go",  "record",
+                                           "stop", "slow1",   "slow2", "slow4", "menu"};
     int frame = 0;
     if (words[1] == "overlay") {
         if (words.size() < 3 || words.size() > 4 || (words[2] != "on" && words[2] != "off") ||
