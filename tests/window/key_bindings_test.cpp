@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -85,6 +86,29 @@ TEST_F(WindowKeys, TheSecondSideHasItsOwnKeysAndCollidesWithNoneOfTheFirst) {
         Frame(c.keys);
         EXPECT_EQ(ReadPadState(kPadKeyboard), c.first);
         EXPECT_EQ(ReadPadState(kPadKeyboard2), c.second);
+    }
+}
+
+// Every screen's frame asks for the window's messages, waits out its 16 ms, then reads the
+// controls: a key that went down during the wait belongs to this frame, not the next one.
+TEST_F(WindowKeys, AKeyThatWentDownWhileTheFrameWaitedIsReadByThatFrame) {
+    struct Case {
+        SDL_Scancode key;
+        std::function<bool()> read;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_Z, [] { return ReadPadState(kPadKeyboard) == 1u << 4; }},
+        {SDL_SCANCODE_RETURN, [] { return IsKeyDown(kKeyEnter) == 1; }},
+        {SDL_SCANCODE_P, [] { return ReadKeyPressed() == GameKey::P; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.key));
+        Frame({});
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = c.key;
+        SDL_PushEvent(&event);  // after the frame's ProcessMessage, before its first read
+        EXPECT_TRUE(c.read());
     }
 }
 
