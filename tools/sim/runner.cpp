@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/recording_file.h"
 #include "battle/chosen_battle.h"
 #include "battle/frame_loop.h"
 #include "battle/selection.h"
@@ -18,7 +19,6 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/checkpoint_replay.h"
-#include "replay/recording_file.h"
 #include "replay/scripted_input.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
@@ -205,7 +205,7 @@ class NetRun : public net::OnlineObserver {
 
     // The simulator's own runs may write the same file again.
     bool Record(const std::string& path) {
-        const replay::RecordingTarget target = replay::OpenRecordingFile(path, true);
+        const gamefiles::RecordingTarget target = gamefiles::OpenRecordingFile(path, true);
         if (target.fd < 0) {
             std::cerr << "skyduel-sim: cannot record into " << path << ": " << target.error << "\n";
             return false;
