@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "battle/chosen_battle.h"
 #include "battle/frame_loop.h"
 #include "battle/hud.h"
 #include "battle/outcome.h"
@@ -581,13 +582,16 @@ void MakeStaffRollFonts() {
     fontSmall = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false);
 }
 
-void StartChosenBattle(const TrainingSetup& setup) {
-    gameState = kStateVersus;
-    // Both sides take the hit points of a game for two against the computer at level 2.
-    difficulty = 2;
-    FillFighterRecord(0, setup.character[0]);
-    FillFighterRecord(1, setup.character[1]);
-    fieldType = fieldTag = int16_t(setup.field);
+void StartTrainingBattle(const TrainingSetup& setup) {
+    BattleChoice choice;
+    choice.mode = BattleChoice::Mode::Versus;
+    // Both sides take the hit points of a game against the computer at level 2.
+    choice.difficulty = 2;
+    choice.joypads = joypadCount;
+    choice.character[0] = setup.character[0];
+    choice.character[1] = setup.character[1];
+    choice.field = setup.field;
+    StartChosenBattle(choice);
     MakeBattleColours();
     MakeStaffRollFonts();
     lastBossPattern = 0;
@@ -606,7 +610,7 @@ void SetRecordingsFolder(std::optional<std::string> folder) {
 }
 
 void RunTrainingBattle(const TrainingSetup& setup) {
-    StartChosenBattle(setup);
+    StartTrainingBattle(setup);
     Training training(setup);
     training.LoadSlots();
     training.Run();
