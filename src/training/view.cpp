@@ -61,11 +61,11 @@ void Shade(int x1, int y1, int x2, int y2) {
 }
 
 std::string SpecialText(const SpecialData& s) {
-    if (s.move == 0) return "special: none yet";
+    if (s.move == 0) return "no special yet";
     std::string text = "special " + std::to_string(s.move) + ": cost " + std::to_string(s.cost);
-    text += ", shot " + (s.firstShot ? "at " + std::to_string(s.firstShot) : std::string("-"));
-    text += ", free " + (s.recovery ? "after " + std::to_string(s.recovery)
-                                    : "in " + std::to_string(s.running) + "...");
+    text += s.firstShot ? ", shot on frame " + std::to_string(s.firstShot) : ", no shot yet";
+    text += s.recovery ? ", free after " + std::to_string(s.recovery)
+                       : ", running (" + std::to_string(s.running) + ")";
     return text;
 }
 
@@ -90,8 +90,8 @@ void DrawInputHistory(const InputHistory (&history)[2]) {
     constexpr int kTop = 96, kLine = 16;
     for (int side = 0; side < 2; ++side) {
         const InputHistory& h = history[side];
-        const int x = side == 0 ? 4 : 732;
-        if (h.count > 0) Shade(x - 2, kTop - 2, x + 66, kTop + h.count * kLine + 2);
+        const int x = side == 0 ? 4 : 704;
+        if (h.count > 0) Shade(x - 2, kTop - 2, x + 94, kTop + h.count * kLine + 2);
         for (int i = 0; i < h.count; ++i) {
             const HeldControls& e = h.entries[size_t(i)];
             const std::string held = e.frames > 999 ? "999+" : std::to_string(e.frames);
@@ -105,13 +105,13 @@ void DrawInputHistory(const InputHistory (&history)[2]) {
 
 void DrawReadout(const SideReadout (&readout)[2]) {
     constexpr int kTop = 24;
-    Shade(196, kTop - 2, 604, kTop + 34);
+    Shade(156, kTop - 2, 644, kTop + 34);
     for (int side = 0; side < 2; ++side) {
         const SideReadout& r = readout[side];
         std::string text = (side == 0 ? "1P " : "2P ");
         text += "hit " + std::to_string(r.lastDamage) + "  combo " + std::to_string(r.combo) +
                 "  " + SpecialText(r.special);
-        DrawTextWithFont(200, kTop + side * 16, text.c_str(), Colour(kSideColours[side].box),
+        DrawTextWithFont(160, kTop + side * 16, text.c_str(), Colour(kSideColours[side].box),
                          smallFont, 0, false);
     }
 }
