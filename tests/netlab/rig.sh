@@ -36,7 +36,7 @@ rig_require() {
         why="no /dev/net/tun for the delayed links"
     else
         local tool
-        for tool in nft vde_switch wirefilter python3; do
+        for tool in nft vde_switch wirefilter python3 ping; do
             command -v "$tool" > /dev/null || { why="$tool is not installed (make deps)"; break; }
         done
     fi
@@ -130,17 +130,17 @@ rig_wait_device() {
 # --- hosts on the internet ---------------------------------------------------------------------
 
 # A host NAME on the internet at .N of both the IPv4 and the IPv6 network, its link "eth0"
-# plugged into br0 through the port "vNAME".
+# plugged into br0 through the port "p-NAME".
 rig_public() {
     local name=$1 n=$2 mac
     mac=$(printf '02:6e:6c:00:00:%02x' "$n")
     [[ -e /run/netns/$RIG$name ]] || rig_ns "$name"
-    ip link add "v$name" netns "${RIG}net" type veth peer name eth0 netns "$RIG$name"
+    ip link add "p-$name" netns "${RIG}net" type veth peer name eth0 netns "$RIG$name"
     rig_exec "$name" ip link set eth0 address "$mac"
     rig_exec "$name" ip addr add "$RIG_V4_NET.$n/24" dev eth0
     rig_exec "$name" ip -6 addr add "$RIG_V6_NET::$n/64" dev eth0 nodad
     rig_exec "$name" ip link set eth0 up
-    rig_exec net ip link set "v$name" master br0 up
+    rig_exec net ip link set "p-$name" master br0 up
     RIG_PUBLIC+=("$name $RIG_V4_NET.$n $RIG_V6_NET::$n $mac")
 }
 
@@ -174,40 +174,40 @@ rig_pin_neighbours() {
 # --- delay and jitter --------------------------------------------------------------------------
 
 # Delays what NAME sends by UP ms and what it receives by DOWN ms, each +- JITTER ms (uniform;
-# packets keep their order). The port vNAME moves from br0 to a bridge of its own, "bNAME".
-# Each way has a vde hub with a tap on bNAME and a wirefilter from that hub to a tap on br0:
+# packets keep their order). The port p-NAME moves from br0 to a bridge of its own, "br-NAME".
+# Each way has a vde hub with a tap on br-NAME and a wirefilter from that hub to a tap on br0:
 #
-#   vNAME - bNAME - aNAME = hub up   - wirefilter (LR: UP ms)   - uNAME - br0
-#                 - cNAME = hub down - wirefilter (RL: DOWN ms) - dNAME - br0
+#   p-NAME - br-NAME - hu-NAME = hub up   - wirefilter (LR: UP ms)   - wu-NAME - br0
+#                    - hd-NAME = hub down - wirefilter (RL: DOWN ms) - wd-NAME - br0
 #
 # A wirefilter drops the way it does not carry. No frame may come back up the way it went
-# down, or broadcasts circle for ever: on bNAME the two hub taps are isolated from each other
-# (what comes down reaches vNAME only), and br0 floods nothing into dNAME and learns nothing
-# on uNAME, sending frames for NAME's address to dNAME alone (the neighbours are pinned).
+# down, or broadcasts circle for ever: on br-NAME the two hub taps are isolated from each other
+# (what comes down reaches p-NAME only), and br0 floods nothing into wd-NAME and learns nothing
+# on wu-NAME, sending frames for NAME's address to wd-NAME alone (the neighbours are pinned).
 rig_shape() {
     local name=$1 up=$2 down=$3 jitter=${4:-0} mac
     mac=$(rig_mac "$name")
-    rig_exec net ip link add "b$name" type bridge
-    rig_exec net ip link set "v$name" nomaster
-    rig_exec net ip link set "v$name" master "b$name"
-    rig_exec net ip link set "b$name" up
-    rig_way "$name" up "a$name" "u$name" -d "LR$up+${jitter}U" -l RL100 || return 1
-    rig_way "$name" down "c$name" "d$name" -d "RL$down+${jitter}U" -l LR100 || return 1
-    rig_exec net bridge link set dev "a$name" isolated on
-    rig_exec net bridge link set dev "c$name" isolated on learning off
-    rig_exec net bridge link set dev "u$name" learning off
-    rig_exec net bridge link set dev "d$name" learning off flood off mcast_flood off bcast_flood off
-    rig_exec net bridge fdb replace "$mac" dev "d$name" master static
+    rig_exec net ip link add "br-$name" type bridge
+    rig_exec net ip link set "p-$name" nomaster
+    rig_exec net ip link set "p-$name" master "br-$name"
+    rig_exec net ip link set "br-$name" up
+    rig_way "$name" up "hu-$name" "wu-$name" -d "LR$up+${jitter}U" -l RL100 || return 1
+    rig_way "$name" down "hd-$name" "wd-$name" -d "RL$down+${jitter}U" -l LR100 || return 1
+    rig_exec net bridge link set dev "hu-$name" isolated on
+    rig_exec net bridge link set dev "hd-$name" isolated on learning off
+    rig_exec net bridge link set dev "wu-$name" learning off
+    rig_exec net bridge link set dev "wd-$name" learning off flood off mcast_flood off bcast_flood off
+    rig_exec net bridge fdb replace "$mac" dev "wd-$name" master static
 }
 
-# One way of NAME's shaped link: a hub with the tap HUB_TAP on bNAME, a wirefilter (with the
+# One way of NAME's shaped link: a hub with the tap HUB_TAP on br-NAME, a wirefilter (with the
 # options that follow) from the hub to the tap WIRE_TAP on br0.
 rig_way() {
     local name=$1 way=$2 hub_tap=$3 wire_tap=$4 hub="$RIG_DIR/$2-$1"
     shift 4
     rig_spawn net "$hub.hub.log" vde_switch --hub --tap "$hub_tap" --sock "$hub"
     rig_wait_device net "$hub_tap" || return 1
-    rig_exec net ip link set "$hub_tap" master "b$name" up
+    rig_exec net ip link set "$hub_tap" master "br-$name" up
     rig_spawn net "$hub.wire.log" wirefilter -v "$hub:tap://$wire_tap" "$@"
     rig_wait_device net "$wire_tap" || return 1
     rig_exec net ip link set "$wire_tap" master br0 up
@@ -229,9 +229,9 @@ EOF
 rig_loss() {
     local name=$1 pct=$2
     rig_filter
-    rig_exec net nft add rule bridge rig forward iifname "v$name" numgen random mod 100 "<" "$pct" \
+    rig_exec net nft add rule bridge rig forward iifname "p-$name" numgen random mod 100 "<" "$pct" \
         counter drop comment "\"loss-$name\""
-    rig_exec net nft add rule bridge rig forward oifname "v$name" numgen random mod 100 "<" "$pct" \
+    rig_exec net nft add rule bridge rig forward oifname "p-$name" numgen random mod 100 "<" "$pct" \
         counter drop comment "\"loss-$name\""
 }
 
@@ -239,9 +239,9 @@ rig_loss() {
 rig_partition() {
     local name=$1 seconds=$2 handle
     rig_filter
-    rig_exec net nft insert rule bridge rig forward iifname "v$name" counter drop \
+    rig_exec net nft insert rule bridge rig forward iifname "p-$name" counter drop \
         comment "\"cut-$name\""
-    rig_exec net nft insert rule bridge rig forward oifname "v$name" counter drop \
+    rig_exec net nft insert rule bridge rig forward oifname "p-$name" counter drop \
         comment "\"cut-$name\""
     sleep "$seconds"
     for handle in $(rig_exec net nft -a list chain bridge rig forward |
@@ -285,8 +285,8 @@ EOF
 rig_lan_host() {
     local name=$1 router=$2 k=$3 i=$4
     rig_ns "$name"
-    ip link add "l$name" netns "$RIG$router" type veth peer name eth0 netns "$RIG$name"
-    rig_exec "$router" ip link set "l$name" master lan0 up
+    ip link add "l-$name" netns "$RIG$router" type veth peer name eth0 netns "$RIG$name"
+    rig_exec "$router" ip link set "l-$name" master lan0 up
     rig_exec "$name" ip addr add "192.168.$k.$i/24" dev eth0
     rig_exec "$name" ip link set eth0 up
     rig_exec "$name" ip route add default via "192.168.$k.1"
