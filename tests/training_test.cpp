@@ -17,6 +17,7 @@
 #include "runner.h"
 #include "support/game_fixture.h"
 #include "training/dummy.h"
+#include "training/observe.h"
 #include "training/recordings.h"
 
 namespace {
@@ -451,6 +452,84 @@ TEST(TrainingDummy, TheStillAndWalkingDummies) {
         const bool jump = frame % 90 >= 86;
         EXPECT_EQ(training::NextDummyInput(plan, slots, clock).buttonA, jump ? 1 : 0) << frame;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// --- the readout -------------------------------------------------------------------------------
+
+class TrainingReadout : public GameTest {
+  protected:
+    // One frame: the state before it as it is now, then `change` makes the frame's changes.
+    template <typename Change>
+    void Frame(Change change) {
+        const training::SideBefore before[2] = {training::SideBeforeFrame(0),
+                                                training::SideBeforeFrame(1)};
+        change();
+        training::NoteFrame(0, before, readout);
+    }
+    void Hit(int damage) {
+        Frame([&] {
+            fighters[1].hp = int16_t(fighters[1].hp - damage);
+            fighters[1].hurtState = 1;
+        });
+    }
+    void Pass(int frames) {  // frames in which nothing changes
+        for (int i = 0; i < frames; ++i) Frame([] {});
+    }
+    void Free(int frames) {
+        for (int i = 0; i < frames; ++i) Frame([] { fighters[1].hurtState = 0; });
+    }
+    training::SideReadout readout;
+};
+
+TEST_F(TrainingReadout, HitsInARowCountUntilTheDummyIsFreeForTwoFrames) {
+    fighters[1].hp = 200;
+    fighters[1].hurtState = 0;
+    Hit(16);
+    EXPECT_EQ(readout.lastDamage, 16);
+    EXPECT_EQ(readout.combo, 1);
+    Pass(79);
+    Free(1);  // the stun ends in this frame
+    Hit(8);   // and the next hit lands on the frame after: still the same combo
+    EXPECT_EQ(readout.lastDamage, 8);
+    EXPECT_EQ(readout.combo, 2);
+    Pass(79);
+    Free(2);
+    Hit(4);
+    EXPECT_EQ(readout.combo, 1);
+    // Hit points lost without a stun (a field's heal undone, a refill) are no hit.
+    Free(1);
+    Frame([] { fighters[1].hp = int16_t(fighters[1].hp - 5); });
+    EXPECT_EQ(readout.lastDamage, 4);
+}
+
+TEST_F(TrainingReadout, ASpecialsCostFirstShotAndRecovery) {
+    Fighter& f = fighters[0];
+    f.power = 330;
+    f.special = 0;
+    // The second special starts: 320 taken; its shot appears three frames later.
+    Frame([&] {
+        f.special = 2;
+        f.power = 10;
+    });
+    EXPECT_EQ(readout.special.move, 2);
+    EXPECT_EQ(readout.special.cost, 320);
+    EXPECT_EQ(readout.special.firstShot, 0);
+    Pass(2);
+    Frame([&] { setShot(0, 3, 200, 300, 20, 1, 0, 10); });
+    EXPECT_EQ(readout.special.firstShot, 4);
+    Pass(20);
+    EXPECT_EQ(readout.special.recovery, 0);
+    Frame([&] {
+        clearShot(0, 3);
+        f.special = 0;
+    });
+    EXPECT_EQ(readout.special.recovery, 25);
+    Pass(5);
+    EXPECT_EQ(readout.special.recovery, 25);
 }
 
 }  // namespace
