@@ -257,6 +257,10 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     }
+    if (options.showVersion) {
+        std::puts("skyduel " SKYDUEL_VERSION);
+        return 0;
+    }
     const bool online = !options.onlineRole.empty();
     if (online) {
         const std::string error = OnlineOptionsOf(options, onlineOptions);

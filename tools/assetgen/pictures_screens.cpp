@@ -368,7 +368,8 @@ void GameOver(Canvas& c) {
     cairo_new_path(cr);
     OutlinedText(cr, "The sky falls quiet...", 400, 392, 26, Hex(0xffd6dc), Hex(0x2a0610), 2.5,
                  Align::Center);
-    Text(cr, "Back to the title", 400, 560, 18, Hex(0xb08890), Align::Center, false);
+    // The screen returns by itself: words that tell so, not a prompt that waits for a key.
+    Text(cr, "Returning to the title...", 400, 560, 18, Hex(0xb08890), Align::Center, false);
 }
 
 // The dialogue box at (25, 10): the portrait frame on the left, the text area from x 250.
