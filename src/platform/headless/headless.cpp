@@ -17,6 +17,7 @@
 #include "platform/rerun.h"
 #include "platform/sdl/random_draws.h"
 #include "platform/sdl/render_canvas.h"
+#include "platform/splitmix64.h"
 
 namespace headless {
 namespace {
@@ -45,22 +46,16 @@ struct FontEntry {
     int canvasHandle;
 };
 
-// splitmix64: small, fast and the same on every system, so a seed replays exactly.
+// The scripted backend's own draws: whole 64-bit values of the shared generator.
 struct Random {
-    uint64_t state = 1;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    platform::SplitMix64 generator{1};
     // Uniform on 0..n by rejection, without the bias of a plain modulo.
     int UpTo(int n) {
         if (n <= 0) return 0;
         uint64_t range = uint64_t(n) + 1;
         uint64_t limit = UINT64_MAX - UINT64_MAX % range;
         uint64_t value;
-        do value = Next();
+        do value = generator.Next();
         while (value >= limit);
         return int(value % range);
     }
@@ -124,7 +119,6 @@ struct State {
     PadButtonOrder padOrder[2] = {kUnchangedPadButtons, kUnchangedPadButtons};
     int musicVolume = 100;
     int effectsVolume = 100;
-    bool soundPaused = false;
     bool integerScale = false;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -351,9 +345,6 @@ int PresentedFrames() {
 int CurrentFrame() {
     return S().presented + 1;
 }
-int64_t VirtualNow() {
-    return S().now;
-}
 void SetFrameHook(std::function<void(int)> hook) {
     S().frameHook = std::move(hook);
 }
@@ -380,7 +371,7 @@ void SetJoypadCountFrom(int frame, int count) {
 }
 
 void SeedRandom(uint32_t seed) {
-    S().random.state = seed;
+    S().random.generator.SetState(seed);
 }
 
 void SeedWindowRandom(uint64_t seed) {
@@ -463,9 +454,6 @@ int MusicVolume() {
 }
 int EffectsVolume() {
     return S().effectsVolume;
-}
-bool SoundPaused() {
-    return S().soundPaused;
 }
 std::vector<std::pair<int, bool>> SoundPauses() {
     return S().soundPauses;
@@ -866,7 +854,6 @@ void SetSoundVolumes(int musicPercent, int effectsPercent) {
 }
 
 void PauseSound(bool paused) {
-    S().soundPaused = paused;
     S().soundPauses.emplace_back(headless::CurrentFrame(), paused);
 }
 
@@ -899,7 +886,8 @@ int RandomUpTo(int n) {
 // own generator draws (a recording's window generator keeps the window's layout).
 RandomState SaveRandomState() {
     auto& s = S();
-    const uint64_t generator = s.windowRandom ? s.windowRandom->State() : s.random.state;
+    const uint64_t generator =
+        s.windowRandom ? s.windowRandom->State() : s.random.generator.State();
     const uint64_t positions = (uint64_t(s.queuedNext) << 32) | uint64_t(uint32_t(s.cycleNext));
     return {{generator, s.draws, positions, s.windowRandom ? 0u : 1u}};
 }
@@ -909,7 +897,7 @@ void LoadRandomState(const RandomState& state) {
     if (s.windowRandom) {
         s.windowRandom->SetState(state.words[0]);
     } else {
-        s.random.state = state.words[0];
+        s.random.generator.SetState(state.words[0]);
     }
     s.draws = state.words[1];
     s.queuedNext = std::min(size_t(state.words[2] >> 32), s.queued.size());
