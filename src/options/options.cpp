@@ -22,9 +22,6 @@ constexpr ControlNames kControlNames[kControlCount] = {
     {"fourth", "Fourth button"},
 };
 
-// A joypad's buttons 1..10 named by their place on a common controller (the README's table).
-constexpr const char* kPadButtonNames[kPadButtons] = {"LB", "RB", "A", "X",    "LT",
-                                                      "RT", "B",  "Y", "Back", "Start"};
 constexpr int kBackButton = 9;
 constexpr int kStartButton = 10;
 

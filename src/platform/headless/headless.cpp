@@ -838,6 +838,11 @@ void SetPadButtonOrder(int joypad, const PadButtonOrder& order) {
     if (joypad == kPadJoypad1 || joypad == kPadJoypad2) S().padOrder[joypad - 1] = order;
 }
 
+PadButtonOrder CurrentPadButtonOrder(int joypad) {
+    if (joypad != kPadJoypad1 && joypad != kPadJoypad2) return kUnchangedPadButtons;
+    return S().padOrder[joypad - 1];
+}
+
 // The first key, in GameKey order, that is held in this frame and was not in the one before.
 GameKey ReadKeyPressed() {
     const int frame = headless::CurrentFrame();
