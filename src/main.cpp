@@ -21,6 +21,7 @@
 #include "shell/checkpoint.h"
 #include "shell/command_line.h"
 #include "shell/entry.h"
+#include "shell/how_to_play.h"
 #include "shell/settings.h"
 #include "shell/title.h"
 
@@ -193,6 +194,7 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
+    AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
 }
 
 // A replay plays with the game's own options and what the recording's player line set, as the
@@ -215,6 +217,7 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
 }
 
 // `--replay FILE`: the recording is played in the window instead of the player's input.

@@ -39,6 +39,7 @@ constexpr ReservedKey kReservedKeys[] = {
     {GameKey::KeypadEnter, "Enter pauses the battle"},
     {GameKey::M, "M mutes the sound"},
     {GameKey::O, "O opens the options"},
+    {GameKey::F1, "F1 opens How to play"},
     {GameKey::F3, "F3 belongs to online play"},
     {GameKey::Space, "Space pauses a replay"},
     {GameKey::LAlt, "Alt switches full screen"},

@@ -13,6 +13,7 @@
 #include "shell/assets.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
+#include "shell/how_to_play.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
 #include "shell/release_latch.h"
@@ -39,11 +40,22 @@ enum class RowKind {
     Key,
     PadButton,
     Reset,
-    Back
+    Back,
+    Screen
 };
 struct Row {
     RowKind kind;
-    int control = 0;
+    int control = 0;  // or, for a Screen row, its place in kScreenRows
+};
+
+// Screens of their own that the General page opens, each a row of its own after "Back to the
+// title" (the rows above keep their places). A new screen is one line here.
+struct ScreenRow {
+    const char* label;
+    void (*run)();
+};
+constexpr ScreenRow kScreenRows[] = {
+    {"How to play", RunHowToPlay},
 };
 
 // The title's sounds, loaded while the options are shown.
@@ -73,6 +85,9 @@ std::vector<Row> RowsOf(int page) {
     }
     rows.push_back({RowKind::Reset});
     rows.push_back({RowKind::Back});
+    if (page == kPageGeneral) {
+        for (int i = 0; i < int(std::size(kScreenRows)); ++i) rows.push_back({RowKind::Screen, i});
+    }
     return rows;
 }
 
@@ -244,6 +259,8 @@ class OptionsScreen {
                                            : "Reset this joypad to defaults";
             case RowKind::Back:
                 return "Back to the title";
+            case RowKind::Screen:
+                return kScreenRows[row.control].label;
             case RowKind::Tabs:
                 break;
         }
@@ -365,6 +382,12 @@ class OptionsScreen {
                 break;
             case RowKind::Back:
                 return false;
+            case RowKind::Screen:
+                PlaySoundSlot(kSoundDecide);
+                kScreenRows[Current().control].run();
+                // Buttons pressed there count afresh here.
+                waitRelease_ = true;
+                return true;
             default:
                 return true;
         }

@@ -21,6 +21,7 @@
 #include "replay/scripted_input.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
+#include "shell/how_to_play.h"
 #include "shell/settings.h"
 #include "shell/title.h"
 #include "story/driver.h"
@@ -394,6 +395,8 @@ const char* ScreenName(int screen) {
             return "story";
         case kScreenOptions:
             return "options";
+        case kScreenHowToPlay:
+            return "how-to-play";
     }
     return "none";
 }
@@ -409,6 +412,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
     // At the first checkpoint that differs the window is closed, so the game winds down as it

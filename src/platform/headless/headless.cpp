@@ -815,6 +815,8 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::W);
         case kKeyLeftShift:
             return headless::KeyHeld(Key::LShift);
+        case kKeyF1:
+            return headless::KeyHeld(Key::F1);
         case kKeyF3:
             return headless::KeyHeld(Key::F3);
         case kKeyEnter:
