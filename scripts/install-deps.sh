@@ -15,8 +15,9 @@ packages=(
     libenet-dev
     # the asset generator: pictures (lettered in the same Latin face), music and sounds
     libcairo2-dev libvorbis-dev libogg-dev
-    # tests, the fuzz targets (clang's libFuzzer), `make format`
-    libgtest-dev googletest clang libclang-rt-14-dev clang-format
+    # tests (the layers' include test is a Python script), the fuzz targets (clang's
+    # libFuzzer), `make format`
+    libgtest-dev googletest python3 clang libclang-rt-14-dev clang-format
     # `make bench` and the golden replays: a virtual display and key presses sent to it; a small
     # window manager, so full screen is tested with one as well as without
     xvfb xauth xdotool openbox

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.size() != size || !std::equal(again.begin() + from, again.end(), data + from)) {
         __builtin_trap();
     }
-    for (uint32_t confirmed : {0u, 1u, 599u, 600u, 100000u, 0xffffffffu}) {
-        net::InWindow(*packet, confirmed);
+    for (uint32_t settled : {0u, 1u, 599u, 600u, 100000u, 0xffffffffu}) {
+        net::InWindow(*packet, settled);
     }
     return 0;
 }
