@@ -196,6 +196,8 @@ void UseOptions(const ProgramOptions& command) {
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
     AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
 }
 
 // A replay plays with the game's own options and what the recording's player line set, as the
@@ -219,6 +221,8 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
     AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
 }
 
 // `--replay FILE`: the recording is played in the window instead of the player's input.

@@ -13,7 +13,6 @@
 #include "shell/assets.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
-#include "shell/how_to_play.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
 #include "shell/release_latch.h"
@@ -48,15 +47,15 @@ struct Row {
     int control = 0;  // or, for a Screen row, its place in kScreenRows
 };
 
-// Screens of their own that the General page opens, each a row of its own after "Back to the
-// title" (the rows above keep their places). A new screen is one line here.
+// Screens of their own that the General page opens (AddOptionsScreenRow), each a row after
+// "Back to the title", so the rows above keep their places.
 struct ScreenRow {
     const char* label;
     void (*run)();
 };
-constexpr ScreenRow kScreenRows[] = {
-    {"How to play", RunHowToPlay},
-};
+constexpr int kMaxScreenRows = 8;
+ScreenRow screenRows[kMaxScreenRows];
+int screenRowCount = 0;
 
 // The title's sounds, loaded while the options are shown.
 constexpr int kSoundMove = 0;
@@ -86,7 +85,7 @@ std::vector<Row> RowsOf(int page) {
     rows.push_back({RowKind::Reset});
     rows.push_back({RowKind::Back});
     if (page == kPageGeneral) {
-        for (int i = 0; i < int(std::size(kScreenRows)); ++i) rows.push_back({RowKind::Screen, i});
+        for (int i = 0; i < screenRowCount; ++i) rows.push_back({RowKind::Screen, i});
     }
     return rows;
 }
@@ -260,7 +259,7 @@ class OptionsScreen {
             case RowKind::Back:
                 return "Back to the title";
             case RowKind::Screen:
-                return kScreenRows[row.control].label;
+                return screenRows[row.control].label;
             case RowKind::Tabs:
                 break;
         }
@@ -384,7 +383,7 @@ class OptionsScreen {
                 return false;
             case RowKind::Screen:
                 PlaySoundSlot(kSoundDecide);
-                kScreenRows[Current().control].run();
+                screenRows[Current().control].run();
                 // Buttons pressed there count afresh here.
                 waitRelease_ = true;
                 return true;
@@ -536,6 +535,14 @@ class OptionsScreen {
 };
 
 }  // namespace
+
+void AddOptionsScreenRow(const char* label, void (*run)()) {
+    if (screenRowCount < kMaxScreenRows) screenRows[screenRowCount++] = {label, run};
+}
+
+void ClearOptionsScreenRows() {
+    screenRowCount = 0;
+}
 
 void SetOptionsFile(const std::string& path) {
     optionsFile = path;

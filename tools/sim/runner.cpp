@@ -415,6 +415,8 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
     AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
     // At the first checkpoint that differs the window is closed, so the game winds down as it

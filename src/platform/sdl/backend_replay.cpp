@@ -227,7 +227,7 @@ void ReplayFramePresented(int frame, bool shown) {
         StopOutOfStep(frame);
         return;
     }
-    if (viewer.lastFrame > 0 && frame >= viewer.lastFrame) {
+    if (viewer.script.lastFrame > 0 && frame >= viewer.script.lastFrame) {
         viewer.ended = true;
         HoldAtTheEnd();
         return;
