@@ -1,4 +1,5 @@
 // The `skyduel` program: reads its options, finds the game's data, then runs the game.
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -25,6 +26,7 @@
 #include "shell/how_to_play.h"
 #include "shell/settings.h"
 #include "shell/title.h"
+#include "training/training.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -188,6 +190,7 @@ void RunOnlineScreen() {
 void UseOptions(const ProgramOptions& command) {
     const std::string path = SettingsFilePath();
     std::string report;
+    RemoveStaleSaves(path);
     if (!path.empty()) LoadSettingsFile(path, CurrentOptions(), report);
     TellSettingsReport(report);
     ApplyOptions(CurrentOptions());
@@ -195,7 +198,8 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
-    AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
+    SetTrainingScreen(training::RunTrainingFromTitle);
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
 }
@@ -220,7 +224,10 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
-    AddTitleScreen({kHowToPlayHint, HowToPlayKeyHeld, RunHowToPlay});
+    // The dummy's recordings of this machine are not the recorded game's: none are read.
+    training::SetRecordingsFolder(std::string());
+    SetTrainingScreen(training::RunTrainingFromTitle);
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
 }
@@ -257,6 +264,10 @@ int ReplayGame(const ProgramOptions& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would otherwise end the game at the first write past it; a
+    // write that fails is handled where it is made, as a full disk is: the recording stops at
+    // its last whole line, a save keeps the old file, and the game goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command.error.empty()) {
         std::fprintf(stderr, "skyduel: %s\n%s", command.error.c_str(), CommandLineHelp().c_str());

@@ -113,7 +113,9 @@ TEST_F(HowToPlayTest, EverySpecialHasItsPicture) {
     int pictures = 0;
     for (const auto& call : headless::CallsOf(CallKind::DrawStretched, 5)) {
         if (call.x2 - call.x == 28 && call.y2 - call.y == 28) ++pictures;
-        if (call.y == 114 + 3 * 91 + 34 && call.x == 90) EXPECT_EQ(call.text, "DATA\\R.png");
+        if (call.y == 114 + 3 * 91 + 34 && call.x == 90) {
+            EXPECT_EQ(call.text, "DATA\\R.png");  // Rero's charge flies no shot
+        }
         if (call.y == 114 + 2 * 91 + 34 && call.x == 90 + 2 * 175) {
             EXPECT_EQ(call.text, "DATA\\wall.png");  // the cage's bars
         }

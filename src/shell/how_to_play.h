@@ -5,6 +5,7 @@
 
 // The page's words on the title's hint line, and the key that opens it there.
 constexpr const char* kHowToPlayHint = "F1: how to play";
+constexpr int kHowToPlayHintX = 536;  // after the options' words
 bool HowToPlayKeyHeld();
 
 // Runs the page until it is left (cancel, Escape, or decide on its last part) or the window

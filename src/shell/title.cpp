@@ -141,17 +141,20 @@ constexpr int kMaxTitleScreens = 8;
 TitleScreen titleScreens[kMaxTitleScreens];
 int titleScreenCount = 0;
 
-// The hint line, one entry after another, centred in the calm strip along the foot of the
-// title picture (the face draws about 9 pixels a letter at this size).
+// The hint line in the calm strip along the foot of the title picture: each entry at its own
+// place, from the left edge it asked for.
 void DrawHintLine(int font) {
-    std::string line;
     for (int i = 0; i < titleScreenCount; ++i) {
-        if (i > 0) line += "    ";
-        line += titleScreens[i].hint;
+        DrawTextWithFont(titleScreens[i].hintX, 574, titleScreens[i].hint, MakeColor(255, 255, 255),
+                         font, MakeColor(20, 20, 40), false);
     }
-    const int x = 400 - int(line.size()) * 9 / 2;
-    DrawTextWithFont(x, 574, line.c_str(), MakeColor(255, 255, 255), font, MakeColor(20, 20, 40),
-                     false);
+}
+
+// Joypad 1's Start (its button 10), which pauses a battle and means nothing on the title.
+constexpr uint32_t kPadBitStart = 1u << 13;
+
+bool TrainingKeyHeld() {
+    return IsKeyDown(kKeyT) || (ReadPadState(kPadJoypad1) & kPadBitStart) != 0;
 }
 
 // Only a layout of the player's own needs the font (its making takes a moment).
@@ -184,7 +187,18 @@ void ClearTitleScreens() {
 
 void SetOptionsScreen(void (*runOptions)()) {
     ClearTitleScreens();
-    if (runOptions) AddTitleScreen({"O or Back button: options", OptionsKeyHeld, runOptions});
+    if (runOptions) AddTitleScreen({"O or Back button: options", 288, OptionsKeyHeld, runOptions});
+}
+
+void SetTrainingScreen(void (*runTraining)()) {
+    int kept = 0;
+    for (int i = 0; i < titleScreenCount; ++i) {
+        if (titleScreens[i].held != TrainingKeyHeld) titleScreens[kept++] = titleScreens[i];
+    }
+    titleScreenCount = kept;
+    if (runTraining) {
+        AddTitleScreen({"T or Start: training", 24, TrainingKeyHeld, runTraining, true, true});
+    }
 }
 
 void RunTitleMenu() {
@@ -209,8 +223,11 @@ void RunTitleMenu() {
         if (cancel.Released(in.buttonB)) Cancel();
         const TitleScreen* opened = nullptr;
         for (int i = 0; i < titleScreenCount; ++i) {
-            const bool released = opens[i].Released(titleScreens[i].held());
-            if (released && !opened && gameState == kStateTitle) opened = &titleScreens[i];
+            const TitleScreen& screen = titleScreens[i];
+            // A screen's key is watched only where it may open the screen.
+            const bool may =
+                gameState == kStateTitle && (!screen.topMenuOnly || titleMenuLevel == kTopMenu);
+            if (may && opens[i].Released(screen.held()) && !opened) opened = &screen;
         }
         DrawTitle();
         DrawKeyNames(keysFont);
@@ -219,6 +236,10 @@ void RunTitleMenu() {
         if (opened) {
             PlaySoundSlot(kSoundDecide);
             opened->run();
+            if (opened->titleStartsAgain) {
+                if (gameState < kStateQuit) gameState = kStateBackToTitle;
+                continue;
+            }
             // Buttons pressed in the screen count afresh on the title.
             up = down = decide = cancel = ReleaseLatch{};
             for (ReleaseLatch& latch : opens) latch = ReleaseLatch{};
