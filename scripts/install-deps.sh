@@ -20,6 +20,8 @@ packages=(
     # `make bench` and the golden replays: a virtual display and key presses sent to it; a small
     # window manager, so full screen is tested with one as well as without
     xvfb xauth xdotool openbox
+    # `make bench`'s input latency: key presses sent to the display, told when the window changes
+    libxtst-dev libxdamage-dev
     # `make deb`: the package's metadata checks
     appstream desktop-file-utils lintian
 )
