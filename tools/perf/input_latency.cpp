@@ -230,24 +230,6 @@ class Display_ {
         return pixels;
     }
 
-    void Dump(const char* path) {
-        XImage* image = XGetImage(display_, window_, 0, 0, unsigned(width_), unsigned(height_),
-                                  AllPlanes, ZPixmap);
-        if (!image) return;
-        FILE* out = std::fopen(path, "wb");
-        std::fprintf(out, "P6 %d %d 255\n", image->width, image->height);
-        for (int y = 0; y < image->height; ++y) {
-            for (int x = 0; x < image->width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                const unsigned char rgb[3] = {(unsigned char)(pixel >> 16),
-                                              (unsigned char)(pixel >> 8), (unsigned char)pixel};
-                std::fwrite(rgb, 1, 3, out);
-            }
-        }
-        std::fclose(out);
-        XDestroyImage(image);
-    }
-
   private:
     static constexpr int kBandTop = 460, kBandBottom = 566;
     Display* display_ = nullptr;
@@ -310,9 +292,6 @@ int main(int argc, char** argv) {
     SleepMs(1000);
     for (KeySym key : {XK_z, XK_f}) x.Tap(key);
     SleepMs(5000);
-
-    if (getenv("LATENCY_DEBUG")) x.Dump("/tmp/lat-battle.ppm");
-    std::vector<double> times;
     int missed = 0;
     // Right and Left in turn, so the fighter walks to and fro near where it started.
     bool right = true;
@@ -321,8 +300,6 @@ int main(int argc, char** argv) {
         const std::vector<unsigned long> still = SettledBand(x);
         SleepUntil(PressTime(NowNs(), int(times.size()), presses));
         const std::optional<double> latency = MeasureStep(x, key, still);
-        if (getenv("LATENCY_DEBUG"))
-            std::fprintf(stderr, "latency %.2f\n", latency ? *latency : -1.0);
         SleepMs(80);
         x.Key(key, false);
         if (!latency) {
