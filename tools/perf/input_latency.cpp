@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
     SleepMs(1000);
     for (KeySym key : {XK_z, XK_f}) x.Tap(key);
     SleepMs(5000);
+    std::vector<double> times;
     int missed = 0;
     // Right and Left in turn, so the fighter walks to and fro near where it started.
     bool right = true;
