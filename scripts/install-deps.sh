@@ -28,8 +28,9 @@ game=(
 )
 
 test=(
-    # the suites, the fuzz targets (clang's libFuzzer), `make format`
-    libgtest-dev googletest clang libclang-rt-14-dev clang-format
+    # the suites (the layers' include test is a Python script), the fuzz targets (clang's
+    # libFuzzer), `make format`
+    libgtest-dev googletest python3 clang libclang-rt-14-dev clang-format
     # the window tests, `make bench` and the golden replays: a virtual display and key presses
     # sent to it; a small window manager, so full screen is tested with one as well as without
     xvfb xauth xdotool openbox

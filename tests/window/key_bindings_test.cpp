@@ -15,11 +15,11 @@
 #include <sstream>
 #include <string>
 
+#include "archive/recording_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/pad_bits.h"
 #include "platform/sdl/record.h"
-#include "replay/recording_file.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST_F(WindowKeys, ARecordingNamesWhatTheGameReadByTheGamesOwnKeys) {
                               ("skyduel-keys-" + std::to_string(getpid()) + ".txt"))
                                  .string();
     std::filesystem::remove(path);
-    const replay::RecordingTarget target = replay::OpenRecordingFile(path, false);
+    const gamefiles::RecordingTarget target = gamefiles::OpenRecordingFile(path, false);
     ASSERT_GE(target.fd, 0) << target.error;
     ASSERT_TRUE(sdlrecord::StartRecording(target.fd, path, "0,0"));
     KeyboardBindings layout = kDefaultKeyboardBindings;

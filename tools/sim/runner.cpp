@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/recording_file.h"
+#include "battle/chosen_battle.h"
 #include "battle/frame_loop.h"
 #include "battle/selection.h"
 #include "battle/session.h"
@@ -17,7 +19,6 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/checkpoint_replay.h"
-#include "replay/recording_file.h"
 #include "replay/scripted_input.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
@@ -139,28 +140,23 @@ void TakeSettingsLine(const Scenario&) {
 // One battle at once, run as a story battle runs: no selection before it, the continue screen
 // after a loss; the simulator ends when the session returns.
 void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
-    gameState = kStateStory;
-    TakeSettingsLine(scenario);
-    difficulty = int16_t(battle.difficulty);
-    joypadCount = int16_t(scenario.joypads);
-    FillFighterRecord(0, battle.character[0]);
-    if (battle.character[1] == 6) {
-        SetUpBossBattle();
-    } else {
-        FillFighterRecord(1, battle.character[1]);
-    }
-    for (int side = 0; side < 2; ++side) {
-        if (battle.hp[side]) fighters[side].hp = int16_t(*battle.hp[side]);
-    }
-    if (battle.character[1] != 6) fieldType = fieldTag = int16_t(battle.field);
+    BattleChoice choice;
+    choice.mode = BattleChoice::Mode::Story;
+    // readme.txt's line (the scenario's) with the player's options over it.
+    choice.noTimeLimit = EffectiveSettings().noTimeLimit;
+    choice.difficulty = int16_t(battle.difficulty);
     // Who drives the fighters: difficulty 0 is two humans; the demonstration value makes the
     // computer drive both sides.
-    if (battle.cpu == BattleLine::Cpu::None) difficulty = 0;
-    if (battle.cpu == BattleLine::Cpu::Both) joypadCount = 1000;
+    choice.humansOnly = battle.cpu == BattleLine::Cpu::None;
+    choice.joypads =
+        battle.cpu == BattleLine::Cpu::Both ? kDemonstrationJoypads : int16_t(scenario.joypads);
+    choice.character[0] = battle.character[0];
+    choice.character[1] = battle.character[1];
+    choice.field = battle.field;
+    choice.hp[0] = battle.hp[0];
+    choice.hp[1] = battle.hp[1];
     InitPlatform();
-    // The versus selection leaves the default font at 30; the staff roll's entries use it.
-    SetDefaultFontSize(30);
-    RunBattleSession();
+    RunChosenBattle(choice);
     ShutdownPlatform();
 }
 
@@ -209,7 +205,7 @@ class NetRun : public net::OnlineObserver {
 
     // The simulator's own runs may write the same file again.
     bool Record(const std::string& path) {
-        const replay::RecordingTarget target = replay::OpenRecordingFile(path, true);
+        const gamefiles::RecordingTarget target = gamefiles::OpenRecordingFile(path, true);
         if (target.fd < 0) {
             std::cerr << "skyduel-sim: cannot record into " << path << ": " << target.error << "\n";
             return false;
@@ -218,6 +214,13 @@ class NetRun : public net::OnlineObserver {
     }
     void Started(const net::OnlineStart& start) override {
         if (recording_) recording_->Started(start);
+    }
+    // Tests of the desync report: a value of no use to the battle (the last field object)
+    // differs from the scenario's frame on, as a game that went its own way would.
+    void FrameRunning(uint32_t frame) override {
+        if (scenario_.net.upsetFrame != 0 && frame == uint32_t(scenario_.net.upsetFrame)) {
+            ++fieldObjects[kFieldObjectCount - 1].clock;
+        }
     }
     void FrameSettled(uint32_t frame, const net::InputBits (&bits)[2]) override {
         lastFrame_ = int(frame);
@@ -300,7 +303,6 @@ net::OnlineOptions OnlineOptionsOf(const Scenario& scenario) {
     options.seed = scenario.seed ? scenario.seed : 1;
     options.battle = ChosenBattleOf(scenario);
     if (line.protocolVersion) options.protocolVersion = uint8_t(line.protocolVersion);
-    options.upsetFrame = uint32_t(line.upsetFrame);
     options.lossy.on = line.lossy;
     options.lossy.delayMs = line.delayMs;
     options.lossy.jitterMs = line.jitterMs;
