@@ -36,6 +36,9 @@ test=(
     xvfb xauth xdotool openbox
     # `make bench`'s input latency: key presses sent to the display, told when the window changes
     libxtst-dev libxdamage-dev
+    # the network rig (tests/netlab/, `make netlab`): namespaces, links delayed by vde hubs and
+    # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings
+    iproute2 vde2 nftables python3 iputils-ping
 )
 
 deb=(
