@@ -25,6 +25,7 @@
 #include "shell/entry.h"
 #include "shell/settings.h"
 #include "shell/title.h"
+#include "training/training.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -196,6 +197,7 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
+    SetTrainingScreen(training::RunTrainingFromTitle);
 }
 
 // A replay plays with the game's own options and what the recording's player line set, as the
@@ -218,6 +220,9 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    // The dummy's recordings of this machine are not the recorded game's: none are read.
+    training::SetRecordingsFolder(std::string());
+    SetTrainingScreen(training::RunTrainingFromTitle);
 }
 
 // `--replay FILE`: the recording is played in the window instead of the player's input.
