@@ -1,4 +1,5 @@
 // The `skyduel` program: reads its options, finds the game's data, then runs the game.
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -24,6 +25,7 @@
 #include "shell/entry.h"
 #include "shell/settings.h"
 #include "shell/title.h"
+#include "training/training.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -187,6 +189,7 @@ void RunOnlineScreen() {
 void UseOptions(const ProgramOptions& command) {
     const std::string path = SettingsFilePath();
     std::string report;
+    RemoveStaleSaves(path);
     if (!path.empty()) LoadSettingsFile(path, CurrentOptions(), report);
     TellSettingsReport(report);
     ApplyOptions(CurrentOptions());
@@ -194,6 +197,7 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
+    SetTrainingScreen(training::RunTrainingFromTitle);
 }
 
 // A replay plays with the game's own options and what the recording's player line set, as the
@@ -216,6 +220,9 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    // The dummy's recordings of this machine are not the recorded game's: none are read.
+    training::SetRecordingsFolder(std::string());
+    SetTrainingScreen(training::RunTrainingFromTitle);
 }
 
 // `--replay FILE`: the recording is played in the window instead of the player's input.
@@ -250,6 +257,10 @@ int ReplayGame(const ProgramOptions& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would otherwise end the game at the first write past it; a
+    // write that fails is handled where it is made, as a full disk is: the recording stops at
+    // its last whole line, a save keeps the old file, and the game goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command.error.empty()) {
         std::fprintf(stderr, "skyduel: %s\n%s", command.error.c_str(), CommandLineHelp().c_str());

@@ -382,6 +382,12 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::Enter) || headless::KeyHeld(Key::KeypadEnter);
         case kKeyO:
             return headless::KeyHeld(Key::O);
+        case kKeyT:
+            return headless::KeyHeld(Key::T);
+    }
+    // The digit keys 1..9 (training's keys).
+    if (scanCode >= kKeyDigit1 && scanCode < kKeyDigit1 + 9) {
+        return headless::KeyHeld(Key(int(Key::Digit1) + scanCode - kKeyDigit1));
     }
     return 0;
 }
