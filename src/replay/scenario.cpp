@@ -10,6 +10,14 @@
 namespace sim {
 namespace {
 
+// A frame past kMaxFrame, with the message saying so; false for one within.
+bool PastLastFrame(int frame, std::string& error) {
+    if (frame <= kMaxFrame) return false;
+    error = "frame " + std::to_string(frame) + " is past the last frame a scenario may name (" +
+            std::to_string(kMaxFrame) + ")";
+    return true;
+}
+
 bool ParseInt(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, value);
@@ -26,14 +34,6 @@ bool ParseRange(const std::string& text, int& first, int& last) {
         return false;
     }
     return first >= 1 && last >= first;
-}
-
-// A frame past kMaxFrame, with the message saying so; false for one within.
-bool PastLastFrame(int frame, std::string& error) {
-    if (frame <= kMaxFrame) return false;
-    error = "frame " + std::to_string(frame) + " is past the last frame a scenario may name (" +
-            std::to_string(kMaxFrame) + ")";
-    return true;
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -148,6 +148,7 @@ bool ParseTrainingAction(const std::vector<std::string>& words, TrainingLine& t,
             (words.size() == 4 && (!ParseInt(words[3], frame) || frame < 1))) {
             return error = "training overlay takes on or off and an optional frame", false;
         }
+        if (PastLastFrame(frame, error)) return false;
         if (words.size() == 3) {
             t.shapes = words[2] == "on";
         } else {
@@ -160,6 +161,7 @@ bool ParseTrainingAction(const std::vector<std::string>& words, TrainingLine& t,
         if (words.size() != 3 || !ParseInt(words[2], frame) || frame < 1) {
             return error = "training " + words[1] + " takes a frame number", false;
         }
+        if (PastLastFrame(frame, error)) return false;
         t.actions.push_back({frame, words[1]});
         return true;
     }
@@ -506,7 +508,8 @@ std::optional<std::string> NeverEnds(const Scenario& scenario) {
                "right after its first lines";
     }
     if (scenario.frames > 0 || !scenario.keys.empty() || !scenario.pads.empty() ||
-        scenario.battle || scenario.story || scenario.net.role != NetLine::Role::None) {
+        scenario.battle || scenario.story || scenario.training ||
+        scenario.net.role != NetLine::Role::None) {
         return std::nullopt;
     }
     // The title would wait for keys that never come.
