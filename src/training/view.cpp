@@ -78,7 +78,7 @@ const SideColours kSideColours[2] = {
 
 void MakeViewFonts() {
     smallFont = CreateFontToHandle(nullptr, 14, -1, -1, -1, -1, false);
-    menuFont = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false);
+    menuFont = CreateFontToHandle(nullptr, 18, -1, -1, -1, -1, false);
 }
 
 void DrawCollisionShapes() {
@@ -125,7 +125,7 @@ void DrawHintLine(const std::string& hint, const std::string& status) {
 }
 
 void DrawMenu(const std::vector<MenuLine>& lines, int cursor, const std::string& footer) {
-    constexpr int kLeft = 190, kTop = 90, kLine = 26;
+    constexpr int kLeft = 130, kTop = 56, kLine = 24;
     const int bottom = kTop + 40 + int(lines.size()) * kLine + 30;
     DrawRect(kLeft, kTop, 800 - kLeft, bottom, MakeColor(20, 24, 40), true);
     DrawRect(kLeft, kTop, 800 - kLeft, bottom, MakeColor(120, 140, 200), false);
@@ -138,7 +138,7 @@ void DrawMenu(const std::vector<MenuLine>& lines, int cursor, const std::string&
         DrawTextWithFont(kLeft + 28, y, lines[i].label.c_str(), colour, menuFont, 0, false);
         if (!lines[i].value.empty()) {
             const std::string value = "< " + lines[i].value + " >";
-            DrawTextWithFont(kLeft + 230, y, value.c_str(), colour, menuFont, 0, false);
+            DrawTextWithFont(kLeft + 250, y, value.c_str(), colour, menuFont, 0, false);
         }
     }
     DrawTextWithFont(kLeft + 20, bottom - 26, footer.c_str(), MakeColor(180, 180, 200), smallFont,
