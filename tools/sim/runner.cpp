@@ -480,7 +480,9 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     SetOptionsScreen(RunOptionsScreen);
     // Training's recordings are kept for the run only, as the options are.
     training::SetRecordingsFolder(std::string());
-    SetTrainingScreen(training::RunTrainingFromTitle);
+    // A recorded game (it names the window's seed) was played without training: the game
+    // offers none while it records.
+    SetTrainingScreen(scenario.windowSeed ? nullptr : training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
