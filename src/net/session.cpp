@@ -60,8 +60,10 @@ class Session {
         InstallSharedControls(&core_->Controls());
         running = this;
         SetFrameStartHook(FrameStarts);
+        if (options_.realTime) SetFrameWaitHook(FrameWaits);
         ShowLiveOverlay();
         PlayOnlineGame(start_);
+        SetFrameWaitHook(nullptr);
         SetFrameStartHook(nullptr);
         running = nullptr;
         if (!ended_) {
@@ -81,6 +83,16 @@ class Session {
     static void FrameStarts() {
         if (running) running->FrameStart();
     }
+    // While a frame waits out its 16 ms: what arrives is read at once, so its time of arrival
+    // is when it arrived (the round trip is not inflated by a frame's wait) and an input
+    // reaches the game a frame sooner.
+    static void FrameWaits(int ms) {
+        if (running && !running->ended_) {
+            running->Pump(ms);
+        } else {
+            WaitMilliseconds(ms);
+        }
+    }
 
     void FrameStart() {
         if (ended_) {
@@ -98,10 +110,19 @@ class Session {
         // This machine's input for the frame `delay` frames on.
         const uint32_t frame = core_->Frame();
         if (observer_) observer_->FrameRunning(frame);
-        const InputBits bits = BitsOf(ReadOwnControls(), IsKeyDown(kKeyEscape) != 0);
+        const InputBits bits = BitsOf(OwnInput(), IsKeyDown(kKeyEscape) != 0);
         core_->AddInput(start_.localSide, frame + start_.inputDelay[start_.localSide], bits);
         SendInputs(true);
         UpdateFigures();
+    }
+
+    PlayerInput OwnInput() const {
+        if (options_.computerLevel > 0) {
+            const std::optional<PlayerInput> decided =
+                LocalComputerInput(start_.localSide, options_.computerLevel);
+            if (decided) return *decided;
+        }
+        return ReadOwnControls();
     }
 
     // Until the frame can run: what has arrived is read, and after a second of waiting the
@@ -110,10 +131,11 @@ class Session {
     void WaitForTheFrame(bool battle) {
         const int64_t waitStart = SteadyMilliseconds();
         int64_t lastNotice = 0;
-        while (!ended_) {
+        for (bool first = true; !ended_; first = false) {
             Pump(0);
             if (ended_ || desync_.OutOfStepAt()) break;
             if (core_->Prepare(battle)) break;
+            if (first) ++framesWaited_;
             const int64_t now = SteadyMilliseconds();
             SendInputs(false);
             if (now - waitStart >= kNoticeAfterMs && now - lastNotice >= 250) {
@@ -290,6 +312,11 @@ class Session {
         f.lostPercent = link_->LostPercent();
         f.timeSyncWaits = sync_.Waits();
         f.core = core_->Figures();
+        f.framesWaited = framesWaited_;
+        if (f.roundTripMs > 0) {
+            f.roundTripSum += f.roundTripMs;
+            ++f.roundTripFrames;
+        }
     }
 
     // --- the end ----------------------------------------------------------------------------
@@ -333,6 +360,7 @@ class Session {
     TimeSync sync_;
     DesyncCheck desync_;
     int64_t outOfStepSince_ = 0;
+    int64_t framesWaited_ = 0;
 };
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 namespace {
 void (*frameStartHook)() = nullptr;
+void (*frameWaitHook)(int ms) = nullptr;
 }  // namespace
+
+void SetFrameWaitHook(void (*hook)(int ms)) {
+    frameWaitHook = hook;
+}
 
 void SetFrameStartHook(void (*hook)()) {
     frameStartHook = hook;
@@ -24,7 +29,11 @@ void FramePacer::BeginHeldFrame() {
         // only goes round again if a wait ends early.
         for (int64_t left = kFrameMilliseconds - (NowMilliseconds() - previousStart_); left > 0;
              left = kFrameMilliseconds - (NowMilliseconds() - previousStart_)) {
-            WaitMilliseconds(int(left));
+            if (frameWaitHook) {
+                frameWaitHook(int(left));
+            } else {
+                WaitMilliseconds(int(left));
+            }
         }
     }
     started_ = true;
