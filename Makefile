@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build build-game run test test-sanitize format bench clean install soak \
-	netsoak deb deb-check
+	netsoak netlab deb deb-check
 
 all: build
 
@@ -98,6 +98,12 @@ soak: build
 # machines must end each battle alike, with no desync (several minutes; not in CI).
 netsoak: build
 	bash scripts/netsoak.sh $(BUILD)
+
+# Online battles between two simulator processes in network namespaces over a table of links
+# (delay, jitter, loss, an asymmetric link, partitions), as root; the table goes into
+# docs/PERFORMANCE.md (several minutes; CI runs a short version).
+netlab: build
+	bash tests/netlab/netlab.sh $(BUILD)/skyduel-sim --write docs/PERFORMANCE.md
 
 format:
 	find src tools tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i

@@ -21,6 +21,9 @@ packages=(
     # `make bench` and the golden replays: a virtual display and key presses sent to it; a small
     # window manager, so full screen is tested with one as well as without
     xvfb xauth xdotool openbox
+    # the network rig (tests/netlab/, `make netlab`): namespaces, links delayed by vde hubs and
+    # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings
+    iproute2 vde2 nftables python3 iputils-ping
     # `make deb`: the package's metadata checks
     appstream desktop-file-utils lintian
 )

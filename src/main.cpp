@@ -1,4 +1,5 @@
 // The `skyduel` program: reads its options, finds the game's data, then runs the game.
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -187,6 +188,7 @@ void RunOnlineScreen() {
 void UseOptions(const ProgramOptions& command) {
     const std::string path = SettingsFilePath();
     std::string report;
+    RemoveStaleSaves(path);
     if (!path.empty()) LoadSettingsFile(path, CurrentOptions(), report);
     TellSettingsReport(report);
     ApplyOptions(CurrentOptions());
@@ -250,6 +252,10 @@ int ReplayGame(const ProgramOptions& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would otherwise end the game at the first write past it; a
+    // write that fails is handled where it is made, as a full disk is: the recording stops at
+    // its last whole line, a save keeps the old file, and the game goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command.error.empty()) {
         std::fprintf(stderr, "skyduel: %s\n%s", command.error.c_str(), CommandLineHelp().c_str());
