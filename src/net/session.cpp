@@ -1,6 +1,7 @@
 #include "net/session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "net/desync_check.h"
@@ -100,6 +101,8 @@ class Session {
             return;
         }
         const bool battle = BattleFrameNext();
+        advantage_ =
+            sync_.Sample(core_->Frame() + 1, SteadyMilliseconds(), roundTrip_.Milliseconds());
         if (battle) KeepClocksTogether();
         WaitForTheFrame(battle);
         if (desync_.OutOfStepAt()) FinishOutOfStep();
@@ -167,11 +170,13 @@ class Session {
         }
     }
 
+    // The side ahead holds its clock back one frame: the network is read meanwhile, and the
+    // frames after this one start a frame later.
     void KeepClocksTogether() {
-        const int64_t now = SteadyMilliseconds();
-        if (sync_.FramesToWait(core_->Frame() + 1, now, roundTrip_.Milliseconds()) == 0) return;
-        const int64_t until = now + kFrameMilliseconds;
+        if (sync_.FramesToWait() == 0) return;
+        const int64_t until = SteadyMilliseconds() + kFrameMilliseconds;
         while (SteadyMilliseconds() < until && !ended_) Pump(2);
+        ShiftFrameStart(kFrameMilliseconds);
     }
 
     // The game is told to leave: both records empty, Escape pressed.
@@ -223,7 +228,7 @@ class Session {
         }
         peerLacks_ = std::max(peerLacks_, p.ackFrame);
         const int64_t now = SteadyMilliseconds();
-        sync_.RemoteFrame(p.senderFrame, now);
+        sync_.RemoteFrame(p.senderFrame, now, p.advantage / 100.0);
         roundTrip_.Heard(p, now);
     }
     void Handle(const StateHashNote& p) {
@@ -264,6 +269,7 @@ class Session {
             p.bits.push_back(core_->Input(local, frame));
         }
         roundTrip_.Stamp(p, now);
+        p.advantage = int16_t(std::clamp(std::lround(advantage_ * 100), -30000L, 30000L));
         io_->Send(p, false);
     }
 
@@ -361,6 +367,7 @@ class Session {
     DesyncCheck desync_;
     int64_t outOfStepSince_ = 0;
     int64_t framesWaited_ = 0;
+    double advantage_ = 0;  // this side's last estimate of its lead, sent to the other
 };
 
 }  // namespace

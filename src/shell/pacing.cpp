@@ -5,7 +5,12 @@
 namespace {
 void (*frameStartHook)() = nullptr;
 void (*frameWaitHook)(int ms) = nullptr;
+int64_t frameStartShift = 0;
 }  // namespace
+
+void ShiftFrameStart(int64_t ms) {
+    frameStartShift += ms;
+}
 
 void SetFrameWaitHook(void (*hook)(int ms)) {
     frameWaitHook = hook;
@@ -17,7 +22,11 @@ void SetFrameStartHook(void (*hook)()) {
 
 void FramePacer::BeginFrame() {
     BeginHeldFrame();
-    if (frameStartHook) frameStartHook();
+    if (frameStartHook) {
+        frameStartHook();
+        previousStart_ += frameStartShift;
+        frameStartShift = 0;
+    }
     ClearBackBuffer();
 }
 

@@ -14,6 +14,10 @@ void SetFrameStartHook(void (*hook)());
 // play reads the network there, so what arrives is read as it arrives (nullptr: the plain
 // wait).
 void SetFrameWaitHook(void (*hook)(int ms));
+// Called from the frame start hook: this frame counts as started `ms` later, so the frames
+// after it start that much later too (online play's time sync holds its clock back a frame;
+// without this the next frame's wait would simply be shorter).
+void ShiftFrameStart(int64_t ms);
 
 class FramePacer {
   public:

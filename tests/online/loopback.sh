@@ -75,8 +75,9 @@ figure() {
 # trip each shows lies within ROUND TRIP ± SLACK ms. Extra lines (the shim) in $1.
 realtime_pair() {
     local extra=$1 trip=$2 slack=$3
-    local battle="battle field=3 difficulty=2 p0=1 p1=4 hp0=30 hp1=30"
-    printf '%s\n' "net host $PORT" "net realtime" "net cpu 2" "$extra seed=11" "$battle" \
+    # The same character at the same level on both sides: either side's input changes as often.
+    local battle="battle field=3 difficulty=2 p0=2 p1=2 hp0=30 hp1=30"
+    printf '%s\n' "net host $PORT" "net realtime" "net cpu 3" "$extra seed=11" "$battle" \
         "trace battle" "frames 200000" | grep -v '^ seed' > "$TMP/host.txt"
     printf '%s\n' "net join 127.0.0.1:$PORT" "net realtime" "net cpu 3" "$extra seed=22" "$battle" \
         "trace battle" "frames 200000" | grep -v '^ seed' > "$TMP/join.txt"
@@ -223,11 +224,16 @@ case "$CASE" in
         realtime_pair "" 0 2
         ;;
     realtime-delayed)
-        # 50 ms each way through the shim: within 5 ms of 100; both sides guessed and went back.
+        # 50 ms each way through the shim: within 5 ms of 100. The host starts the game half a
+        # trip before the joiner, three frames ahead; the time sync brings the clocks together,
+        # so each side guesses wrong about as often as the other: the rollbacks of one are
+        # within a factor of 1.5 of the other's.
         realtime_pair "net lossy delay=50" 100 5
-        for side in host join; do
-            (($(figure $side rollbacks) > 0)) || fail "$side never rolled back"
-        done
+        host=$(figure host rollbacks)
+        join=$(figure join rollbacks)
+        ((host > 0 && join > 0)) || fail "rollbacks $host and $join: a side never guessed wrong"
+        ((2 * host <= 3 * join && 2 * join <= 3 * host)) ||
+            fail "rollbacks $host and $join: one side takes them all"
         ;;
     *)
         echo "unknown case $CASE"
