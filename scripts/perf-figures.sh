@@ -38,6 +38,8 @@ trap 'stop_xvfb; rm -f "$table"' EXIT
     ./skyduel-bench
     # The per-battle details go to stderr; the game's own complaints (a missing file) stay there.
     ./skyduel-perf-window
+    # Key press to picture in the real skyduel window (built where XTest and DAMAGE are).
+    if [[ -x ./skyduel-perf-latency ]]; then ./skyduel-perf-latency; fi
 } > "$table"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

@@ -23,8 +23,10 @@
 #include "shell/checkpoint.h"
 #include "shell/command_line.h"
 #include "shell/entry.h"
+#include "shell/how_to_play.h"
 #include "shell/settings.h"
 #include "shell/title.h"
+#include "training/training.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -196,6 +198,12 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
+    // A recording holds the game's keys and nothing of training's (its keys, the dummy's slot
+    // files): a game being recorded offers no training, so that it replays as it was played.
+    if (!command.record) SetTrainingScreen(training::RunTrainingFromTitle);
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
 }
 
 // A replay plays with the game's own options and what the recording's player line set, as the
@@ -218,6 +226,10 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    // A recorded game was played without training (see UseOptions).
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
 }
 
 // `--replay FILE`: the recording is played in the window instead of the player's input.
@@ -264,6 +276,10 @@ int main(int argc, char** argv) {
     const ProgramOptions& options = command.options;
     if (options.showHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::puts("skyduel " SKYDUEL_VERSION);
         return 0;
     }
     const bool online = !options.onlineRole.empty();

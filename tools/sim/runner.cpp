@@ -22,10 +22,12 @@
 #include "replay/scripted_input.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
+#include "shell/how_to_play.h"
 #include "shell/settings.h"
 #include "shell/title.h"
 #include "story/driver.h"
 #include "story/scenes.h"
+#include "training/training.h"
 
 namespace sim {
 namespace {
@@ -157,6 +159,67 @@ void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
     choice.hp[1] = battle.hp[1];
     InitPlatform();
     RunChosenBattle(choice);
+    ShutdownPlatform();
+}
+
+training::TrainingSetup TrainingSetupOf(const TrainingLine& line) {
+    using training::DummyMode;
+    static const std::pair<const char*, DummyMode> kModes[] = {
+        {"still", DummyMode::Still},    {"walk", DummyMode::WalkToward},
+        {"away", DummyMode::WalkAway},  {"jump", DummyMode::Jump},
+        {"cpu1", DummyMode::Computer1}, {"cpu2", DummyMode::Computer2},
+        {"cpu3", DummyMode::Computer3}, {"playback", DummyMode::Playback},
+        {"record", DummyMode::Still},
+    };
+    training::TrainingSetup setup;
+    setup.field = line.field;
+    setup.character[0] = line.character[0];
+    setup.character[1] = line.character[1];
+    for (const auto& [name, mode] : kModes) {
+        if (line.dummy == name) setup.dummy.mode = mode;
+    }
+    setup.recordAtStart = line.dummy == "record";
+    setup.dummy.slot = line.slot - 1;
+    setup.dummy.order =
+        line.randomSlot ? training::PlaybackOrder::RandomSlot : training::PlaybackOrder::LoopSlot;
+    setup.hp = line.hpAtKnockOut ? training::HpRefill::AtKnockOut : training::HpRefill::OnceFree;
+    setup.gauges =
+        line.gaugesAsTheyFall ? training::GaugeRefill::AsTheyFall : training::GaugeRefill::Full;
+    setup.shapes = line.shapes;
+    return setup;
+}
+
+training::Action TrainingActionOf(const std::string& what) {
+    using training::Action;
+    static const std::pair<const char*, Action> kActions[] = {
+        {"save", Action::Save},    {"restore", Action::Restore}, {"reset", Action::Reset},
+        {"step", Action::Step},    {"go", Action::Go},           {"record", Action::Record},
+        {"stop", Action::Record},  {"slow1", Action::Speed1},    {"slow2", Action::Speed2},
+        {"slow4", Action::Speed4}, {"shapes", Action::ShapesOn}, {"noshapes", Action::ShapesOff},
+        {"menu", Action::Menu},
+    };
+    for (const auto& [name, action] : kActions) {
+        if (what == name) return action;
+    }
+    return Action::Menu;
+}
+
+// Training at once with the scenario's fighters, field and dummy; its actions happen on their
+// frames as the training keys would make them. The simulator ends when training is left.
+void RunTrainingLine(const TrainingLine& line, const Scenario& scenario) {
+    TakeSettingsLine(scenario);
+    joypadCount = int16_t(scenario.joypads);
+    training::SetScript([&line](std::vector<training::Action>& actions) {
+        for (const TrainingLine::Act& act : line.actions) {
+            if (act.frame == headless::CurrentFrame()) {
+                actions.push_back(TrainingActionOf(act.what));
+            }
+        }
+    });
+    InitPlatform();
+    SetDefaultFontSize(30);
+    training::RunTrainingBattle(TrainingSetupOf(line));
+    training::SetScript(nullptr);
     ShutdownPlatform();
 }
 
@@ -405,6 +468,8 @@ const char* ScreenName(int screen) {
             return "story";
         case kScreenOptions:
             return "options";
+        case kScreenHowToPlay:
+            return "how-to-play";
     }
     return "none";
 }
@@ -420,6 +485,14 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    // Training's recordings are kept for the run only, as the options are.
+    training::SetRecordingsFolder(std::string());
+    // A recorded game (it names the window's seed) was played without training: the game
+    // offers none while it records.
+    SetTrainingScreen(scenario.windowSeed ? nullptr : training::RunTrainingFromTitle);
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
     // At the first checkpoint that differs the window is closed, so the game winds down as it
@@ -438,7 +511,9 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
             out << line;
         }
     });
-    if (scenario.battle) {
+    if (scenario.training) {
+        RunTrainingLine(*scenario.training, scenario);
+    } else if (scenario.battle) {
         RunBattleLine(*scenario.battle, scenario);
     } else if (scenario.story) {
         RunStoryLine(*scenario.story, scenario);
@@ -448,6 +523,8 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     headless::SetFrameHook(nullptr);
     OverrideSettingsLine(std::nullopt);
     SetOptionsScreen(nullptr);
+    SetTrainingScreen(nullptr);
+    training::SetRecordingsFolder(std::nullopt);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
     if (int status = CheckpointStatus(checks, headless::PresentedFrames())) return status;

@@ -374,6 +374,8 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::W);
         case kKeyLeftShift:
             return headless::KeyHeld(Key::LShift);
+        case kKeyF1:
+            return headless::KeyHeld(Key::F1);
         case kKeyF3:
             return headless::KeyHeld(Key::F3);
         case kKeyEnter:
@@ -382,6 +384,12 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::Enter) || headless::KeyHeld(Key::KeypadEnter);
         case kKeyO:
             return headless::KeyHeld(Key::O);
+        case kKeyT:
+            return headless::KeyHeld(Key::T);
+    }
+    // The digit keys 1..9 (training's keys).
+    if (scanCode >= kKeyDigit1 && scanCode < kKeyDigit1 + 9) {
+        return headless::KeyHeld(Key(int(Key::Digit1) + scanCode - kKeyDigit1));
     }
     return 0;
 }
@@ -395,6 +403,11 @@ KeyboardBindings CurrentKeyboardBindings() {
 
 void SetPadButtonOrder(int joypad, const PadButtonOrder& order) {
     if (joypad == kPadJoypad1 || joypad == kPadJoypad2) S().padOrder[joypad - 1] = order;
+}
+
+PadButtonOrder CurrentPadButtonOrder(int joypad) {
+    if (joypad != kPadJoypad1 && joypad != kPadJoypad2) return kUnchangedPadButtons;
+    return S().padOrder[joypad - 1];
 }
 
 // The first key, in GameKey order, that is held in this frame and was not in the one before.
