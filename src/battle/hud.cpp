@@ -5,6 +5,8 @@
 #include "battle/frame_loop.h"
 #include "fighters/state.h"
 #include "platform/platform.h"
+#include "scenery/look.h"
+#include "scenery/painted_fields.h"
 #include "shell/assets.h"
 #include "shell/globals.h"
 
@@ -152,7 +154,8 @@ void DrawFieldBackground() {
         default:  // 3, 4, 9, 10
             break;
     }
-    DrawRect(0, 0, 801, 601, colour, true);
+    // The painted backdrop stands for the flat colour; field 4's star sky is drawn over either.
+    if (!PaintedLook() || !DrawPaintedBackground()) DrawRect(0, 0, 801, 601, colour, true);
     if (fieldType == 4) DrawImageSlot(19, 0, 0);
 }
 

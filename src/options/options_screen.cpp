@@ -35,6 +35,7 @@ enum class RowKind {
     FullScreen,
     TimeLimit,
     IntegerScale,
+    Look,
     Key,
     PadButton,
     Reset,
@@ -57,7 +58,7 @@ std::vector<Row> RowsOf(int page) {
     std::vector<Row> rows{{RowKind::Tabs}};
     if (page == kPageGeneral) {
         for (RowKind kind : {RowKind::MusicVolume, RowKind::EffectsVolume, RowKind::FullScreen,
-                             RowKind::TimeLimit, RowKind::IntegerScale}) {
+                             RowKind::TimeLimit, RowKind::IntegerScale, RowKind::Look}) {
             rows.push_back({kind});
         }
     } else if (page == kPageKeyboard1 || page == kPageKeyboard2) {
@@ -194,6 +195,8 @@ class OptionsScreen {
                 return "Time limit in battles";
             case RowKind::IntegerScale:
                 return "Whole-multiple scaling";
+            case RowKind::Look:
+                return "Look";
             case RowKind::Key:
             case RowKind::PadButton:
                 return ControlLabel(row.control);
@@ -228,6 +231,8 @@ class OptionsScreen {
                                      : OnOffText(!readme.noTimeLimit) + "  (readme.txt)";
             case RowKind::IntegerScale:
                 return OnOffText(o.integerScale);
+            case RowKind::Look:
+                return o.look == Look::Painted ? "Painted" : "Classic";
             case RowKind::Key:
                 return KeyListText(o.keys.keys[owner][row.control], "(none)");
             case RowKind::PadButton:
@@ -272,6 +277,7 @@ class OptionsScreen {
             case RowKind::FullScreen:
             case RowKind::TimeLimit:
             case RowKind::IntegerScale:
+            case RowKind::Look:
                 Toggle();
                 break;
             default:
@@ -297,6 +303,9 @@ class OptionsScreen {
                 o.integerScale = !o.integerScale;
                 SetIntegerScale(o.integerScale);
                 break;
+            case RowKind::Look:
+                o.look = o.look == Look::Painted ? Look::Classic : Look::Painted;
+                break;
             default:
                 break;
         }
@@ -309,6 +318,7 @@ class OptionsScreen {
             case RowKind::FullScreen:
             case RowKind::TimeLimit:
             case RowKind::IntegerScale:
+            case RowKind::Look:
                 Toggle();
                 ApplyOptions(o);
                 break;
@@ -338,6 +348,7 @@ class OptionsScreen {
             o.fullScreen.reset();
             o.noTimeLimit.reset();
             o.integerScale = false;
+            o.look = Look::Classic;
             ChangeWindowMode(!ReadmeSettings().fullScreen);
             SetIntegerScale(false);
             message_ = "Volumes and display back to the game's own";

@@ -168,6 +168,13 @@ class Reader {
             case Section::Display:
             case Section::Battle: {
                 const bool display = section_ == Section::Display;
+                if (display && name == "look") {
+                    if (lower == "classic" || lower == "painted") {
+                        o.look = lower == "painted" ? Look::Painted : Look::Classic;
+                        return true;
+                    }
+                    return Wrong("look must be classic or painted");
+                }
                 if (display ? (name != "full_screen" && name != "integer_scale")
                             : name != "time_limit") {
                     return Unknown(name);
@@ -383,6 +390,7 @@ std::string SettingsIniText(const Options& o) {
     text += "\n[display]\n";
     if (o.fullScreen) text += "full_screen = " + std::string(OnOff(*o.fullScreen)) + "\n";
     text += "integer_scale = " + std::string(OnOff(o.integerScale)) + "\n";
+    text += std::string("look = ") + (o.look == Look::Painted ? "painted" : "classic") + "\n";
     text += "\n[battle]\n";
     if (o.noTimeLimit) text += "time_limit = " + std::string(OnOff(!*o.noTimeLimit)) + "\n";
     for (int side = 0; side < 2; ++side) {

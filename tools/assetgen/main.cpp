@@ -270,6 +270,8 @@ int main(int argc, char** argv) {
     AddScreenPictures(pictureList);
     AddBattlePictures(pictureList);
     AddFieldPictures(pictureList);
+    AddPaintedFieldPictures(pictureList);
+    AddPaintedStoryPictures(pictureList);
     std::vector<SoundRecipe> soundList;
     AddSoundRecipes(soundList);
     std::map<std::string, const PictureRecipe*> pictures;

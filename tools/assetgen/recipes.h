@@ -27,4 +27,7 @@ void AddPortraitPictures(std::vector<PictureRecipe>& out);
 void AddScreenPictures(std::vector<PictureRecipe>& out);
 void AddBattlePictures(std::vector<PictureRecipe>& out);
 void AddFieldPictures(std::vector<PictureRecipe>& out);
+// The painted look: the fields' backdrops and ledges, the story's places and their vignettes.
+void AddPaintedFieldPictures(std::vector<PictureRecipe>& out);
+void AddPaintedStoryPictures(std::vector<PictureRecipe>& out);
 void AddSoundRecipes(std::vector<SoundRecipe>& out);
