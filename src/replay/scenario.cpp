@@ -262,7 +262,8 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         out.settings = words[1];
     } else if (directive == "player") {
         if (count < 2)
-            return error = "player takes full_screen=on|off, time_limit=on|off, look=classic|painted",
+            return error =
+                       "player takes full_screen=on|off, time_limit=on|off, look=classic|painted",
                    false;
         return ParseAssignments(
             words,

@@ -6,17 +6,17 @@ namespace scenery {
 
 namespace {
 
-constexpr const char* kMaterialNames[kMaterialCount] = {
-    "Cloud", "Turf", "Ice", "Crystal", "Ember", "Girder", "Roof", "Brick", "Marble", "Stage",
-    "Obsidian"};
+constexpr const char* kMaterialNames[kMaterialCount] = {"Cloud",  "Turf",   "Ice",     "Crystal",
+                                                        "Ember",  "Girder", "Roof",    "Brick",
+                                                        "Marble", "Stage",  "Obsidian"};
 
 // By field: the open sky, the grassland, the ice cavern, the star road, the red star, the needle
 // bars' steelworks, the sunset town, the endless loop's old bricks, the sanctuary, the staff
 // roll's stage and the broken seal of the last battle.
-constexpr Material kFieldMaterials[11] = {
-    Material::Cloud,  Material::Turf, Material::Ice,   Material::Crystal,
-    Material::Ember,  Material::Girder, Material::Roof, Material::Brick,
-    Material::Marble, Material::Stage, Material::Obsidian};
+constexpr Material kFieldMaterials[11] = {Material::Cloud,   Material::Turf,    Material::Ice,
+                                          Material::Crystal, Material::Ember,   Material::Girder,
+                                          Material::Roof,    Material::Brick,   Material::Marble,
+                                          Material::Stage,   Material::Obsidian};
 
 // The places by the story's own words, with the skies and grounds the scenes draw: the
 // prologue above the grey cloud sea, the meadow, its sunset, the frozen field, the red ground
@@ -62,11 +62,11 @@ struct GroundLine {
 // The actors' feet: y 520 + 40 on the meadows and in Hell, 550 + 40 on the strips of Sakue's
 // story, Toshiro's red ground and the boss's scene, 497 + 40 at the seal, 517 + 40 on Hell's ice.
 constexpr GroundLine kGroundLines[] = {
-    {"SceneHeaven.png", 560},  {"SceneMeadow.png", 560}, {"SceneSunset.png", 560},
-    {"SceneFrost.png", 560},   {"SceneEmbers.png", 590}, {"SceneRift.png", 590},
-    {"SceneDark.png", 590},    {"SceneTerrace.png", 590}, {"SceneCliff.png", 590},
-    {"SceneSplit.png", 590},   {"SceneSnow.png", 590},   {"SceneHell.png", 560},
-    {"SceneHellMeadow.png", 560}, {"SceneSeal.png", 537}, {"SceneHellIce.png", 557},
+    {"SceneHeaven.png", 560},     {"SceneMeadow.png", 560},  {"SceneSunset.png", 560},
+    {"SceneFrost.png", 560},      {"SceneEmbers.png", 590},  {"SceneRift.png", 590},
+    {"SceneDark.png", 590},       {"SceneTerrace.png", 590}, {"SceneCliff.png", 590},
+    {"SceneSplit.png", 590},      {"SceneSnow.png", 590},    {"SceneHell.png", 560},
+    {"SceneHellMeadow.png", 560}, {"SceneSeal.png", 537},    {"SceneHellIce.png", 557},
 };
 
 }  // namespace

@@ -149,7 +149,8 @@ void SteelTower(cairo_t* cr, double x, double base, double top, double w, Rgb st
     for (int i = 0; i <= bays; ++i) {
         const double t0 = double(i) / bays, t1 = double(i + 1) / bays;
         const double y0 = base - (base - top) * t0, y1 = base - (base - top) * std::min(t1, 1.0);
-        const double h0 = half + (topHalf - half) * t0, h1 = half + (topHalf - half) * std::min(t1, 1.0);
+        const double h0 = half + (topHalf - half) * t0,
+                     h1 = half + (topHalf - half) * std::min(t1, 1.0);
         cairo_move_to(cr, x - h0, y0);
         cairo_line_to(cr, x + h0, y0);
         if (i < bays) {

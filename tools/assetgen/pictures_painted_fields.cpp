@@ -52,11 +52,15 @@ void PlainSky(cairo_t* cr) {
     Sky(cr, kPaleTop, Hex(0xe8f9ff));
     SunDisc(cr, 690, 95, 34, Hex(0xfffdf0), Hex(0xfff6c8), 0.7);
     const Rgb ink = Far(kInk, kPaleSky, 0.72);
-    FarIsland(cr, 60, 150, 90, Far(Hex(0x7ad46a), kPaleSky, 0.62), Far(Hex(0x9a7a62), kPaleSky, 0.62), ink);
-    FarIsland(cr, 600, 250, 120, Far(Hex(0x7ad46a), kPaleSky, 0.6), Far(Hex(0x9a7a62), kPaleSky, 0.6), ink);
-    FarIsland(cr, 330, 120, 60, Far(Hex(0x7ad46a), kPaleSky, 0.7), Far(Hex(0x9a7a62), kPaleSky, 0.7), ink);
-    FarIsland(cr, 250, 360, 70, Far(Hex(0x7ad46a), kPaleSky, 0.66), Far(Hex(0x9a7a62), kPaleSky, 0.66), ink);
-    const double clouds[][3] = {{120, 60, 0.8}, {470, 200, 0.6}, {720, 330, 0.9}, {90, 300, 0.7},
+    FarIsland(cr, 60, 150, 90, Far(Hex(0x7ad46a), kPaleSky, 0.62),
+              Far(Hex(0x9a7a62), kPaleSky, 0.62), ink);
+    FarIsland(cr, 600, 250, 120, Far(Hex(0x7ad46a), kPaleSky, 0.6),
+              Far(Hex(0x9a7a62), kPaleSky, 0.6), ink);
+    FarIsland(cr, 330, 120, 60, Far(Hex(0x7ad46a), kPaleSky, 0.7),
+              Far(Hex(0x9a7a62), kPaleSky, 0.7), ink);
+    FarIsland(cr, 250, 360, 70, Far(Hex(0x7ad46a), kPaleSky, 0.66),
+              Far(Hex(0x9a7a62), kPaleSky, 0.66), ink);
+    const double clouds[][3] = {{120, 60, 0.8},  {470, 200, 0.6}, {720, 330, 0.9}, {90, 300, 0.7},
                                 {420, 430, 1.1}, {660, 470, 0.8}, {200, 480, 0.9}};
     for (const auto& c : clouds) PuffCloud(cr, c[0], c[1], c[2], kWhite, Hex(0xe2f2ff), 0.95);
     CloudSea(cr, 566, kWhite, Hex(0xdcecfa), 4);
@@ -69,13 +73,16 @@ void Grassland(cairo_t* cr) {
     for (const auto& c : std::initializer_list<std::array<double, 3>>{
              {300, 70, 0.7}, {620, 130, 0.9}, {90, 230, 0.6}, {480, 280, 0.7}, {720, 300, 0.6}})
         PuffCloud(cr, c[0], c[1], c[2], kWhite, Hex(0xe2f2ff), 0.95);
-    Hills(cr, 420, 28, 520, 0.5, Far(Hex(0x7fd46f), kPaleSky, 0.72), Far(Hex(0x5cb85a), kPaleSky, 0.7));
-    Hills(cr, 470, 22, 380, 2.1, Far(Hex(0x6fcf5f), kPaleSky, 0.62), Far(Hex(0x4ca84a), kPaleSky, 0.6));
+    Hills(cr, 420, 28, 520, 0.5, Far(Hex(0x7fd46f), kPaleSky, 0.72),
+          Far(Hex(0x5cb85a), kPaleSky, 0.7));
+    Hills(cr, 470, 22, 380, 2.1, Far(Hex(0x6fcf5f), kPaleSky, 0.62),
+          Far(Hex(0x4ca84a), kPaleSky, 0.6));
     const Rgb ink = Far(kInk, kPaleSky, 0.7);
     for (double x : {80.0, 210.0, 520.0, 690.0})
         Tree(cr, x, 486 + 8 * std::sin(x), 0.8, Far(Hex(0x4cb850), kPaleSky, 0.6),
              Far(Hex(0x8a5a3a), kPaleSky, 0.6), ink);
-    Hills(cr, 515, 12, 300, 0.9, Far(Hex(0x5cc85a), kPaleSky, 0.5), Far(Hex(0x3e9e48), kPaleSky, 0.5));
+    Hills(cr, 515, 12, 300, 0.9, Far(Hex(0x5cc85a), kPaleSky, 0.5),
+          Far(Hex(0x3e9e48), kPaleSky, 0.5));
 }
 
 // 3 Ice Cavern: a cave of blue ice, icicles overhead and crystals glinting in the walls.
@@ -467,9 +474,9 @@ void Ledge(Canvas& c, scenery::Material material) {
 }
 
 using Painter = void (*)(cairo_t*);
-constexpr Painter kBackdrops[kFieldCount] = {PlainSky,   Grassland,   IceCavern, StarRoad,
-                                              RedStar,    NeedleBars,  SunsetTown, EndlessLoop,
-                                              Sanctuary, StaffRoll,   BrokenSeal};
+constexpr Painter kBackdrops[kFieldCount] = {PlainSky,  Grassland,  IceCavern,  StarRoad,
+                                             RedStar,   NeedleBars, SunsetTown, EndlessLoop,
+                                             Sanctuary, StaffRoll,  BrokenSeal};
 
 }  // namespace
 

@@ -68,7 +68,8 @@ void Meadow(cairo_t* cr) {  // Heaven's meadow by day
     Clouds(cr, {{120, 260, 0.9}, {560, 300, 0.7}}, kWhite, Hex(0xcfe6ff));
     Island(cr, 640, 330, 90);
     Hills(cr, 470, 30, 500, 0.3, Hex(0x8ad878), Hex(0x5cb85a));
-    for (double x : {90.0, 250.0, 610.0, 740.0}) Tree(cr, x, 500, 1.0, Hex(0x4cb850), Hex(0x8a5a3a), kInk);
+    for (double x : {90.0, 250.0, 610.0, 740.0})
+        Tree(cr, x, 500, 1.0, Hex(0x4cb850), Hex(0x8a5a3a), kInk);
     Hills(cr, 520, 16, 340, 1.7, Hex(0x6fcf5f), Hex(0x3e9e48));
     Ground(cr, 2, scenery::StoryGroundLine("SceneMeadow.png"), 0, 800, Soil::Grass);
 }
@@ -78,7 +79,8 @@ void Sunset(cairo_t* cr) {  // the same meadow as the sun goes down
     SunDisc(cr, 620, 470, 50, Hex(0xfff0c0), Hex(0xffb040), 0.7);
     Clouds(cr, {{150, 280, 0.9}, {470, 330, 0.6}}, Hex(0xffd6a0), Hex(0xe88a50));
     Hills(cr, 480, 26, 520, 0.8, Hex(0xc87a48), Hex(0x9a5034));
-    for (double x : {110.0, 300.0, 720.0}) Tree(cr, x, 508, 1.0, Hex(0x8a7a30), Hex(0x6a3a22), kInk);
+    for (double x : {110.0, 300.0, 720.0})
+        Tree(cr, x, 508, 1.0, Hex(0x8a7a30), Hex(0x6a3a22), kInk);
     Hills(cr, 525, 14, 330, 2.0, Hex(0xa87a38), Hex(0x7a5028));
     Ground(cr, 3, scenery::StoryGroundLine("SceneSunset.png"), 0, 800, Soil::Grass);
     cairo_new_path(cr);  // the evening light over the grass
@@ -91,7 +93,8 @@ void Frost(cairo_t* cr) {  // the frozen field under a grey sky
     Sky(cr, Hex(0x323232), Hex(0x7a8494));
     Clouds(cr, {{150, 250, 1.0}, {520, 230, 1.2}, {760, 300, 0.8}}, Hex(0x8a929e), Hex(0x6a727e));
     Hills(cr, 470, 30, 560, 1.1, Hex(0xc8d8e8), Hex(0xa0b4cc));
-    for (double x : {120.0, 330.0, 680.0}) Tree(cr, x, 500, 0.9, Hex(0xdce8f4), Hex(0x6a5a54), kInk);
+    for (double x : {120.0, 330.0, 680.0})
+        Tree(cr, x, 500, 0.9, Hex(0xdce8f4), Hex(0x6a5a54), kInk);
     Snow(cr, 5, 140, 220, 560, kWhite, 0.8);
     Ground(cr, 4, scenery::StoryGroundLine("SceneFrost.png"), 0, 800, Soil::Snow);
     Icicles(cr, 6, 0, 800, 563, 10, Hex(0xe8f6ff), Hex(0x9ac4e0));
@@ -166,7 +169,8 @@ void Split(cairo_t* cr) {  // the ground split, the warmth falling through the g
 
 void SnowField(cairo_t* cr) {  // all white here, snow and ice; the seal is close
     Sky(cr, Hex(0xffffff), Hex(0xe8f0fa));
-    for (double x : {120.0, 640.0}) Pillar(cr, x, 560, 330, 30, Hex(0xeef2fa), Hex(0xd0d8e8), Hex(0x8a94aa));
+    for (double x : {120.0, 640.0})
+        Pillar(cr, x, 560, 330, 30, Hex(0xeef2fa), Hex(0xd0d8e8), Hex(0x8a94aa));
     Hills(cr, 520, 20, 500, 0.6, Hex(0xf4f8ff), Hex(0xd8e2f0));
     Snow(cr, 12, 160, 210, 580, Hex(0xb8c8e0), 0.9);
     Ground(cr, 13, scenery::StoryGroundLine("SceneSnow.png"), 0, 800, Soil::Snow);
@@ -261,11 +265,20 @@ struct Place {
     void (*paint)(cairo_t*);
 };
 constexpr Place kPlaces[] = {
-    {"SceneHeaven.png", Heaven},   {"SceneMeadow.png", Meadow}, {"SceneSunset.png", Sunset},
-    {"SceneFrost.png", Frost},     {"SceneEmbers.png", Embers}, {"SceneTerrace.png", Terrace},
-    {"SceneCliff.png", Cliff},     {"SceneSplit.png", Split},   {"SceneSnow.png", SnowField},
-    {"SceneHell.png", Hell},       {"SceneHellMeadow.png", HellMeadow},
-    {"SceneSeal.png", Seal},       {"SceneHellIce.png", HellIce}, {"SceneRift.png", Rift},
+    {"SceneHeaven.png", Heaven},
+    {"SceneMeadow.png", Meadow},
+    {"SceneSunset.png", Sunset},
+    {"SceneFrost.png", Frost},
+    {"SceneEmbers.png", Embers},
+    {"SceneTerrace.png", Terrace},
+    {"SceneCliff.png", Cliff},
+    {"SceneSplit.png", Split},
+    {"SceneSnow.png", SnowField},
+    {"SceneHell.png", Hell},
+    {"SceneHellMeadow.png", HellMeadow},
+    {"SceneSeal.png", Seal},
+    {"SceneHellIce.png", HellIce},
+    {"SceneRift.png", Rift},
     {"SceneDark.png", Dark},
 };
 
@@ -298,9 +311,11 @@ void Vignette(Canvas& c, void (*paint)(cairo_t*)) {
 
 void AddPaintedStoryPictures(std::vector<PictureRecipe>& out) {
     for (const Place& place : kPlaces) {
-        out.push_back({place.picture, Edge::Opaque, [paint = place.paint](Canvas& c) { paint(c.cr()); }});
+        out.push_back(
+            {place.picture, Edge::Opaque, [paint = place.paint](Canvas& c) { paint(c.cr()); }});
         std::string vignette = place.picture;
         vignette.replace(0, std::strlen("Scene"), "Vignette");
-        out.push_back({vignette, Edge::Opaque, [paint = place.paint](Canvas& c) { Vignette(c, paint); }});
+        out.push_back(
+            {vignette, Edge::Opaque, [paint = place.paint](Canvas& c) { Vignette(c, paint); }});
     }
 }
