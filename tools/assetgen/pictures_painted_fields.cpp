@@ -25,8 +25,9 @@ Rgb Far(Rgb c, Rgb sky, double distance) {
     return Mix(c, sky, distance);
 }
 
-const Rgb kPaleSky = Hex(0xd2f1ff);
-const Rgb kPaleTop = Hex(0xbfe9ff);
+// A pale sky at least as light as the classic look's light cyan, so dark outlines read on it.
+const Rgb kPaleSky = Hex(0xeefbff);
+const Rgb kPaleTop = Hex(0xd8f8ff);
 
 void CloudSea(cairo_t* cr, double top, Rgb body, Rgb shade, unsigned seed) {
     Dice dice(seed);
@@ -49,17 +50,14 @@ void CloudSea(cairo_t* cr, double top, Rgb body, Rgb shade, unsigned seed) {
 
 // 1 Plain Sky: the open sky of Heaven, islands drifting far off, the cloud sea below.
 void PlainSky(cairo_t* cr) {
-    Sky(cr, kPaleTop, Hex(0xe8f9ff));
+    Sky(cr, kPaleTop, Hex(0xf2fcff));
     SunDisc(cr, 690, 95, 34, Hex(0xfffdf0), Hex(0xfff6c8), 0.7);
-    const Rgb ink = Far(kInk, kPaleSky, 0.72);
-    FarIsland(cr, 60, 150, 90, Far(Hex(0x7ad46a), kPaleSky, 0.62),
-              Far(Hex(0x9a7a62), kPaleSky, 0.62), ink);
-    FarIsland(cr, 600, 250, 120, Far(Hex(0x7ad46a), kPaleSky, 0.6),
-              Far(Hex(0x9a7a62), kPaleSky, 0.6), ink);
-    FarIsland(cr, 330, 120, 60, Far(Hex(0x7ad46a), kPaleSky, 0.7),
-              Far(Hex(0x9a7a62), kPaleSky, 0.7), ink);
-    FarIsland(cr, 250, 360, 70, Far(Hex(0x7ad46a), kPaleSky, 0.66),
-              Far(Hex(0x9a7a62), kPaleSky, 0.66), ink);
+    const Rgb ink = Far(kInk, kPaleSky, 0.6);
+    const Rgb turf = Far(Hex(0x7ad46a), kPaleSky, 0.72), rock = Far(Hex(0xe0a878), kPaleSky, 0.78);
+    FarIsland(cr, 60, 150, 90, turf, rock, ink);
+    FarIsland(cr, 600, 250, 120, turf, rock, ink);
+    FarIsland(cr, 330, 120, 60, turf, rock, ink);
+    FarIsland(cr, 250, 360, 70, turf, rock, ink);
     const double clouds[][3] = {{120, 60, 0.8},  {470, 200, 0.6}, {720, 330, 0.9}, {90, 300, 0.7},
                                 {420, 430, 1.1}, {660, 470, 0.8}, {200, 480, 0.9}};
     for (const auto& c : clouds) PuffCloud(cr, c[0], c[1], c[2], kWhite, Hex(0xe2f2ff), 0.95);
@@ -68,26 +66,23 @@ void PlainSky(cairo_t* cr) {
 
 // 2 Grassland: Heaven's meadows rolling away under a fair sky.
 void Grassland(cairo_t* cr) {
-    Sky(cr, kPaleTop, Hex(0xecfbff));
+    Sky(cr, kPaleTop, Hex(0xf2fcff));
     SunDisc(cr, 120, 90, 30, Hex(0xfffdf0), Hex(0xfff6c8), 0.6);
     for (const auto& c : std::initializer_list<std::array<double, 3>>{
              {300, 70, 0.7}, {620, 130, 0.9}, {90, 230, 0.6}, {480, 280, 0.7}, {720, 300, 0.6}})
         PuffCloud(cr, c[0], c[1], c[2], kWhite, Hex(0xe2f2ff), 0.95);
-    Hills(cr, 420, 28, 520, 0.5, Far(Hex(0x7fd46f), kPaleSky, 0.72),
-          Far(Hex(0x5cb85a), kPaleSky, 0.7));
-    Hills(cr, 470, 22, 380, 2.1, Far(Hex(0x6fcf5f), kPaleSky, 0.62),
-          Far(Hex(0x4ca84a), kPaleSky, 0.6));
-    const Rgb ink = Far(kInk, kPaleSky, 0.7);
-    for (double x : {80.0, 210.0, 520.0, 690.0})
-        Tree(cr, x, 486 + 8 * std::sin(x), 0.8, Far(Hex(0x4cb850), kPaleSky, 0.6),
-             Far(Hex(0x8a5a3a), kPaleSky, 0.6), ink);
-    Hills(cr, 515, 12, 300, 0.9, Far(Hex(0x5cc85a), kPaleSky, 0.5),
-          Far(Hex(0x3e9e48), kPaleSky, 0.5));
+    // low hills far off, as pale as the sky itself where the fighters fly
+    Hills(cr, 420, 28, 520, 0.5, Far(Hex(0x7fd46f), kPaleSky, 0.94),
+          Far(Hex(0x5cb85a), kPaleSky, 0.85));
+    Hills(cr, 470, 22, 380, 2.1, Far(Hex(0x6fcf5f), kPaleSky, 0.92),
+          Far(Hex(0x4ca84a), kPaleSky, 0.85));
+    Hills(cr, 505, 10, 300, 0.9, Far(Hex(0x5cc85a), kPaleSky, 0.9),
+          Far(Hex(0x3e9e48), kPaleSky, 0.85));
 }
 
 // 3 Ice Cavern: a cave of blue ice, icicles overhead and crystals glinting in the walls.
 void IceCavern(cairo_t* cr) {
-    Sky(cr, Hex(0x0e1a2c), Hex(0x16283e));
+    Sky(cr, Hex(0x0a1220), Hex(0x0e1a2a));
     Dice dice(8);
     // the far wall: blocks of ice, barely lit
     for (int i = 0; i < 40; ++i) {
@@ -98,9 +93,9 @@ void IceCavern(cairo_t* cr) {
         cairo_line_to(cr, x + w, y + w * 0.2);
         cairo_line_to(cr, x + w * 0.4, y + w * 0.5);
         cairo_close_path(cr);
-        SetColor(cr, Hex(0x1c3450), 0.8);
+        SetColor(cr, Hex(0x142438), 0.8);
         cairo_fill_preserve(cr);
-        SetColor(cr, Hex(0x2a4a6e), 0.7);
+        SetColor(cr, Hex(0x24405e), 0.7);
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
     }
@@ -112,13 +107,13 @@ void IceCavern(cairo_t* cr) {
         cairo_line_to(cr, x + 45, 600);
         cairo_curve_to(cr, x + 30, 380, x + 10, 200, x + 40, 0);
         cairo_close_path(cr);
-        SetColor(cr, Hex(0x1a3048));
+        SetColor(cr, Hex(0x12223a));
         cairo_fill_preserve(cr);
         SetColor(cr, Hex(0x3a6488), 0.8);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     }
-    Icicles(cr, 12, 0, 800, 0, 70, Hex(0x23405e), Hex(0x4a7aa4));
+    Icicles(cr, 12, 0, 800, 0, 70, Hex(0x1a3048), Hex(0x4a7aa4));
     // small crystals glinting in the dark
     for (int i = 0; i < 18; ++i) {
         const double x = dice.Range(20, 780), y = dice.Range(80, 480);
@@ -132,7 +127,7 @@ void IceCavern(cairo_t* cr) {
 
 // 4 Star Road: a clear night with the road of stars running across it.
 void StarRoad(cairo_t* cr) {
-    Sky(cr, Hex(0x090b20), Hex(0x141232));
+    Sky(cr, Hex(0x06081a), Hex(0x0e0c26));
     // the road: a faint band of light, then its dense stars
     cairo_save(cr);
     cairo_translate(cr, 400, 260);
@@ -140,7 +135,7 @@ void StarRoad(cairo_t* cr) {
     for (int i = 0; i < 3; ++i) {
         cairo_new_path(cr);
         Ellipse(cr, 0, 0, 520 - i * 90, 60 - i * 18);
-        SetColor(cr, Hex(0x2a2660), 0.22);
+        SetColor(cr, Hex(0x2a2660), 0.16);
         cairo_fill(cr);
     }
     Stars(cr, 31, 160, -480, -40, 480, 40, Hex(0xd8d0ff), 1.6, 0.05);
@@ -155,7 +150,7 @@ void StarRoad(cairo_t* cr) {
         cairo_line_to(cr, x, 470 - dice.Range(10, 46));
     cairo_line_to(cr, 800, 470);
     cairo_close_path(cr);
-    SetColor(cr, Hex(0x1e1840));
+    SetColor(cr, Hex(0x161232));
     cairo_fill(cr);
 }
 
@@ -169,12 +164,12 @@ void RedStar(cairo_t* cr) {
 
 // 6 Needle Bars: the steelworks at the edge of the sky: towers and chains in the haze.
 void NeedleBars(cairo_t* cr) {
-    Sky(cr, kPaleTop, Hex(0xeef9ff));
+    Sky(cr, kPaleTop, Hex(0xf2fcff));
     for (const auto& c : std::initializer_list<std::array<double, 3>>{
              {140, 90, 0.8}, {560, 60, 0.6}, {700, 240, 0.8}, {260, 300, 0.6}})
         PuffCloud(cr, c[0], c[1], c[2], kWhite, Hex(0xe2f2ff), 0.95);
-    const Rgb steel = Far(Hex(0x5a6a84), kPaleSky, 0.66);
-    const Rgb steelFar = Far(Hex(0x5a6a84), kPaleSky, 0.8);
+    const Rgb steel = Far(Hex(0x5a6a84), kPaleSky, 0.8);
+    const Rgb steelFar = Far(Hex(0x5a6a84), kPaleSky, 0.9);
     for (double x : {120.0, 420.0, 700.0}) SteelTower(cr, x, 600, 150, 70, steelFar, 3);
     for (double x : {260.0, 560.0}) SteelTower(cr, x, 600, 60, 90, steel, 4);
     // chains slung between the towers
@@ -220,7 +215,7 @@ void SunsetTown(cairo_t* cr) {
 
 // 8 Endless Loop: a sky that runs round on itself, and the ground split over a glowing rift.
 void EndlessLoop(cairo_t* cr) {
-    Sky(cr, kPaleTop, Hex(0xeafaff));
+    Sky(cr, kPaleTop, Hex(0xf2fcff));
     // winds that loop round: pale rings and arrows around the edges
     const Rgb wind = Hex(0xffffff);
     for (const auto& r : std::initializer_list<std::array<double, 4>>{
@@ -245,7 +240,7 @@ void EndlessLoop(cairo_t* cr) {
              {320, 90, 0.7}, {560, 420, 0.8}, {720, 80, 0.6}})
         PuffCloud(cr, c[0], c[1], c[2], kWhite, Hex(0xe2f2ff), 0.95);
     // the rift under the gap in the ground (x 300 to 500), warm light rising from it
-    Glow(cr, 400, 600, 150, Hex(0xffc890), 0.6);
+    Glow(cr, 400, 610, 110, Hex(0xffc890), 0.5);
     for (double side : {0.0, 1.0}) {
         const double x0 = side == 0 ? 0 : 500, x1 = side == 0 ? 300 : 800;
         cairo_new_path(cr);
@@ -264,22 +259,24 @@ void EndlessLoop(cairo_t* cr) {
     }
 }
 
-// 9 Sanctuary: the white sanctuary in the snow, pale marble and falling flakes.
+// 9 Sanctuary: the white hall of the sanctuary. The classic field is pure white, and so is the
+// hall wherever the fighters fly: its marble columns stand at the very edges, its floor under
+// the ground's line, and the ledges are white marble.
 void Sanctuary(cairo_t* cr) {
-    Sky(cr, Hex(0xf4f8ff), Hex(0xffffff));
-    const Rgb haze = Hex(0xfbfcff);
-    const Rgb stone = Far(Hex(0xdfe4f0), haze, 0.3), shade = Far(Hex(0xc4cadc), haze, 0.35);
-    const Rgb ink = Far(kInk, haze, 0.78);
-    // an arch far back, pillars nearer
-    cairo_new_path(cr);
-    cairo_arc(cr, 400, 300, 170, M_PI, 2 * M_PI);
-    cairo_arc_negative(cr, 400, 300, 140, 2 * M_PI, M_PI);
-    cairo_close_path(cr);
-    FillStroke(cr, stone, 2, ink);
-    for (double x : {215.0, 555.0}) Pillar(cr, x, 600, 290, 30, stone, shade, ink);
-    for (double x : {40.0, 720.0}) Pillar(cr, x, 600, 120, 40, stone, shade, ink);
-    Glow(cr, 400, 240, 120, Hex(0xe8f0ff), 0.7);
-    Snow(cr, 91, 160, 0, 560, Hex(0xb8c8e0), 0.8);
+    Sky(cr, kWhite, kWhite);
+    const Rgb stone = Hex(0xf4f6fb), shade = Hex(0xdfe4ee), ink = Hex(0xa0a8bc);
+    for (double x : {-16.0, 786.0}) Pillar(cr, x, 600, 40, 30, stone, shade, ink);
+    cairo_new_path(cr);  // the marble floor, its slabs
+    cairo_rectangle(cr, 0, 570, 800, 30);
+    SetColor(cr, Hex(0xe8ecf4));
+    cairo_fill(cr);
+    for (double x = 0; x < 800; x += 50) {
+        cairo_move_to(cr, x, 570);
+        cairo_line_to(cr, x - 12, 600);
+    }
+    SetColor(cr, Hex(0xc8d0de));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
 }
 
 // 10 Staff Roll: a quiet night at the theatre of the sky: a moon, curtains, the stage lamps.
