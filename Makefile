@@ -4,20 +4,32 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build build-game run test test-sanitize format bench clean install soak \
-	netsoak deb deb-check
+.PHONY: all deps deps-game configure configure-game build build-game run test test-sanitize format bench clean install soak \
+	netsoak netlab deb deb-check
 
 all: build
 
+# Every group of packages (scripts/install-deps.sh): `make test` and `make build`.
 deps:
 	@bash scripts/install-deps.sh
+
+# Only what building and playing the game needs: `make run`.
+deps-game:
+	@bash scripts/install-deps.sh game
 
 # WERROR=ON (CI): every compiler warning fails the build. Without it a build only warns, so a
 # player's compiler that warns about more still builds the game.
 WERROR ?=
 WERROR_FLAG = $(if $(WERROR),-DSKYDUEL_WERROR=$(WERROR))
 
+# A build folder that `make run` configured before GoogleTest was installed has no tests
+# (CMake leaves a note): configured again once the test packages are there.
 configure: deps
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(WERROR_FLAG); \
+	elif [ -n "$(WERROR)" ] || [ -f $(BUILD)/tests-left-out ]; then \
+		cmake -S . -B $(BUILD) $(WERROR_FLAG) > /dev/null; fi
+
+configure-game: deps-game
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(WERROR_FLAG); \
 	elif [ -n "$(WERROR)" ]; then cmake -S . -B $(BUILD) $(WERROR_FLAG) > /dev/null; fi
 
@@ -27,7 +39,7 @@ build: configure
 	@$(MAKE) --no-print-directory archive-if-packed
 
 # Only what playing needs: the game, its assets and readme.txt (the `game` target).
-build-game: configure
+build-game: configure-game
 	cmake --build $(BUILD) -j $(JOBS) --target game
 	@$(MAKE) --no-print-directory archive-if-packed
 
@@ -104,6 +116,12 @@ soak: build
 # machines must end each battle alike, with no desync (several minutes; not in CI).
 netsoak: build
 	bash scripts/netsoak.sh $(BUILD)
+
+# Online battles between two simulator processes in network namespaces over a table of links
+# (delay, jitter, loss, an asymmetric link, partitions), as root; the table goes into
+# docs/PERFORMANCE.md (several minutes; CI runs a short version).
+netlab: build
+	bash tests/netlab/netlab.sh $(BUILD)/skyduel-sim --write docs/PERFORMANCE.md
 
 format:
 	find src tools tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The performance figures side by side, as one table, from one run: `make bench` runs this. It
-# prints the table and writes it into README.md (between the bench markers) with the date, the
-# machine and how busy the machine was, so the README always shows a run of the current code.
+# prints the table and writes it into docs/PERFORMANCE.md (between the bench markers) with the
+# date, the machine and how busy the machine was, so the figures there are from a run of the
+# current code.
 # The headless frame rates come from skyduel-bench; the window figures from
 # skyduel-perf-window (with skyduel-perf-bare beside it), which needs a display: without one
-# (a server, CI) it runs under a private Xvfb, as the README's figures are measured.
+# (a server, CI) it runs under a private Xvfb, as the published figures are measured.
 #
 #   scripts/perf-figures.sh [BUILD-FOLDER]     (default: build)
-#   README=0 scripts/perf-figures.sh ...       prints the table only
+#   WRITE=0 scripts/perf-figures.sh ...        prints the table only
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +38,8 @@ trap 'stop_xvfb; rm -f "$table"' EXIT
     ./skyduel-bench
     # The per-battle details go to stderr; the game's own complaints (a missing file) stay there.
     ./skyduel-perf-window
+    # Key press to picture in the real skyduel window (built where XTest and DAMAGE are).
+    if [[ -x ./skyduel-perf-latency ]]; then ./skyduel-perf-latency; fi
 } > "$table"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -53,9 +56,9 @@ echo "$summary"
 echo
 cat "$table"
 
-if [[ "${README:-1}" != "0" ]]; then
-    readme="$source_dir/README.md"
-    if grep -q '^<!-- bench: begin -->$' "$readme" && grep -q '^<!-- bench: end -->$' "$readme"; then
+if [[ "${WRITE:-1}" != "0" ]]; then
+    figures="$source_dir/docs/PERFORMANCE.md"
+    if grep -q '^<!-- bench: begin -->$' "$figures" && grep -q '^<!-- bench: end -->$' "$figures"; then
         # Between the markers: the summary line (wrapped), a blank line and the table.
         block=$(mktemp)
         { echo "$summary" | fold -s -w 96 | sed 's/ *$//'; echo; cat "$table"; } > "$block"
@@ -63,10 +66,10 @@ if [[ "${README:-1}" != "0" ]]; then
             /^<!-- bench: begin -->$/ { print; while ((getline line < block) > 0) print line; skip = 1; next }
             /^<!-- bench: end -->$/ { skip = 0 }
             !skip { print }
-        ' "$readme" > "$readme.new"
-        mv "$readme.new" "$readme"
+        ' "$figures" > "$figures.new"
+        mv "$figures.new" "$figures"
         rm -f "$block"
         echo
-        echo "(written into $readme)"
+        echo "(written into $figures)"
     fi
 fi

@@ -1,4 +1,5 @@
 // The `skyduel` program: reads its options, finds the game's data, then runs the game.
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "archive/data_folders.h"
 #include "archive/files.h"
+#include "archive/recording_file.h"
 #include "net/recording.h"
 #include "net/session.h"
 #include "options/options.h"
@@ -14,15 +16,16 @@
 #include "platform/display_options.h"
 #include "platform/sdl/record.h"
 #include "platform/sdl/replay.h"
-#include "replay/recording_file.h"
 #include "replay/scenario.h"
 #include "replay/scenario_file.h"
+#include "replay/window_replay.h"
 #include "shell/assets.h"
 #include "shell/checkpoint.h"
 #include "shell/command_line.h"
 #include "shell/entry.h"
 #include "shell/settings.h"
 #include "shell/title.h"
+#include "training/training.h"
 
 // Where an installed game keeps its data; the build sets both from its install folders.
 #ifndef SKYDUEL_INSTALLED_DATA_RELATIVE
@@ -59,11 +62,11 @@ void UseGameFolder(const ProgramOptions& options) {
 
 // The file a recording goes to: the one named, or a new one in the replays folder, which is
 // named to the player so they can find it. Without one (fd -1) the player is told why.
-replay::RecordingTarget OpenRecording(const ProgramOptions& options) {
-    replay::RecordingTarget target =
+gamefiles::RecordingTarget OpenRecording(const ProgramOptions& options) {
+    gamefiles::RecordingTarget target =
         options.recordFile.empty()
-            ? replay::OpenNewRecordingIn(replay::ReplaysFolder(), std::time(nullptr))
-            : replay::OpenRecordingFile(options.recordFile, options.recordOverwrite);
+            ? gamefiles::OpenNewRecordingIn(gamefiles::ReplaysFolder(), std::time(nullptr))
+            : gamefiles::OpenRecordingFile(options.recordFile, options.recordOverwrite);
     if (target.fd < 0) {
         std::fprintf(stderr, "skyduel: cannot record into %s: %s\n", target.path.c_str(),
                      target.error.c_str());
@@ -78,7 +81,7 @@ replay::RecordingTarget OpenRecording(const ProgramOptions& options) {
 class GameRecording {
   public:
     bool Start(const ProgramOptions& command) {
-        const replay::RecordingTarget target = OpenRecording(command);
+        const gamefiles::RecordingTarget target = OpenRecording(command);
         if (target.fd < 0) return false;
         // readme.txt's line, and what the player set over it in the options: a replay starts
         // from both, so a change in the options screen (a reset included) replays the same.
@@ -86,7 +89,7 @@ class GameRecording {
         const std::string line =
             std::string(settings.fullScreen ? "1" : "0") + "," + (settings.noTimeLimit ? "1" : "0");
         if (!sdlrecord::StartRecording(target.fd, target.path, line)) {
-            replay::RemoveUnstartedRecording(target);
+            gamefiles::RemoveUnstartedRecording(target);
             return false;
         }
         const Options& options = CurrentOptions();
@@ -186,6 +189,7 @@ void RunOnlineScreen() {
 void UseOptions(const ProgramOptions& command) {
     const std::string path = SettingsFilePath();
     std::string report;
+    RemoveStaleSaves(path);
     if (!path.empty()) LoadSettingsFile(path, CurrentOptions(), report);
     TellSettingsReport(report);
     ApplyOptions(CurrentOptions());
@@ -193,6 +197,7 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
+    SetTrainingScreen(training::RunTrainingFromTitle);
 }
 
 // A replay plays with the game's own options and what the recording's player line set, as the
@@ -215,6 +220,9 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    // The dummy's recordings of this machine are not the recorded game's: none are read.
+    training::SetRecordingsFolder(std::string());
+    SetTrainingScreen(training::RunTrainingFromTitle);
 }
 
 // `--replay FILE`: the recording is played in the window instead of the player's input.
@@ -232,10 +240,12 @@ int ReplayGame(const ProgramOptions& command) {
         std::fprintf(stderr, "skyduel: %s:%d: %s\n", path.c_str(), bad->line, bad->message.c_str());
         return 2;
     }
-    if (!sdlreplay::StartReplay(recording, path, error)) {
+    platform::ReplayScript script;
+    if (!replay::WindowReplayOf(recording, path, script, error)) {
         std::fprintf(stderr, "skyduel: cannot replay %s: %s\n", path.c_str(), error.c_str());
         return 2;
     }
+    sdlreplay::StartReplay(std::move(script));
     // The settings line the game was played with, whatever readme.txt says now.
     OverrideSettingsLine(recording.settings);
     UseOptionsForReplay(command, recording);
@@ -247,6 +257,10 @@ int ReplayGame(const ProgramOptions& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would otherwise end the game at the first write past it; a
+    // write that fails is handled where it is made, as a full disk is: the recording stops at
+    // its last whole line, a save keeps the old file, and the game goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command.error.empty()) {
         std::fprintf(stderr, "skyduel: %s\n%s", command.error.c_str(), CommandLineHelp().c_str());
@@ -276,10 +290,10 @@ int main(int argc, char** argv) {
         // An online game's recording holds both machines' inputs as the session settled them.
         net::OnlineRecording recording;
         if (options.record) {
-            const replay::RecordingTarget target = OpenRecording(options);
+            const gamefiles::RecordingTarget target = OpenRecording(options);
             if (target.fd < 0) return 2;
             if (!recording.Open(target.fd, target.path)) {
-                replay::RemoveUnstartedRecording(target);
+                gamefiles::RemoveUnstartedRecording(target);
                 return 2;
             }
             onlineRecording = &recording;

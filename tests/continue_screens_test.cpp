@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "battle/continue.h"
 #include "battle/session.h"
@@ -163,6 +164,41 @@ TEST_F(ContinueTest, ALostStoryBattleAsksAndEndsInAContinueOrTheGameOverScreen) 
             EXPECT_EQ(continueCursorX, 245);
         }
     }
+}
+
+// A Right held while the first question is answered, and let go only in the next battle, must
+// not move the next question's arrow: each question starts with its buttons counted afresh.
+TEST_F(ContinueTest, NoHeldButtonCarriesFromOneQuestionToTheNext) {
+    AddBattleFiles(folder);
+    headless::Reset();
+    headless::SetQuiet(true);
+    std::vector<int16_t> arrows;  // the arrow on each frame of the second question
+    int session = 0;
+    headless::SetFrameHook([&](int) {
+        if (session == 2 && currentScreen == kScreenContinue) arrows.push_back(continueCursorX);
+    });
+    headless::HoldKey(Key::Z, 310, 312);      // answered "continue" on frame 313
+    headless::HoldKey(Key::Right, 305, 330);  // still held then, let go in the next battle
+    for (session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        gameState = kStateStory;
+        difficulty = 2;
+        joypadCount = 0;
+        roundTimer = 0;
+        FillFighterRecord(0, 1);
+        FillFighterRecord(1, 2);
+        fighters[0].hp = 0;
+        fieldType = fieldTag = 0;
+        headless::SetFrameLimit(session == 1 ? 2000 : headless::PresentedFrames() + 400);
+        InitPlatform();
+        RunBattleSession();
+        if (session == 1) {
+            ASSERT_EQ(gameState, kStateContinue);
+        }
+    }
+    headless::SetFrameHook(nullptr);
+    ASSERT_FALSE(arrows.empty());
+    for (int16_t arrow : arrows) EXPECT_EQ(arrow, 245);
 }
 
 }  // namespace

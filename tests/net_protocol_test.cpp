@@ -46,7 +46,7 @@ TEST(NetProtocol, EveryKindReadsBackAsWritten) {
     dump.bytes = {9, 8, 7};
     const std::vector<net::Packet> packets = {hello,
                                               net::Welcome{77, 1, 4, 1},
-                                              net::Refuse{net::RefuseReason::Busy, 1},
+                                              net::Refuse{net::RefuseReason::Busy},
                                               SomeInputs(),
                                               net::StateHashNote{120, 0xabcdef01},
                                               dump,
@@ -73,7 +73,7 @@ TEST(NetProtocol, BrokenPacketsAreTurnedAway) {
         {"empty", [](auto& b) { b.clear(); }},
         {"header only", [](auto& b) { b.resize(4); }},
         {"not ours", [](auto& b) { b[0] = 'X'; }},
-        {"another version", [](auto& b) { b[2] = 2; }},
+        {"another version", [](auto& b) { b[2] = net::kProtocolVersion + 1; }},
         {"unknown kind", [](auto& b) { b[3] = 99; }},
         {"one byte short", [](auto& b) { b.pop_back(); }},
         {"one byte more", [](auto& b) { b.push_back(0); }},
@@ -110,10 +110,15 @@ TEST(NetProtocol, BrokenPacketsAreTurnedAway) {
     hello.inputDelay = 11;
     bytes = Bytes(hello);
     EXPECT_FALSE(net::Decode(bytes.data(), bytes.size()).has_value());
-    // A refusal says so in any version.
-    bytes = Bytes(net::Refuse{net::RefuseReason::Version, 1});
+    // A refusal says so in any version, the first one's (which repeated its version after the
+    // reason) included.
+    bytes = Bytes(net::Refuse{net::RefuseReason::Version});
     bytes[2] = 7;
     EXPECT_TRUE(net::Decode(bytes.data(), bytes.size()).has_value());
+    const std::vector<uint8_t> first = {'S', 'D', 1, 3, uint8_t(net::RefuseReason::Build), 1};
+    const std::optional<net::Packet> old = net::Decode(first.data(), first.size());
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(std::get<net::Refuse>(*old).reason, net::RefuseReason::Build);
 }
 
 TEST(NetProtocol, FramesFarFromTheSessionAreOutOfTheWindow) {
@@ -160,7 +165,7 @@ class RollbackCoreBattle : public FighterTest {
         config.localSide = 0;
         net::RollbackCore core(config);
         std::map<uint32_t, uint32_t> settled;
-        core.SetConfirmHook([&settled](uint32_t frame, const net::InputBits(&)[2]) {
+        core.SetSettledHook([&settled](uint32_t frame, const net::InputBits(&)[2]) {
             settled[frame] = GameStateHash(kStateHashLatest);
         });
         InstallSharedControls(&core.Controls());

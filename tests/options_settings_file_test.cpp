@@ -1,10 +1,17 @@
-// The options' settings file: what a whole, a damaged and a partial file give, the real file on
-// disk (missing, not a regular file, too large, in a folder that cannot be written), where it
-// lives, and how the player's choices sit over readme.txt's line.
+// The options' settings file: what a whole, a damaged and a partial file give, what a save keeps
+// of the file it replaces, the real file on disk (missing, not a regular file, too large, in a
+// folder that cannot be written, behind a link, under a file size limit, with the leftovers of
+// saves that died), where it lives, and how the player's choices sit over readme.txt's line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +91,119 @@ TEST(SettingsIni, WhatTheGameWritesReadsBackTheSame) {
     const std::string plain = SettingsIniText(Options{});
     EXPECT_EQ(plain.find("full_screen ="), std::string::npos);
     EXPECT_EQ(plain.find("time_limit ="), std::string::npos);
+    // And no section is written with nothing in it.
+    EXPECT_EQ(plain.find("[battle]"), std::string::npos);
     EXPECT_NE(SettingsIniText(ChangedOptions()).find("time_limit = off"), std::string::npos);
+}
+
+// The game's own sections as a new file writes them with the game's own layout.
+constexpr const char* kOwnKeyboard2 =
+    "[keyboard 2]\nup = I\ndown = K\nleft = J\nright = L\njump = F\nboost = G\nspecial = H\n"
+    "fourth = T\n";
+constexpr const char* kOwnJoypads =
+    "[joypad 1]\njump = A\nboost = B\nspecial = X\nfourth = Y\n\n"
+    "[joypad 2]\njump = A\nboost = B\nspecial = X\nfourth = Y\n";
+
+TEST(SettingsIni, ASaveKeepsEverythingTheGameDoesNotWrite) {
+    const std::string old =
+        "# my own notes on the keys\n"
+        "[Sound]\n"
+        "music = 40 # quieter at night\n"
+        "loudness = 11\n"
+        "[future]\n"
+        "shiny = yes\n"
+        "\n"
+        "[battle]\n"
+        "[keyboard 1]\n"
+        "jump = P\n"
+        "jump = Q\n";
+    Options options = ParseSettingsIni(old).options;
+    options.musicVolume = 30;
+    // The comments, the unknown setting and the unknown section stay where they were; the
+    // player's music line takes the new value and keeps its comment; the second jump line,
+    // which the game skipped, goes; what the file lacked follows the last line of its section
+    // or, for a section it lacked, comes at the end; the battle section has nothing in it and
+    // goes.
+    const std::string expected = std::string(
+                                     "# my own notes on the keys\n"
+                                     "[Sound]\n"
+                                     "music = 30 # quieter at night\n"
+                                     "loudness = 11\n"
+                                     "effects = 100\n"
+                                     "[future]\n"
+                                     "shiny = yes\n"
+                                     "\n"
+                                     "[keyboard 1]\n"
+                                     "jump = P\n"
+                                     "up = Up, Keypad8\n"
+                                     "down = Down, Keypad2\n"
+                                     "left = Left, Keypad4\n"
+                                     "right = Right, Keypad6\n"
+                                     "boost = X\n"
+                                     "special = C\n"
+                                     "fourth = LShift\n"
+                                     "\n"
+                                     "[display]\n"
+                                     "integer_scale = off\n"
+                                     "look = classic\n"
+                                     "\n") +
+                                 kOwnKeyboard2 + "\n" + kOwnJoypads;
+    EXPECT_EQ(SettingsIniText(options, old), expected);
+}
+
+TEST(SettingsIni, ASaveReplacesOnlyTheGamesOwnLines) {
+    struct Case {
+        const char* old;
+        std::optional<bool> noTimeLimit;
+        const char* expectedStart;  // what the new text starts with
+    };
+    const Case cases[] = {
+        // The time limit left to readme.txt again: its line goes, and its section with it,
+        // blank lines and all...
+        {"[battle]\ntime_limit = off\n\n[sound]\nmusic = 100\neffects = 100\n", std::nullopt,
+         "[sound]\nmusic = 100\neffects = 100\n\n[display]\n"},
+        // ...unless the player wrote something of their own there.
+        {"[battle]\n# no limit on Sundays\ntime_limit = off\n", std::nullopt,
+         "[battle]\n# no limit on Sundays\n\n[sound]\n"},
+        // Set now: into the section the file has, after its last line.
+        {"[battle]\n# no limit on Sundays\n\n[sound]\n", false,
+         "[battle]\n# no limit on Sundays\ntime_limit = on\n\n[sound]\nmusic = 100\n"},
+        // Windows line ends stay Windows line ends.
+        {"[sound]\r\nmusic = 5\r\n", std::nullopt,
+         "[sound]\r\nmusic = 100\r\neffects = 100\r\n\r\n[display]\r\n"},
+        // A section header the reader does not take (and the setting under it, which belongs
+        // to the section before) stays as it was; the byte-order mark too.
+        {"\xEF\xBB\xBF[sound\nmusic = 5\n", std::nullopt,
+         "\xEF\xBB\xBF[sound\nmusic = 5\n\n[sound]\nmusic = 100\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.old);
+        Options options;
+        options.noTimeLimit = c.noTimeLimit;
+        const std::string text = SettingsIniText(options, c.old);
+        EXPECT_EQ(text.substr(0, std::string(c.expectedStart).size()), c.expectedStart) << text;
+        const ParsedSettingsIni again = ParseSettingsIni(text);
+        EXPECT_EQ(again.options, options) << text;
+    }
+}
+
+// Whatever the file held, the text saved over it reads back as the options saved, and every
+// line the game does not own is still in it.
+TEST(SettingsIni, WhatASaveWritesOverAnyFileReadsBackAsTheOptions) {
+    const std::string damaged =
+        "music = 5\n[sound\n[Sound]\nmusic = 101\neffects = 40\nmusic = 7 # quieter\n"
+        "[display]\nfull_screen = maybe\n[keyboard 1]\njump = Nope\nspecial = V\n[moon]\n"
+        "x = 1\n\x89PNG\r\n[joypad 1]\nspecial = RB\n" +
+        std::string(300, 'x') + "\n[keyboard 2]\njump = Z\n";
+    for (const Options& options : {Options{}, ChangedOptions()}) {
+        const std::string text = SettingsIniText(options, damaged);
+        EXPECT_EQ(ParseSettingsIni(text).options, options) << text;
+        for (const char* kept :
+             {"music = 5\n", "[sound\n", "[moon]\nx = 1\n\x89PNG\r\n", "# quieter"}) {
+            EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+        }
+        EXPECT_NE(text.find(std::string(300, 'x')), std::string::npos);
+    }
 }
 
 TEST(SettingsIni, ADamagedFileKeepsEveryLineItCanRead) {
@@ -280,6 +399,116 @@ TEST_F(SettingsFolder, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     }
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+}
+
+// A settings file behind a link is saved where the link leads, the link kept and the file's
+// mode with it; a link to a file that holds no settings (the player's notes) is left alone.
+TEST_F(SettingsFolder, ALinkIsFollowedButNeverOntoAFileOfNoSettings) {
+    const fs::path link = folder_ / "config" / "settings.ini";
+    fs::create_directories(link.parent_path());
+    const std::string notes = "Buy milk.\nThe code of the bike lock is 4711.\n[1] the library\n";
+    const std::string notesPath = Write("notes.txt", notes);
+    fs::permissions(notesPath, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(notesPath, link);
+    std::string error;
+    EXPECT_FALSE(SaveSettingsFile(link.string(), ChangedOptions(), error));
+    EXPECT_NE(error.find(notesPath + " holds no settings"), std::string::npos) << error;
+    EXPECT_EQ(Read(notesPath), notes);
+    EXPECT_EQ(fs::status(notesPath).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+
+    // A private settings file of the player's own, kept in a dotfiles folder.
+    const std::string dotfile = Write("dotfile.ini", "# mine\n[sound]\nmusic = 10\n");
+    fs::permissions(dotfile, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(link);
+    fs::create_symlink(dotfile, link);
+    ASSERT_TRUE(SaveSettingsFile(link.string(), ChangedOptions(), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(dotfile).rfind("# mine\n[sound]\nmusic = 30\neffects = 0\n", 0), 0u)
+        << Read(dotfile);
+    EXPECT_EQ(fs::status(dotfile).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // An empty file, or one of blank lines, holds nothing to lose.
+    for (const char* empty : {"", "\n\n  \n"}) {
+        const std::string path = Write("empty.ini", empty);
+        EXPECT_TRUE(SaveSettingsFile(path, Options{}, error)) << error;
+        EXPECT_EQ(Read(path), SettingsIniText(Options{}));
+    }
+}
+
+// A save that dies halfway (killed, the machine off) leaves its temporary file; the next save
+// (and the next start) removes those of its own name that no running save holds, and nothing
+// else.
+TEST_F(SettingsFolder, StaleTemporaryFilesOfASaveAreRemoved) {
+    const fs::path folder = folder_ / "skyduel";
+    fs::create_directories(folder);
+    const fs::path path = folder / "settings.ini";
+    Write("skyduel/.settings.ini.a1B2c3", "[sound]\nmusic = 1");  // a save killed halfway
+    Write("skyduel/.settings.ini.Zz9999", "");
+    Write("skyduel/.settings.ini.held12", "[sound]\n");  // a save still running
+    const int held = open((folder / ".settings.ini.held12").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // Not the save's: another name, a folder, a link (and what it leads to).
+    Write("skyduel/.settings.ini.toolong7", "");
+    Write("skyduel/settings.ini.abcdef", "");
+    Write("skyduel/notes.txt", "mine");
+    fs::create_directory(folder / ".settings.ini.Folder");
+    fs::create_symlink(folder / "notes.txt", folder / ".settings.ini.Link12");
+    const std::vector<std::string> kept = {".settings.ini.held12", ".settings.ini.toolong7",
+                                           "settings.ini.abcdef",  "notes.txt",
+                                           ".settings.ini.Folder", ".settings.ini.Link12"};
+    const auto names = [&folder] {
+        std::vector<std::string> there;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            there.push_back(entry.path().filename().string());
+        }
+        std::sort(there.begin(), there.end());
+        return there;
+    };
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    RemoveStaleSaves(path.string());
+    EXPECT_EQ(names(), expected);
+    close(held);
+    // Its save has ended without finishing: the next save takes it away too.
+    std::string error;
+    ASSERT_TRUE(SaveSettingsFile(path.string(), Options{}, error)) << error;
+    expected.push_back("settings.ini");
+    std::erase(expected, ".settings.ini.held12");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(Read(folder / "notes.txt"), "mine");
+}
+
+// A file size limit (ulimit -f) smaller than the settings: the save fails as on a full disk,
+// the old file stays whole and no temporary file is left. In a child process, which ignores
+// SIGXFSZ as the game does.
+TEST_F(SettingsFolder, AFileSizeLimitKeepsTheOldFile) {
+    const std::string old = "[sound]\nmusic = 10\n";
+    const std::string path = Write("settings.ini", old);
+    const std::string said = (folder_ / "said.txt").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{200, 200};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool saved = SaveSettingsFile(path, ChangedOptions(), error);
+        std::ofstream(said) << error;
+        _exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(Read(said).find("File too large"), std::string::npos) << Read(said);
+    EXPECT_EQ(Read(path), old);
+    fs::remove(said);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST(SettingsIni, TheFileLivesInTheConfigFolder) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/recording_file.h"
 #include "platform/keys.h"
-#include "replay/recording_file.h"
 #include "replay/scenario.h"
 #include "replay/scenario_file.h"
 #include "replay/scripted_input.h"
@@ -53,17 +53,17 @@ class RecordingFiles : public ::testing::Test {
 
 TEST_F(RecordingFiles, ANamedFileIsNewOrReplacedOnlyWhenAskedAndOnlyWhenRegular) {
     // A new name: created.
-    replay::RecordingTarget target = replay::OpenRecordingFile(Path("new.txt"), false);
+    gamefiles::RecordingTarget target = gamefiles::OpenRecordingFile(Path("new.txt"), false);
     ASSERT_GE(target.fd, 0) << target.error;
     close(target.fd);
 
     // An existing file stays as it was unless replacing it was asked for.
     Write(Path("old.txt"), "an earlier game\n");
-    target = replay::OpenRecordingFile(Path("old.txt"), false);
+    target = gamefiles::OpenRecordingFile(Path("old.txt"), false);
     EXPECT_EQ(target.fd, -1);
     EXPECT_NE(target.error.find("--record-overwrite"), std::string::npos) << target.error;
     EXPECT_EQ(Contents(Path("old.txt")), "an earlier game\n");
-    target = replay::OpenRecordingFile(Path("old.txt"), true);
+    target = gamefiles::OpenRecordingFile(Path("old.txt"), true);
     ASSERT_GE(target.fd, 0) << target.error;
     close(target.fd);
     EXPECT_EQ(Contents(Path("old.txt")), "");
@@ -74,13 +74,13 @@ TEST_F(RecordingFiles, ANamedFileIsNewOrReplacedOnlyWhenAskedAndOnlyWhenRegular)
     for (const std::string& path : {Path("fifo"), std::string("/dev/full"), folder_.string()}) {
         for (bool overwrite : {false, true}) {
             SCOPED_TRACE(path + (overwrite ? " replaced" : ""));
-            target = replay::OpenRecordingFile(path, overwrite);
+            target = gamefiles::OpenRecordingFile(path, overwrite);
             EXPECT_EQ(target.fd, -1);
             EXPECT_EQ(target.error, "not a regular file");
         }
     }
     // A folder that does not exist is named by the system's own reason.
-    target = replay::OpenRecordingFile(Path("missing/game.txt"), false);
+    target = gamefiles::OpenRecordingFile(Path("missing/game.txt"), false);
     EXPECT_EQ(target.fd, -1);
     EXPECT_EQ(target.error, "No such file or directory");
 }
@@ -103,7 +103,7 @@ TEST(ReplaysFolder, FollowsTheDataHomeOrTheHomeFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.xdgDataHome ? c.xdgDataHome : "(unset)") + " " +
                      (c.home ? c.home : "(unset)"));
-        EXPECT_EQ(replay::ReplaysFolder(c.xdgDataHome, c.home), c.folder);
+        EXPECT_EQ(gamefiles::ReplaysFolder(c.xdgDataHome, c.home), c.folder);
     }
 }
 
@@ -112,26 +112,26 @@ TEST_F(RecordingFiles, ANewRecordingIsNamedAfterItsStartAndMakesItsFolders) {
     tzset();
     const std::time_t when = 1738357449;  // 2025-01-31 21:04:09 UTC
     const std::string replays = Path("data/skyduel/replays");
-    replay::RecordingTarget first = replay::OpenNewRecordingIn(replays, when);
+    gamefiles::RecordingTarget first = gamefiles::OpenNewRecordingIn(replays, when);
     ASSERT_GE(first.fd, 0) << first.error;
     EXPECT_EQ(first.path, replays + "/2025-01-31-210409.txt");
     struct stat info {};
     ASSERT_EQ(stat(replays.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // A second game in the same second gets a name of its own; the first is left alone.
-    replay::RecordingTarget second = replay::OpenNewRecordingIn(replays, when);
+    gamefiles::RecordingTarget second = gamefiles::OpenNewRecordingIn(replays, when);
     ASSERT_GE(second.fd, 0) << second.error;
     EXPECT_EQ(second.path, replays + "/2025-01-31-210409-2.txt");
     close(first.fd);
     close(second.fd);
 
     // No home folder: nowhere to put it, and the reason says so.
-    replay::RecordingTarget nowhere = replay::OpenNewRecordingIn("", when);
+    gamefiles::RecordingTarget nowhere = gamefiles::OpenNewRecordingIn("", when);
     EXPECT_EQ(nowhere.fd, -1);
     EXPECT_NE(nowhere.error.find("HOME"), std::string::npos) << nowhere.error;
     // A file where the folder should be.
     Write(Path("blocked"), "");
-    nowhere = replay::OpenNewRecordingIn(Path("blocked/replays"), when);
+    nowhere = gamefiles::OpenNewRecordingIn(Path("blocked/replays"), when);
     EXPECT_EQ(nowhere.fd, -1);
 }
 
@@ -139,19 +139,20 @@ TEST_F(RecordingFiles, ANewRecordingIsNamedAfterItsStartAndMakesItsFolders) {
 // the new file it made must not stay behind, or trying again once there is room would be
 // refused as an existing file. A file the player asked to replace, or one refused, stays.
 TEST_F(RecordingFiles, ARecordingThatCouldNotStartLeavesNoNewFileBehind) {
-    const replay::RecordingTarget named = replay::OpenRecordingFile(Path("new.txt"), false);
-    const replay::RecordingTarget dated = replay::OpenNewRecordingIn(Path("replays"), 0);
+    const gamefiles::RecordingTarget named = gamefiles::OpenRecordingFile(Path("new.txt"), false);
+    const gamefiles::RecordingTarget dated = gamefiles::OpenNewRecordingIn(Path("replays"), 0);
     Write(Path("old.txt"), "an earlier game\n");
-    const replay::RecordingTarget replaced = replay::OpenRecordingFile(Path("old.txt"), true);
+    const gamefiles::RecordingTarget replaced = gamefiles::OpenRecordingFile(Path("old.txt"), true);
     Write(Path("kept.txt"), "an earlier game\n");
-    const replay::RecordingTarget refused = replay::OpenRecordingFile(Path("kept.txt"), false);
-    for (const replay::RecordingTarget* target : {&named, &dated, &replaced}) {
+    const gamefiles::RecordingTarget refused =
+        gamefiles::OpenRecordingFile(Path("kept.txt"), false);
+    for (const gamefiles::RecordingTarget* target : {&named, &dated, &replaced}) {
         ASSERT_GE(target->fd, 0) << target->error;
         close(target->fd);
     }
     ASSERT_EQ(refused.fd, -1);
-    for (const replay::RecordingTarget* target : {&named, &dated, &replaced, &refused}) {
-        replay::RemoveUnstartedRecording(*target);
+    for (const gamefiles::RecordingTarget* target : {&named, &dated, &replaced, &refused}) {
+        gamefiles::RemoveUnstartedRecording(*target);
     }
     EXPECT_FALSE(fs::exists(named.path));
     EXPECT_FALSE(fs::exists(dated.path));
@@ -162,7 +163,7 @@ TEST_F(RecordingFiles, ARecordingThatCouldNotStartLeavesNoNewFileBehind) {
 TEST(RecordingWriter, AFullDeviceStopsTheRecordingAtTheFirstLine) {
     const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    replay::RecordingWriter writer;
+    gamefiles::RecordingWriter writer;
     writer.Open(fd, "/dev/full");
     EXPECT_FALSE(writer.Write("windowseed 5\n"));
     EXPECT_TRUE(writer.Failed());
@@ -183,8 +184,8 @@ TEST_F(RecordingFiles, AFileThatCannotGrowKeepsItsWholeLinesOnly) {
         std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
         const rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
-        replay::RecordingTarget target = replay::OpenRecordingFile(path, false);
-        replay::RecordingWriter writer;
+        gamefiles::RecordingTarget target = gamefiles::OpenRecordingFile(path, false);
+        gamefiles::RecordingWriter writer;
         writer.Open(target.fd, path);
         int written = 0;
         // 30-byte lines: three fit, the fourth is cut at the limit and taken back.

@@ -24,8 +24,8 @@ constexpr int kGameOverPicture = 49;
 constexpr int kFallStep = 4;
 constexpr int16_t kFallEnd = 100;
 
-// The latches live as long as the program: holding a button across the battle's last frame
-// and letting go on the question counts as a press.
+// The latches live from one battle's set-up to the next: holding a button across the battle's
+// last frame and letting go on the question counts as a press.
 ReleaseLatch& rightLatch = continueLatches.right;
 ReleaseLatch& leftLatch = continueLatches.left;
 ReleaseLatch& decideLatch = continueLatches.decide;
@@ -43,6 +43,10 @@ int ArrowX() {
 }
 
 }  // namespace
+
+void ForgetContinueLatches() {
+    continueLatches = ContinueLatches{};
+}
 
 int16_t RunContinueStep() {
     currentScreen = kScreenContinue;

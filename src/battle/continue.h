@@ -12,6 +12,11 @@ struct ContinueLatches {
     ReleaseLatch decide;
 };
 extern ContinueLatches continueLatches;
+// A new question counts its buttons afresh (the battle set-up calls it): a button held while
+// the previous question was answered must not act on this one. Within one question the latches
+// persist from frame to frame, so a button held over the battle's last frame and let go on the
+// question still counts.
+void ForgetContinueLatches();
 
 // One frame of the continue question, drawn over the battle picture; returns
 // `continueCursorX`: 250 continue, 300 give up, otherwise still choosing.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "battle/chosen_battle.h"
 #include "battle/hud.h"
 #include "battle/outcome.h"
 #include "battle/pause.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr int kBoss = 6;
 constexpr int kStaffRollField = 9;
 constexpr int kObjectField = 6;
-constexpr int kDemonstration = 1000;
+constexpr int kDemonstration = kDemonstrationJoypads;
 
 // Online play: each side's record comes from its own machine, or from the computer when that
 // machine lets the computer play its side (the computer at that side's level, side 1 first as

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/chosen_battle.h"
 #include "fighters/state.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
@@ -99,7 +100,7 @@ void ClearControls() {
 }
 
 void StartScreen() {
-    SetDefaultFontSize(30);
+    SetDefaultFontSize(kSelectionFontSize);
     SelectBackBuffer();
 }
 

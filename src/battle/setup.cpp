@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "battle/continue.h"
 #include "battle/frame_loop.h"
 #include "battle/outcome.h"
 #include "battle/selection.h"
@@ -239,6 +240,7 @@ void SetUpChosenBattle() {
     bossStep = 0;
     bossTop = 240;
     continueCursorX = 245;
+    ForgetContinueLatches();
     StopMusicPlayback();
     resultPos = 0;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "net/protocol.h"
+#include "platform/splitmix64.h"
 
 namespace net {
 namespace {
@@ -96,15 +97,12 @@ std::unique_ptr<Link> Link::Connect(const std::string& hostName, uint16_t port,
 
 void Link::SetLossy(const LossySettings& settings) {
     lossy_ = settings;
-    random_ = settings.seed ? settings.seed : 1;
+    random_.SetState(settings.seed ? settings.seed : 1);
 }
 
-// A uniform draw in [0, 100) from the shim's own generator (SplitMix64).
+// A uniform draw in [0, 100) from the shim's own generator: its top 53 bits.
 double Link::Chance() {
-    uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
+    const uint64_t z = random_.Next();
     return double(z >> 11) / double(1ull << 53) * 100.0;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/splitmix64.h"
+
 namespace net {
 
 // What the shim does to this side's packets: each is held `delay` ms plus or minus up to
@@ -72,7 +74,7 @@ class Link {
     void* peer_ = nullptr;  // ENetPeer of the opponent, once connected
     bool listening_ = false;
     LossySettings lossy_;
-    uint64_t random_ = 1;
+    platform::SplitMix64 random_{1};
     std::deque<Held> held_;
     int64_t lastReliableDue_ = 0;
     int64_t sent_ = 0;

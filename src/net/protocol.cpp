@@ -137,7 +137,6 @@ void Write(Writer& w, const Welcome& p) {
 }
 void Write(Writer& w, const Refuse& p) {
     w.U8(uint8_t(p.reason));
-    w.U8(p.theirVersion);
 }
 void Write(Writer& w, const Inputs& p) {
     w.U32(p.senderFrame);
@@ -173,7 +172,7 @@ constexpr Kind KindOf() {
     return Kind::Bye;
 }
 
-std::optional<Packet> Read(Kind kind, Reader& r, std::string& error) {
+std::optional<Packet> Read(Kind kind, uint8_t version, Reader& r, std::string& error) {
     switch (kind) {
         case Kind::Hello: {
             Hello p;
@@ -203,7 +202,8 @@ std::optional<Packet> Read(Kind kind, Reader& r, std::string& error) {
         case Kind::Refuse: {
             Refuse p;
             const uint8_t reason = r.U8();
-            p.theirVersion = r.U8();
+            // A refusal from the first version carries that version again: read and dropped.
+            if (version == 1) r.U8();
             if (reason < uint8_t(RefuseReason::Version) || reason > uint8_t(RefuseReason::Busy)) {
                 error = "unknown refusal";
                 return std::nullopt;
@@ -299,7 +299,7 @@ std::optional<Packet> Decode(const uint8_t* data, size_t size, std::string* erro
     // A refusal may come from another version: it says which.
     if (data[2] != kProtocolVersion && kind != Kind::Refuse) return fail("another version");
     Reader r(data, size);
-    std::optional<Packet> packet = Read(kind, r, why);
+    std::optional<Packet> packet = Read(kind, data[2], r, why);
     if (!packet) return fail("bad fields");
     if (!r.Complete()) {
         why.clear();
@@ -308,10 +308,10 @@ std::optional<Packet> Decode(const uint8_t* data, size_t size, std::string* erro
     return packet;
 }
 
-bool InWindow(const Packet& packet, uint32_t confirmed) {
-    const auto near = [confirmed](uint64_t frame) {
-        return frame <= uint64_t(confirmed) + kFrameWindow &&
-               frame + kFrameWindow >= uint64_t(confirmed);
+bool InWindow(const Packet& packet, uint32_t settled) {
+    const auto near = [settled](uint64_t frame) {
+        return frame <= uint64_t(settled) + kFrameWindow &&
+               frame + kFrameWindow >= uint64_t(settled);
     };
     if (const Inputs* p = std::get_if<Inputs>(&packet)) {
         return near(p->first) && near(uint64_t(p->first) + p->bits.size() - 1) &&

@@ -13,7 +13,8 @@
 
 namespace net {
 
-constexpr uint8_t kProtocolVersion = 1;
+// 2: a refusal no longer repeats the version its header holds.
+constexpr uint8_t kProtocolVersion = 2;
 constexpr uint16_t kDefaultPort = 7650;
 
 // One side's input for one frame: the eight buttons of its record, bit i for the record's i-th
@@ -64,9 +65,9 @@ enum class RefuseReason : uint8_t {
     Busy = 5,     // the host already plays
 };
 
+// The refusing side's protocol version is the header's.
 struct Refuse {
     RefuseReason reason = RefuseReason::Version;
-    uint8_t theirVersion = kProtocolVersion;  // the refusing side's protocol version
 };
 
 // The inputs of the sender's side for frames first .. first + bits.size() - 1, with the frame
@@ -82,7 +83,7 @@ struct Inputs {
     std::vector<InputBits> bits;
 };
 
-// The state hash after a confirmed frame (every 60th).
+// The state hash after a settled frame (every 60th).
 struct StateHashNote {
     uint32_t frame = 0;
     uint32_t hash = 0;
@@ -108,8 +109,8 @@ std::vector<uint8_t> Encode(const Packet& packet);
 // was wrong.
 std::optional<Packet> Decode(const uint8_t* data, size_t size, std::string* error = nullptr);
 
-// True when the packet's frames are ones this session can use: beyond `confirmed` (the frames
+// True when the packet's frames are ones this session can use: beyond `settled` (the frames
 // both sides have settled) by at most kFrameWindow, and not more than kFrameWindow behind.
-bool InWindow(const Packet& packet, uint32_t confirmed);
+bool InWindow(const Packet& packet, uint32_t settled);
 
 }  // namespace net

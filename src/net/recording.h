@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "archive/recording_file.h"
 #include "net/session.h"
-#include "replay/recording_file.h"
 #include "shell/checkpoint.h"
 
 namespace net {
@@ -27,7 +27,7 @@ class OnlineRecording : public OnlineObserver {
     template <typename... Values>
     void Line(const char* format, Values... values);
 
-    replay::RecordingWriter file_;
+    gamefiles::RecordingWriter file_;
     bool stopTold_ = false;
     CheckpointSchedule schedule_;
     uint32_t last_ = 0;

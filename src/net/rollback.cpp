@@ -118,25 +118,25 @@ void RollbackCore::RunAgainFrom(uint32_t from) {
 }
 
 void RollbackCore::SettleFrame(uint32_t frame) {
-    if (confirmHook_) {
+    if (settledHook_) {
         const InputBits bits[2] = {BestInput(0, frame), BestInput(1, frame)};
         if (frame == lastRun_) {
-            confirmHook_(frame, bits);
+            settledHook_(frame, bits);
         } else {
             // The state after `frame` is the one saved before the next.
             SaveGameState(scratch_);
             LoadGameState(SavedBefore(frame + 1));
-            confirmHook_(frame, bits);
+            settledHook_(frame, bits);
             LoadGameState(scratch_);
         }
     }
-    confirmed_ = frame;
+    settled_ = frame;
     if (inBattle_) rerun::Confirm(frame);
 }
 
 void RollbackCore::Settle() {
     const uint32_t known = std::min(known_[0], known_[1]);
-    while (confirmed_ < lastRun_ && confirmed_ + 1 <= known) SettleFrame(confirmed_ + 1);
+    while (settled_ < lastRun_ && settled_ + 1 <= known) SettleFrame(settled_ + 1);
 }
 
 // Runs the frame in silence and goes back: true when it would leave the battle.

@@ -57,14 +57,14 @@ class RollbackCore {
     // The frame that will run (or ran last), from 1.
     uint32_t Frame() const { return lastRun_; }
     // Frames whose inputs and state are settled on both machines.
-    uint32_t Confirmed() const { return confirmed_; }
+    uint32_t Settled() const { return settled_; }
     // After the session's last frame: settles what can be settled and closes the battle.
     void Finish();
 
     // Called for every settled frame in order, with both sides' input bits of the frame and
     // the game state after it loaded.
-    using ConfirmHook = std::function<void(uint32_t frame, const InputBits (&bits)[2])>;
-    void SetConfirmHook(ConfirmHook hook) { confirmHook_ = std::move(hook); }
+    using SettledHook = std::function<void(uint32_t frame, const InputBits (&bits)[2])>;
+    void SetSettledHook(SettledHook hook) { settledHook_ = std::move(hook); }
     const SharedControls& Controls() const { return controls_; }
     const CoreFigures& Figures() const { return figures_; }
 
@@ -89,7 +89,7 @@ class RollbackCore {
     std::vector<InputBits> used_;  // the other side's bits each frame last ran with
     uint32_t remoteSide_ = 1;
     uint32_t lastRun_ = 0;
-    uint32_t confirmed_ = 0;
+    uint32_t settled_ = 0;
     uint32_t firstWrong_ = 0;  // earliest frame that ran on a wrong guess (0: none)
     bool inBattle_ = false;
     uint32_t battleStart_ = 0;
@@ -97,7 +97,7 @@ class RollbackCore {
     SavedGameState scratch_;
     SharedControls controls_{};
     CoreFigures figures_;
-    ConfirmHook confirmHook_;
+    SettledHook settledHook_;
 };
 
 }  // namespace net

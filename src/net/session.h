@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "net/handshake.h"
 #include "net/link.h"
+#include "net/overlay.h"
 #include "net/protocol.h"
 #include "net/rollback.h"
 
@@ -32,49 +34,20 @@ struct OnlineOptions {
     // and the message's own frame included.
     int joinTimeoutMs = 8000;
     uint8_t protocolVersion = kProtocolVersion;  // tests of the handshake speak another
-    uint32_t upsetFrame = 0;  // tests of the desync report: this side's game is changed there
-};
-
-enum class OnlineEnd {
-    Finished,        // a player left, a selection was cancelled, the chosen battle was over
-    WindowClosed,    // this machine's window was closed
-    GaveUp,          // Escape before anybody came, or while waiting for the other player
-    CannotOpen,      // no socket, no such host
-    NobodyAnswered,  // a join that found nobody
-    Refused,         // the handshake failed (either side refused)
-    OtherLeft,       // the other player left or closed the game
-    TimedOut,        // the other player stopped answering
-    OutOfStep,       // the two games went out of step (a report was written)
-    Broken,          // the other machine sent what this game cannot read
-};
-
-// What both machines start from.
-struct OnlineStart {
-    int localSide = 0;
-    uint64_t seed = 0;
-    uint8_t noTimeLimit = 0;
-    uint8_t inputDelay[2] = {2, 2};
-    uint8_t computerLevel[2] = {0, 0};
-    std::optional<ChosenBattle> battle;
 };
 
 class OnlineObserver {
   public:
     virtual ~OnlineObserver() = default;
     virtual void Started(const OnlineStart& /*start*/) {}
+    // The live game is about to run `frame` with both sides' controls in place, after this
+    // side's wait for the other: tests of the desync report change the game here, as a game
+    // that went its own way would.
+    virtual void FrameRunning(uint32_t /*frame*/) {}
     // A frame both machines have settled, in order, with both sides' input bits; the game
     // state after it is loaded.
     virtual void FrameSettled(uint32_t /*frame*/, const InputBits (&/*bits*/)[2]) {}
     virtual void Ended(OnlineEnd /*end*/, const std::string& /*message*/) {}
-};
-
-// The figures the overlay (F3) shows.
-struct OnlineFigures {
-    int roundTripMs = 0;
-    int inputDelay = 0;
-    int lostPercent = 0;
-    int timeSyncWaits = 0;
-    CoreFigures core;
 };
 
 // Runs the whole online game and reports through `gameState` as a mode does: 10 on to the
@@ -91,8 +64,5 @@ void ReplayOnlineGame(const RecordedSession& session, OnlineObserver* observer);
 
 // The figures of the last online game, as the overlay shows them.
 OnlineFigures LastOnlineFigures();
-
-// The text shown for each end ("" for a normal one).
-std::string EndMessage(OnlineEnd end, const std::string& detail);
 
 }  // namespace net

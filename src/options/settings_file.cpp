@@ -1,6 +1,7 @@
 #include "options/settings_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,46 +14,16 @@
 #include <iterator>
 #include <map>
 
+#include "options/settings_lines.h"
+
 namespace {
 
-enum class Section {
-    None,
-    Unknown,
-    Sound,
-    Display,
-    Battle,
-    Keyboard1,
-    Keyboard2,
-    Joypad1,
-    Joypad2
-};
-
-struct SectionName {
-    const char* name;
-    Section section;
-};
-constexpr SectionName kSections[] = {
-    {"sound", Section::Sound},          {"display", Section::Display},
-    {"battle", Section::Battle},        {"keyboard 1", Section::Keyboard1},
-    {"keyboard 2", Section::Keyboard2}, {"joypad 1", Section::Joypad1},
-    {"joypad 2", Section::Joypad2},
-};
+using settingsfile::Lower;
+using settingsfile::Section;
+using settingsfile::Trim;
 
 // The messages of one damaged file stop after this many lines.
 constexpr size_t kMaxReportedLines = 20;
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = char(std::tolower((unsigned char)c));
-    return lower;
-}
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return Lower(a) == Lower(b);
@@ -113,22 +84,33 @@ class Reader {
 
     void Line(int number, std::string_view text) {
         number_ = number;
-        if (text.size() > kMaxSettingsIniLine) return Skip("the line is too long");
-        text = Trim(text.substr(0, text.find('#')));
-        if (text.empty()) return;
-        if (text.front() == '[') return Header(text);
-        const size_t equals = text.find('=');
-        if (equals == std::string_view::npos) return Skip("not a 'name = value' line");
-        const std::string name = Lower(Trim(text.substr(0, equals)));
-        const std::string_view value = Trim(text.substr(equals + 1));
+        const settingsfile::Line line = settingsfile::ReadLine(text);
+        switch (line.kind) {
+            case settingsfile::Line::Kind::Blank:
+                return;
+            case settingsfile::Line::Kind::TooLong:
+                return Skip("the line is too long");
+            case settingsfile::Line::Kind::Header:
+                return Header(line.name);
+            case settingsfile::Line::Kind::BadHeader:
+                return Skip("a section name must end with ']'");
+            case settingsfile::Line::Kind::NotASetting:
+                return Skip("not a 'name = value' line");
+            case settingsfile::Line::Kind::Setting:
+                break;
+        }
+        const std::string& name = line.name;
         if (section_ == Section::None) return Skip("a setting before the first [section]");
         if (section_ == Section::Unknown) return Skip("in an unknown section");
         const std::string key = std::to_string(int(section_)) + "/" + name;
-        if (auto earlier = seen_.find(key); earlier != seen_.end()) {
+        if (auto earlier = out_.takenFrom.find(key); earlier != out_.takenFrom.end()) {
             return Skip("'" + Printable(name) + "' was set on line " +
                         std::to_string(earlier->second) + " already");
         }
-        if (Setting(name, value)) seen_[key] = number;
+        if (Setting(name, line.value)) {
+            out_.takenFrom[key] = number;
+            ++out_.settingLines;
+        }
     }
 
     // The keyboard and joypad lines, checked against each other once all are read.
@@ -140,16 +122,12 @@ class Reader {
   private:
     void Skip(const std::string& why) { out_.skipped.push_back({number_, why}); }
 
-    void Header(std::string_view text) {
-        if (text.back() != ']') return Skip("a section name must end with ']'");
-        std::string name = Lower(Trim(text.substr(1, text.size() - 2)));
-        for (const SectionName& known : kSections) {
-            if (name == known.name) {
-                section_ = known.section;
-                return;
-            }
+    void Header(const std::string& name) {
+        section_ = settingsfile::SectionNamed(name);
+        if (section_ != Section::Unknown) {
+            ++out_.settingLines;
+            return;
         }
-        section_ = Section::Unknown;
         Skip("unknown section [" + Printable(name) + "]");
     }
 
@@ -316,14 +294,9 @@ class Reader {
     ParsedSettingsIni& out_;
     int number_ = 0;
     Section section_ = Section::None;
-    std::map<std::string, int> seen_;
     std::vector<BindingLine> keyLines_;
     std::vector<BindingLine> padLines_;
 };
-
-std::string_view OnOff(bool on) {
-    return on ? "on" : "off";
-}
 
 std::string SystemError(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
@@ -376,39 +349,6 @@ ParsedSettingsIni ParseSettingsIni(std::string_view text) {
     std::stable_sort(out.skipped.begin(), out.skipped.end(),
                      [](const SkippedLine& a, const SkippedLine& b) { return a.line < b.line; });
     return out;
-}
-
-std::string SettingsIniText(const Options& o) {
-    std::string text =
-        "# Skyduel's settings, written by the options screen (O on the title). A line the game\n"
-        "# cannot read is skipped, with a message on the terminal; every other line still "
-        "counts.\n"
-        "# full_screen and time_limit, when present, count over the first line of readme.txt.\n"
-        "\n[sound]\n";
-    text += "music = " + std::to_string(o.musicVolume) + "\n";
-    text += "effects = " + std::to_string(o.effectsVolume) + "\n";
-    text += "\n[display]\n";
-    if (o.fullScreen) text += "full_screen = " + std::string(OnOff(*o.fullScreen)) + "\n";
-    text += "integer_scale = " + std::string(OnOff(o.integerScale)) + "\n";
-    text += std::string("look = ") + (o.look == Look::Painted ? "painted" : "classic") + "\n";
-    text += "\n[battle]\n";
-    if (o.noTimeLimit) text += "time_limit = " + std::string(OnOff(!*o.noTimeLimit)) + "\n";
-    for (int side = 0; side < 2; ++side) {
-        text += "\n[keyboard " + std::to_string(side + 1) + "]\n";
-        for (Control control : kControlsInOrder) {
-            text += std::string(ControlFileName(control)) + " = " +
-                    KeyListText(o.keys.keys[side][control], "none") + "\n";
-        }
-    }
-    for (int pad = 0; pad < 2; ++pad) {
-        text += "\n[joypad " + std::to_string(pad + 1) + "]\n";
-        for (int i = 0; i < kPadControls; ++i) {
-            const int button = o.pads[pad].button[i];
-            text += std::string(ControlFileName(kControlJump + i)) + " = " +
-                    (button == 0 ? "none" : PadButtonName(button)) + "\n";
-        }
-    }
-    return text;
 }
 
 std::string SettingsFilePath() {
@@ -471,30 +411,152 @@ void LoadSettingsFile(const std::string& path, Options& options, std::string& re
     }
 }
 
-bool SaveSettingsFile(const std::string& path, const Options& options, std::string& error) {
+namespace {
+
+// The file the settings go to: a settings file kept elsewhere behind a link stays there, and
+// the link is not replaced.
+std::filesystem::path SaveTarget(const std::string& path) {
     namespace fs = std::filesystem;
-    // A settings file kept elsewhere behind a link stays there: the link is not replaced.
     std::error_code ignored;
     fs::path target = fs::is_symlink(path, ignored) ? fs::canonical(path, ignored) : fs::path();
-    if (target.empty()) target = path;
-    const std::string folder = target.parent_path().string();
-    if (!MakeFolders(folder, error)) return false;
-    std::string temporary = (target.parent_path() / ".settings.ini.XXXXXX").string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = SystemError("cannot write in", folder);
+    return target.empty() ? fs::path(path) : target;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".settings.ini.";
+
+// ".settings.ini." and the six letters or digits mkstemp puts in place of XXXXXX.
+bool TemporaryName(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + 6 ||
+        name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) {
         return false;
     }
+    const std::string_view tail = name.substr(kTemporaryPrefix.size());
+    return std::all_of(tail.begin(), tail.end(),
+                       [](char c) { return std::isalnum((unsigned char)c); });
+}
+
+// The file that is there now, if any: its text and its mode. False with the reason when it
+// must be left as it is.
+struct Existing {
+    bool there = false;
+    std::string text;
+    mode_t mode = 0644;
+};
+
+bool ReadExisting(const std::string& path, Existing& existing, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        error = SystemError("cannot read", path) + "; it is left as it is";
+        return false;
+    }
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0;
+    if (!ok) error = SystemError("cannot read", path);
+    if (ok && !S_ISREG(info.st_mode)) {
+        error = path + " is not a regular file; it is left as it is";
+        ok = false;
+    }
+    char buffer[4096];
+    while (ok && existing.text.size() <= kMaxSettingsFileBytes) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        if (n < 0) {
+            error = SystemError("cannot read", path) + "; it is left as it is";
+            ok = false;
+        } else {
+            existing.text.append(buffer, size_t(n));
+        }
+    }
+    close(fd);
+    if (ok && existing.text.size() > kMaxSettingsFileBytes) {
+        error = path + " is larger than a settings file can be; it is left as it is";
+        ok = false;
+    }
+    existing.there = ok;
+    existing.mode = info.st_mode & 0777;
+    return ok;
+}
+
+// A file with lines in it none of which reads as a setting is not a settings file (a link that
+// leads to the player's notes): saving would put the settings in its place.
+bool HoldsNoSettings(const std::string& text) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return false;
+    return ParseSettingsIni(text).settingLines == 0;
+}
+
+// A new temporary file beside `target`, locked for as long as it is open, so that another
+// game's clean-up (RemoveStaleSaves) leaves it alone. -1 with the reason in `error`.
+int OpenTemporary(const std::filesystem::path& target, std::string& temporary, std::string& error) {
+    // A clean-up may remove the file between its making and its lock: then it is made again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        temporary = (target.parent_path() / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            error = SystemError("cannot write in", target.parent_path().string());
+            return -1;
+        }
+        struct stat info {};
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+        close(fd);
+    }
+    error = "cannot keep a temporary file in " + target.parent_path().string();
+    return -1;
+}
+
+}  // namespace
+
+void RemoveStaleSaves(const std::string& path) {
+    if (path.empty()) return;
+    const std::filesystem::path folder = SaveTarget(path).parent_path();
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+        const std::string name = entry.path().filename().string();
+        if (!TemporaryName(name)) continue;
+        const std::string file = entry.path().string();
+        struct stat seen {};
+        if (lstat(file.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) continue;
+        const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // Unlocked: the save that made it is gone (a lock lasts as long as its process).
+        if (fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev &&
+            opened.st_ino == seen.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlink(file.c_str());
+        }
+        close(fd);
+    }
+}
+
+bool SaveSettingsFile(const std::string& path, const Options& options, std::string& error) {
+    const std::filesystem::path target = SaveTarget(path);
+    const std::string folder = target.parent_path().string();
+    if (!MakeFolders(folder, error)) return false;
+    RemoveStaleSaves(path);
+    Existing existing;
+    if (!ReadExisting(target.string(), existing, error)) return false;
+    if (existing.there && HoldsNoSettings(existing.text)) {
+        error = target.string() +
+                " holds no settings (none of its lines reads as one); it is "
+                "left as it is";
+        return false;
+    }
+    std::string temporary;
+    const int fd = OpenTemporary(target, temporary, error);
+    if (fd < 0) return false;
     std::string failed;
-    if (!WriteAll(fd, SettingsIniText(options)) || fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
+    if (!WriteAll(fd, SettingsIniText(options, existing.text)) || fchmod(fd, existing.mode) != 0 ||
+        fsync(fd) != 0) {
         failed = SystemError("cannot write", temporary);
     }
-    if (close(fd) != 0 && failed.empty()) failed = SystemError("cannot write", temporary);
+    // Renamed while still open and locked, so no clean-up can take it before.
     if (failed.empty() && rename(temporary.c_str(), target.c_str()) != 0) {
         failed = SystemError("cannot replace", target.string());
     }
+    if (!failed.empty()) unlink(temporary.c_str());
+    close(fd);
     if (!failed.empty()) {
-        unlink(temporary.c_str());
         error = failed;
         return false;
     }

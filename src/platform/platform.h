@@ -116,8 +116,10 @@ uint32_t ReadPadState(int source);
 
 // Keyboard scan codes the game reads directly.
 constexpr int kKeyEscape = 1;
+constexpr int kKeyDigit1 = 2;  // the digit keys 1..9 are 2..10
 constexpr int kKeyQ = 16;
 constexpr int kKeyW = 17;
+constexpr int kKeyT = 20;
 constexpr int kKeyO = 24;
 constexpr int kKeyEnter = 28;  // either Enter key; not while Alt is held (Alt+Enter is full screen)
 // The first player's fourth button: left Shift, or the key the player bound in its place.

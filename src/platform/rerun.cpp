@@ -26,7 +26,6 @@ struct Journal {
     int frame = 0;
     std::vector<Entry> kept;    // entries of frames that stand
     std::vector<Entry> undone;  // entries of rewound frames, until taken again or dropped
-    Figures figures;
     backend::Operations ops{};
     bool registered = false;
 };
@@ -56,10 +55,7 @@ void DropUndone() {
                 FreeForReal(e.kind, e.handle);
                 break;
             case What::Sound:
-                if (e.started && e.play >= 0 && j.registered) {
-                    j.ops.stopSound(e.play);
-                    ++j.figures.stoppedSounds;
-                }
+                if (e.started && e.play >= 0 && j.registered) j.ops.stopSound(e.play);
                 break;
             case What::Music:
                 if (e.started && j.registered) j.ops.stopMusic();
@@ -77,7 +73,6 @@ void StartLate() {
         if (e.started || !j.registered) continue;
         if (e.what == What::Sound) {
             e.play = j.ops.playSound(e.handle);
-            ++j.figures.lateStarts;
         } else if (e.what == What::Music) {
             j.ops.playMusic(e.path.c_str(), e.playType);
         } else {
@@ -134,7 +129,6 @@ void Begin() {
     if (j.active) End();
     j.active = true;
     j.frame = 0;
-    j.figures = Figures{};
 }
 
 void End() {
@@ -148,10 +142,6 @@ void End() {
     j.kept.clear();
     j.active = false;
     j.silent = false;
-}
-
-bool Active() {
-    return J().active;
 }
 
 void StartFrame(int frame) {
@@ -189,15 +179,6 @@ void Confirm(int frame) {
         if (e->what == What::Free) FreeForReal(e->kind, e->handle);
     }
     j.kept.erase(j.kept.begin(), later);
-}
-
-Figures CurrentFigures() {
-    const Journal& j = J();
-    Figures figures = j.figures;
-    figures.heldFrees = int(std::count_if(j.kept.begin(), j.kept.end(),
-                                          [](const Entry& e) { return e.what == What::Free; }));
-    figures.undoneEntries = int(j.undone.size());
-    return figures;
 }
 
 namespace backend {

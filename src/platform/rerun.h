@@ -22,7 +22,6 @@ namespace rerun {
 // frees still waiting, frees what undone frames loaded, and forgets the rest.
 void Begin();
 void End();
-bool Active();
 
 // The frame about to run (its loads, frees and sounds are noted under it).
 void StartFrame(int frame);
@@ -36,15 +35,6 @@ void Rewind(int frame);
 void FinishRerun();
 // Frames up to `frame` will never run again: their frees happen now.
 void Confirm(int frame);
-
-// What the journal holds now, for tests and the network figures.
-struct Figures {
-    int heldFrees = 0;      // frees waiting for their frame to be confirmed
-    int undoneEntries = 0;  // loads and sounds of undone frames not yet taken again
-    int lateStarts = 0;     // sounds started late by re-runs, since Begin
-    int stoppedSounds = 0;  // sounds stopped because their frame did not recur, since Begin
-};
-Figures CurrentFigures();
 
 namespace backend {
 

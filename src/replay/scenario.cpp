@@ -84,6 +84,87 @@ bool ParseBattle(const std::vector<std::string>& words, BattleLine& battle, std:
         error);
 }
 
+bool ParseTrainingSetup(const std::vector<std::string>& words, TrainingLine& t,
+                        std::string& error) {
+    return ParseAssignments(
+        words,
+        [&](const std::string& name, const std::string& value, std::string& err) {
+            static const char* const kDummies[] = {"still", "walk", "away",     "jump",  "cpu1",
+                                                   "cpu2",  "cpu3", "playback", "record"};
+            int number = 0;
+            if (name == "dummy") {
+                for (const char* d : kDummies) {
+                    if (value == d) return t.dummy = value, true;
+                }
+                return err =
+                           "dummy must be still, walk, away, jump, cpu1, cpu2, cpu3, "
+                           "playback or record",
+                       false;
+            }
+            if (name == "order" && (value == "loop" || value == "random")) {
+                return t.randomSlot = value == "random", true;
+            }
+            if (name == "hp" && (value == "refill" || value == "knockout")) {
+                return t.hpAtKnockOut = value == "knockout", true;
+            }
+            if (name == "gauges" && (value == "full" || value == "fall")) {
+                return t.gaugesAsTheyFall = value == "fall", true;
+            }
+            if (!ParseInt(value, number))
+                return err = "bad or out-of-range '" + name + "=" + value + "'", false;
+            if (name == "field" && number >= 0 && number <= 9)
+                t.field = number;
+            else if (name == "p0" && number >= 1 && number <= 5)
+                t.character[0] = number;
+            else if (name == "p1" && number >= 1 && number <= 5)
+                t.character[1] = number;
+            else if (name == "slot" && number >= 1 && number <= 4)
+                t.slot = number;
+            else
+                return err = "bad or out-of-range '" + name + "=" + value + "'", false;
+            return true;
+        },
+        error);
+}
+
+// "training save FRAME" and the other actions, or "training overlay on|off [FRAME]".
+bool ParseTrainingAction(const std::vector<std::string>& words, TrainingLine& t,
+                         std::string& error) {
+    static const char* const kActions[] = {"save", "restore", "reset", "step",  "go",  "record",
+                                           "stop", "slow1",   "slow2", "slow4", "menu"};
+    int frame = 0;
+    if (words[1] == "overlay") {
+        if (words.size() < 3 || words.size() > 4 || (words[2] != "on" && words[2] != "off") ||
+            (words.size() == 4 && (!ParseInt(words[3], frame) || frame < 1))) {
+            return error = "training overlay takes on or off and an optional frame", false;
+        }
+        if (words.size() == 3) {
+            t.shapes = words[2] == "on";
+        } else {
+            t.actions.push_back({frame, words[2] == "on" ? "shapes" : "noshapes"});
+        }
+        return true;
+    }
+    for (const char* a : kActions) {
+        if (words[1] != a) continue;
+        if (words.size() != 3 || !ParseInt(words[2], frame) || frame < 1) {
+            return error = "training " + words[1] + " takes a frame number", false;
+        }
+        t.actions.push_back({frame, words[1]});
+        return true;
+    }
+    return error = "unknown training action '" + words[1] + "'", false;
+}
+
+bool ParseTraining(const std::vector<std::string>& words, std::optional<TrainingLine>& t,
+                   std::string& error) {
+    if (!t) t = TrainingLine{};
+    if (words.size() >= 2 && words[1].find('=') == std::string::npos) {
+        return ParseTrainingAction(words, *t, error);
+    }
+    return ParseTrainingSetup(words, *t, error);
+}
+
 bool ParseStory(const std::vector<std::string>& words, StoryLine& story, std::string& error) {
     return ParseAssignments(
         words,
@@ -340,6 +421,8 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         BattleLine battle;
         if (!ParseBattle(words, battle, error)) return false;
         out.battle = battle;
+    } else if (directive == "training") {
+        if (!ParseTraining(words, out.training, error)) return false;
     } else if (directive == "story") {
         StoryLine story;
         if (!ParseStory(words, story, error)) return false;

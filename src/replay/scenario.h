@@ -36,6 +36,24 @@ struct StoryLine {
     std::optional<int> hp[2];
 };
 
+// Training with a dummy (see docs/SIMULATOR.md): the setup, then what is done on which frame.
+struct TrainingLine {
+    int field = 0;
+    int character[2] = {1, 2};
+    std::string dummy = "still";  // still walk away jump cpu1 cpu2 cpu3 playback record
+    int slot = 1;                 // 1..4
+    bool randomSlot = false;
+    bool hpAtKnockOut = false;
+    bool gaugesAsTheyFall = false;
+    bool shapes = false;
+    struct Act {
+        int frame;
+        // save restore reset step go record stop slow1 slow2 slow4 shapes noshapes menu
+        std::string what;
+    };
+    std::vector<Act> actions;
+};
+
 struct JoypadChange {
     int frame;
     int count;
@@ -92,6 +110,7 @@ struct Scenario {
     std::vector<PadHoldLine> pads;
     std::optional<BattleLine> battle;
     std::optional<StoryLine> story;
+    std::optional<TrainingLine> training;
     bool traceBattle = false;
     bool traceScreens = false;
     std::vector<Screenshot> screenshots;

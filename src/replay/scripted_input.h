@@ -3,22 +3,17 @@
 // frame costs what changes in it, however long the recording.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/replay_script.h"
 #include "replay/scenario.h"
 
 namespace replay {
 
-struct ScriptedFrame {
-    std::bitset<size_t(GameKey::Count)> keys;  // the keys held, by GameKey
-    uint32_t pads[2] = {};                     // joypads 1 and 2; 0 for one not attached
-    int joypads = 0;
-
-    bool operator==(const ScriptedFrame&) const = default;
-};
+// One frame of input as a backend replays it.
+using ScriptedFrame = platform::ScriptedFrame;
 
 class ScriptedInput {
   public:

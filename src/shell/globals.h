@@ -25,7 +25,9 @@ extern int16_t titleCursorY;        // y of the title arrow: the item's identity
 // x of the continue screen's arrow; the title start resets it.
 extern int16_t continueCursorX;
 
-// Which screen's loop is running: the simulator's screen trace reads it, the game never does.
+// Which screen's loop is running. The game's own rules never branch on it; what watches the game
+// does: the simulator's screen trace, the replay checkpoints, online play (which runs frames
+// again only in a battle), and the options screen, which puts back the screen it was opened from.
 enum ScreenId : uint8_t {
     kScreenNone,
     kScreenTitle,

@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 namespace {
-constexpr int64_t kFrameMilliseconds = 16;
 void (*frameStartHook)() = nullptr;
 }  // namespace
 

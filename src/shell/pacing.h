@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The least time between the starts of two frames.
+constexpr int64_t kFrameMilliseconds = 16;
+
 // Called by every frame's pacing once the 16 ms are up, before the back buffer is cleared:
 // online play waits there for the other machine and runs frames again (nullptr: nothing).
 void SetFrameStartHook(void (*hook)());

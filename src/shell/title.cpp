@@ -10,6 +10,7 @@
 namespace {
 
 void (*optionsScreen)() = nullptr;
+void (*trainingScreen)() = nullptr;
 
 enum MenuLevel : int16_t { kTopMenu = 0, kVersusMenu = 1, kOnePlayerMenu = 2 };
 
@@ -120,7 +121,23 @@ void DrawOptionsHint(int font) {
                      MakeColor(20, 20, 40), false);
 }
 
+// Joypad 1's Start (its button 10), which pauses a battle and means nothing on the title.
+constexpr uint32_t kPadBitStart = 1u << 13;
+
+bool TrainingKeyHeld() {
+    return IsKeyDown(kKeyT) || (ReadPadState(kPadJoypad1) & kPadBitStart) != 0;
+}
+
+void DrawTrainingHint(int font) {
+    DrawTextWithFont(24, 574, "T or Start: training", MakeColor(255, 255, 255), font,
+                     MakeColor(20, 20, 40), false);
+}
+
 }  // namespace
+
+void SetTrainingScreen(void (*runTraining)()) {
+    trainingScreen = runTraining;
+}
 
 void SetOptionsScreen(void (*runOptions)()) {
     optionsScreen = runOptions;
@@ -130,8 +147,10 @@ void RunTitleMenu() {
     currentScreen = kScreenTitle;
     FramePacer pacer;
     ReleaseLatch up, down, decide, cancel, options;
-    const int hintFont =
-        optionsScreen ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
+    ReleaseLatch training;
+    const int hintFont = optionsScreen || trainingScreen
+                             ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false)
+                             : -1;
     while (gameState < kStateQuit) {
         // A closed window ends the menu, but the frame is still finished and shown.
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -146,9 +165,18 @@ void RunTitleMenu() {
         if (cancel.Released(in.buttonB)) Cancel();
         const bool openOptions =
             optionsScreen && gameState == kStateTitle && options.Released(OptionsKeyHeld());
+        const bool openTraining = trainingScreen && gameState == kStateTitle &&
+                                  titleMenuLevel == kTopMenu && training.Released(TrainingKeyHeld());
         DrawTitle();
         if (optionsScreen) DrawOptionsHint(hintFont);
+        if (trainingScreen) DrawTrainingHint(hintFont);
         PresentFrame();
+        if (openTraining) {
+            PlaySoundSlot(kSoundDecide);
+            trainingScreen();
+            if (gameState < kStateQuit) gameState = kStateBackToTitle;
+            continue;
+        }
         if (openOptions) {
             PlaySoundSlot(kSoundDecide);
             optionsScreen();

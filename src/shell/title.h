@@ -9,3 +9,8 @@ void RunTitleMenu();
 // line at the foot of the title saying so. Without one (nullptr, the default) the title shows
 // no hint and opens nothing.
 void SetOptionsScreen(void (*runOptions)());
+
+// Training, opened by T or joypad 1's Start from the top menu, with its own entry in the hint
+// line. nullptr (the default): no entry, nothing opens. It runs its own screens and returns
+// with `gameState` 10 (the title starts again) or 1.
+void SetTrainingScreen(void (*runTraining)());

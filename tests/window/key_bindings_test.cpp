@@ -10,15 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 
+#include "archive/recording_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/pad_bits.h"
 #include "platform/sdl/record.h"
-#include "replay/recording_file.h"
 
 namespace {
 
@@ -85,6 +86,29 @@ TEST_F(WindowKeys, TheSecondSideHasItsOwnKeysAndCollidesWithNoneOfTheFirst) {
         Frame(c.keys);
         EXPECT_EQ(ReadPadState(kPadKeyboard), c.first);
         EXPECT_EQ(ReadPadState(kPadKeyboard2), c.second);
+    }
+}
+
+// Every screen's frame asks for the window's messages, waits out its 16 ms, then reads the
+// controls: a key that went down during the wait belongs to this frame, not the next one.
+TEST_F(WindowKeys, AKeyThatWentDownWhileTheFrameWaitedIsReadByThatFrame) {
+    struct Case {
+        SDL_Scancode key;
+        std::function<bool()> read;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_Z, [] { return ReadPadState(kPadKeyboard) == 1u << 4; }},
+        {SDL_SCANCODE_RETURN, [] { return IsKeyDown(kKeyEnter) == 1; }},
+        {SDL_SCANCODE_P, [] { return ReadKeyPressed() == GameKey::P; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.key));
+        Frame({});
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = c.key;
+        SDL_PushEvent(&event);  // after the frame's ProcessMessage, before its first read
+        EXPECT_TRUE(c.read());
     }
 }
 
@@ -176,7 +200,7 @@ TEST_F(WindowKeys, ARecordingNamesWhatTheGameReadByTheGamesOwnKeys) {
                               ("skyduel-keys-" + std::to_string(getpid()) + ".txt"))
                                  .string();
     std::filesystem::remove(path);
-    const replay::RecordingTarget target = replay::OpenRecordingFile(path, false);
+    const gamefiles::RecordingTarget target = gamefiles::OpenRecordingFile(path, false);
     ASSERT_GE(target.fd, 0) << target.error;
     ASSERT_TRUE(sdlrecord::StartRecording(target.fd, path, "0,0"));
     KeyboardBindings layout = kDefaultKeyboardBindings;

@@ -26,6 +26,7 @@
 #include "platform/sdl/record.h"
 #include "platform/sdl/replay.h"
 #include "replay/scenario.h"
+#include "replay/window_replay.h"
 #include "shell/entry.h"
 #include "shell/settings.h"
 
@@ -65,7 +66,9 @@ class ReplayViewer : public ::testing::Test {
     void Start(const sim::Scenario& recording, std::initializer_list<SDL_Scancode> keys = {}) {
         ResetGameState();
         std::string error;
-        ASSERT_TRUE(sdlreplay::StartReplay(recording, "golden.txt", error)) << error;
+        platform::ReplayScript script;
+        ASSERT_TRUE(replay::WindowReplayOf(recording, "golden.txt", script, error)) << error;
+        sdlreplay::StartReplay(std::move(script));
         OverrideSettingsLine(recording.settings);
         ASSERT_EQ(InitPlatform(), 0) << SDL_GetError();
         for (SDL_Scancode key : keys) PushKey(key, true);
@@ -168,7 +171,8 @@ TEST_F(ReplayViewer, OnlyRecordingsOfTheWindowReplay) {
     for (const auto& c : refused) {
         SCOPED_TRACE(c.text);
         std::string error;
-        EXPECT_FALSE(sdlreplay::StartReplay(Parse(c.text), "x.txt", error));
+        platform::ReplayScript script;
+        EXPECT_FALSE(replay::WindowReplayOf(Parse(c.text), "x.txt", script, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }

@@ -1,6 +1,7 @@
 // libFuzzer target over the options' settings file: any bytes as settings.ini's text. Whatever
 // it reads must be something the game would write again and read back the same, with every
-// value in its range and no key bound twice.
+// value in its range and no key bound twice; and saved over those bytes, it must read back the
+// same too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,5 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ParsedSettingsIni again = ParseSettingsIni(SettingsIniText(parsed.options));
     Check(again.skipped.empty());
     Check(again.options == parsed.options);
+    // Saved over the same text, whatever it holds, the options read back as they were saved.
+    const std::string_view old(reinterpret_cast<const char*>(data), size);
+    Check(ParseSettingsIni(SettingsIniText(parsed.options, old)).options == parsed.options);
     return 0;
 }

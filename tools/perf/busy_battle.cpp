@@ -1,42 +1,31 @@
 #include "busy_battle.h"
 
-#include "battle/selection.h"
+#include "battle/chosen_battle.h"
 #include "fighters/state.h"
 #include "platform/platform.h"
 #include "shell/entry.h"
-#include "shell/globals.h"
-#include "story/scenes.h"
 
 namespace perf {
 namespace {
 
-// Both sides driven by the computer, as the demonstration does.
-constexpr int16_t kComputerBothSides = 1000;
 constexpr int16_t kHardest = 3;
 constexpr int16_t kTopLevel = 15;
 // Power at the top level: (level + 5) * 32; the fourth special costs all of it.
 constexpr int16_t kFullPower = (kTopLevel + 5) * 32;
 constexpr int16_t kFullBoost = 320;
-
-constexpr int kBoss = 6;
 }  // namespace
 
 void PrepareBattle(const BattleScene& scene) {
     ResetGameState();
-    gameState = kStateStory;
-    noTimeLimitSetting = 1;
-    roundTimer = kNoTimeLimit;
-    difficulty = kHardest;
-    joypadCount = kComputerBothSides;
-    FillFighterRecord(0, scene.side0);
-    if (scene.side1 == kBoss) {
-        SetUpBossBattle();
-    } else {
-        FillFighterRecord(1, scene.side1);
-        fieldType = fieldTag = int16_t(scene.field);
-    }
-    // The versus selection leaves the default font at 30; the staff roll's lines use it.
-    SetDefaultFontSize(30);
+    BattleChoice choice;
+    choice.mode = BattleChoice::Mode::Story;
+    choice.noTimeLimit = true;
+    choice.difficulty = kHardest;
+    choice.joypads = kDemonstrationJoypads;
+    choice.character[0] = scene.side0;
+    choice.character[1] = scene.side1;
+    choice.field = scene.field;
+    StartChosenBattle(choice);
 }
 
 void KeepMovesFiring() {

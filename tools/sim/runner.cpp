@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/recording_file.h"
+#include "battle/chosen_battle.h"
 #include "battle/frame_loop.h"
 #include "battle/selection.h"
 #include "battle/session.h"
@@ -17,7 +19,6 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/checkpoint_replay.h"
-#include "replay/recording_file.h"
 #include "replay/scripted_input.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
@@ -25,6 +26,7 @@
 #include "shell/title.h"
 #include "story/driver.h"
 #include "story/scenes.h"
+#include "training/training.h"
 
 namespace sim {
 namespace {
@@ -139,28 +141,84 @@ void TakeSettingsLine(const Scenario&) {
 // One battle at once, run as a story battle runs: no selection before it, the continue screen
 // after a loss; the simulator ends when the session returns.
 void RunBattleLine(const BattleLine& battle, const Scenario& scenario) {
-    gameState = kStateStory;
-    TakeSettingsLine(scenario);
-    difficulty = int16_t(battle.difficulty);
-    joypadCount = int16_t(scenario.joypads);
-    FillFighterRecord(0, battle.character[0]);
-    if (battle.character[1] == 6) {
-        SetUpBossBattle();
-    } else {
-        FillFighterRecord(1, battle.character[1]);
-    }
-    for (int side = 0; side < 2; ++side) {
-        if (battle.hp[side]) fighters[side].hp = int16_t(*battle.hp[side]);
-    }
-    if (battle.character[1] != 6) fieldType = fieldTag = int16_t(battle.field);
+    BattleChoice choice;
+    choice.mode = BattleChoice::Mode::Story;
+    // readme.txt's line (the scenario's) with the player's options over it.
+    choice.noTimeLimit = EffectiveSettings().noTimeLimit;
+    choice.difficulty = int16_t(battle.difficulty);
     // Who drives the fighters: difficulty 0 is two humans; the demonstration value makes the
     // computer drive both sides.
-    if (battle.cpu == BattleLine::Cpu::None) difficulty = 0;
-    if (battle.cpu == BattleLine::Cpu::Both) joypadCount = 1000;
+    choice.humansOnly = battle.cpu == BattleLine::Cpu::None;
+    choice.joypads =
+        battle.cpu == BattleLine::Cpu::Both ? kDemonstrationJoypads : int16_t(scenario.joypads);
+    choice.character[0] = battle.character[0];
+    choice.character[1] = battle.character[1];
+    choice.field = battle.field;
+    choice.hp[0] = battle.hp[0];
+    choice.hp[1] = battle.hp[1];
     InitPlatform();
-    // The versus selection leaves the default font at 30; the staff roll's entries use it.
+    RunChosenBattle(choice);
+    ShutdownPlatform();
+}
+
+training::TrainingSetup TrainingSetupOf(const TrainingLine& line) {
+    using training::DummyMode;
+    static const std::pair<const char*, DummyMode> kModes[] = {
+        {"still", DummyMode::Still},    {"walk", DummyMode::WalkToward},
+        {"away", DummyMode::WalkAway},  {"jump", DummyMode::Jump},
+        {"cpu1", DummyMode::Computer1}, {"cpu2", DummyMode::Computer2},
+        {"cpu3", DummyMode::Computer3}, {"playback", DummyMode::Playback},
+        {"record", DummyMode::Still},
+    };
+    training::TrainingSetup setup;
+    setup.field = line.field;
+    setup.character[0] = line.character[0];
+    setup.character[1] = line.character[1];
+    for (const auto& [name, mode] : kModes) {
+        if (line.dummy == name) setup.dummy.mode = mode;
+    }
+    setup.recordAtStart = line.dummy == "record";
+    setup.dummy.slot = line.slot - 1;
+    setup.dummy.order =
+        line.randomSlot ? training::PlaybackOrder::RandomSlot : training::PlaybackOrder::LoopSlot;
+    setup.hp = line.hpAtKnockOut ? training::HpRefill::AtKnockOut : training::HpRefill::OnceFree;
+    setup.gauges =
+        line.gaugesAsTheyFall ? training::GaugeRefill::AsTheyFall : training::GaugeRefill::Full;
+    setup.shapes = line.shapes;
+    return setup;
+}
+
+training::Action TrainingActionOf(const std::string& what) {
+    using training::Action;
+    static const std::pair<const char*, Action> kActions[] = {
+        {"save", Action::Save},    {"restore", Action::Restore}, {"reset", Action::Reset},
+        {"step", Action::Step},    {"go", Action::Go},           {"record", Action::Record},
+        {"stop", Action::Record},  {"slow1", Action::Speed1},    {"slow2", Action::Speed2},
+        {"slow4", Action::Speed4}, {"shapes", Action::ShapesOn}, {"noshapes", Action::ShapesOff},
+        {"menu", Action::Menu},
+    };
+    for (const auto& [name, action] : kActions) {
+        if (what == name) return action;
+    }
+    return Action::Menu;
+}
+
+// Training at once with the scenario's fighters, field and dummy; its actions happen on their
+// frames as the training keys would make them. The simulator ends when training is left.
+void RunTrainingLine(const TrainingLine& line, const Scenario& scenario) {
+    TakeSettingsLine(scenario);
+    joypadCount = int16_t(scenario.joypads);
+    training::SetScript([&line](std::vector<training::Action>& actions) {
+        for (const TrainingLine::Act& act : line.actions) {
+            if (act.frame == headless::CurrentFrame()) {
+                actions.push_back(TrainingActionOf(act.what));
+            }
+        }
+    });
+    InitPlatform();
     SetDefaultFontSize(30);
-    RunBattleSession();
+    training::RunTrainingBattle(TrainingSetupOf(line));
+    training::SetScript(nullptr);
     ShutdownPlatform();
 }
 
@@ -209,7 +267,7 @@ class NetRun : public net::OnlineObserver {
 
     // The simulator's own runs may write the same file again.
     bool Record(const std::string& path) {
-        const replay::RecordingTarget target = replay::OpenRecordingFile(path, true);
+        const gamefiles::RecordingTarget target = gamefiles::OpenRecordingFile(path, true);
         if (target.fd < 0) {
             std::cerr << "skyduel-sim: cannot record into " << path << ": " << target.error << "\n";
             return false;
@@ -218,6 +276,13 @@ class NetRun : public net::OnlineObserver {
     }
     void Started(const net::OnlineStart& start) override {
         if (recording_) recording_->Started(start);
+    }
+    // Tests of the desync report: a value of no use to the battle (the last field object)
+    // differs from the scenario's frame on, as a game that went its own way would.
+    void FrameRunning(uint32_t frame) override {
+        if (scenario_.net.upsetFrame != 0 && frame == uint32_t(scenario_.net.upsetFrame)) {
+            ++fieldObjects[kFieldObjectCount - 1].clock;
+        }
     }
     void FrameSettled(uint32_t frame, const net::InputBits (&bits)[2]) override {
         lastFrame_ = int(frame);
@@ -300,7 +365,6 @@ net::OnlineOptions OnlineOptionsOf(const Scenario& scenario) {
     options.seed = scenario.seed ? scenario.seed : 1;
     options.battle = ChosenBattleOf(scenario);
     if (line.protocolVersion) options.protocolVersion = uint8_t(line.protocolVersion);
-    options.upsetFrame = uint32_t(line.upsetFrame);
     options.lossy.on = line.lossy;
     options.lossy.delayMs = line.delayMs;
     options.lossy.jitterMs = line.jitterMs;
@@ -410,6 +474,9 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
+    // Training's recordings are kept for the run only, as the options are.
+    training::SetRecordingsFolder(std::string());
+    SetTrainingScreen(training::RunTrainingFromTitle);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
     // At the first checkpoint that differs the window is closed, so the game winds down as it
@@ -428,7 +495,9 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
             out << line;
         }
     });
-    if (scenario.battle) {
+    if (scenario.training) {
+        RunTrainingLine(*scenario.training, scenario);
+    } else if (scenario.battle) {
         RunBattleLine(*scenario.battle, scenario);
     } else if (scenario.story) {
         RunStoryLine(*scenario.story, scenario);
@@ -438,6 +507,8 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     headless::SetFrameHook(nullptr);
     OverrideSettingsLine(std::nullopt);
     SetOptionsScreen(nullptr);
+    SetTrainingScreen(nullptr);
+    training::SetRecordingsFolder(std::nullopt);
     out.flush();
     if (summary) summary->checksPassed = checks.Passed();
     if (int status = CheckpointStatus(checks, headless::PresentedFrames())) return status;

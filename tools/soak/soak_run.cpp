@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "battle/chosen_battle.h"
 #include "battle/frame_loop.h"
 #include "battle/selection.h"
 #include "battle/session.h"
@@ -28,10 +29,8 @@ constexpr int kStoryBattles = 5;  // four opponents, then the boss
 constexpr int kLastStoryStep = 155;
 constexpr int kBoss = 6;
 // With a difficulty of 1..3 this joypad count makes the computer drive both sides.
-constexpr int16_t kDemonstration = 1000;
-// The selection screens leave the default font at 30, the story at 25; the staff roll's
-// entries are drawn in it.
-constexpr int kVersusFontSize = 30;
+constexpr int16_t kDemonstration = kDemonstrationJoypads;
+// The story leaves the default font at 25; the staff roll's entries are drawn in it.
 constexpr int kStoryFontSize = 25;
 
 enum class Winner { None, Side0, Side1, Draw };
@@ -241,10 +240,14 @@ void FinishJob() {
 }
 
 void RunVersusJob(const SoakJob& job, uint32_t seed, BattleWatch& watch) {
-    FillFighterRecord(0, job.character[0]);
-    FillFighterRecord(1, job.character[1]);
-    fieldType = fieldTag = static_cast<int16_t>(job.field);
-    SetDefaultFontSize(kVersusFontSize);
+    BattleChoice choice;
+    choice.mode = BattleChoice::Mode::Story;
+    choice.difficulty = static_cast<int16_t>(job.difficulty);
+    choice.joypads = kDemonstration;
+    choice.character[0] = job.character[0];
+    choice.character[1] = job.character[1];
+    choice.field = job.field;
+    StartChosenBattle(choice);
     watch.Begin(VersusLabel(job, seed));
     RunCheckedBattle(watch.Summary(), watch.Options(), VersusLabel(job, seed));
     watch.End(false, false);

@@ -1,185 +1,24 @@
-// The scripted backend behind platform.h (see headless.h).
-#include "platform/headless/headless.h"
-
-#include <SDL.h>
-
+// The scripted backend behind platform.h (see headless.h): the platform operations.
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <optional>
 #include <utility>
 
 #include "archive/files.h"
 #include "platform/display_options.h"
+#include "platform/headless/state.h"
 #include "platform/overlay.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
-#include "platform/sdl/random_draws.h"
-#include "platform/sdl/render_canvas.h"
 
 namespace headless {
-namespace {
-
-struct KeyHold {
-    Key key;
-    int first, last;
-};
-
-struct PadHold {
-    int joypad;
-    uint32_t bits;
-    int first, last;
-};
-
-struct ImageEntry {
-    std::string path;
-    bool useTransparent;
-    uint8_t red, green, blue;
-    int canvasHandle;  // -1 until first drawn in a rendered frame
-    bool decodeFailed;
-};
-
-struct FontEntry {
-    int size;
-    int canvasHandle;
-};
-
-// splitmix64: small, fast and the same on every system, so a seed replays exactly.
-struct Random {
-    uint64_t state = 1;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform on 0..n by rejection, without the bias of a plain modulo.
-    int UpTo(int n) {
-        if (n <= 0) return 0;
-        uint64_t range = uint64_t(n) + 1;
-        uint64_t limit = UINT64_MAX - UINT64_MAX % range;
-        uint64_t value;
-        do value = Next();
-        while (value >= limit);
-        return int(value % range);
-    }
-};
-
-struct State {
-    int64_t now = 0;
-    int presented = 0;
-    int frameLimit = 0;
-    bool closed = false;
-    bool running = false;
-    bool windowed = true;
-    std::string title;
-    int iconId = 0;
-    bool quiet = false;
-
-    std::vector<KeyHold> keyHolds;
-    std::vector<PadHold> padHolds;
-    int joypads = 0;
-    // Later changes of the count (pads plugged in or out): from this frame on, this count.
-    std::vector<std::pair<int, int>> joypadChanges;
-
-    Random random;
-    // A recorded game's draws: the window backend's generator with the seed it wrote down.
-    std::optional<sdlrandom::RandomDraws> windowRandom;
-    std::vector<int> queued;
-    size_t queuedNext = 0;
-    std::vector<int> cycle;
-    size_t cycleNext = 0;
-    uint64_t draws = 0;
-
-    bool logOn = false;
-    std::vector<Call> log;
-    std::function<void(int)> frameHook;
-
-    bool useTransparent = false;
-    uint8_t tRed = 0, tGreen = 0, tBlue = 0;
-    std::vector<ImageEntry> images;  // handle = index; a freed entry has an empty path
-    std::vector<std::string> sounds;
-    std::vector<FontEntry> fonts;
-    int blendMode = kBlendNone;
-    int blendLevel = 255;
-    int defaultFontSize = 16;
-    std::string music;
-    bool musicLoops = false;
-
-    std::map<int, std::string> screenshots;
-    bool screenshotsOk = true;
-    bool rendering = false;
-    // What has been drawn since the last clear, with the blend and font size in force then.
-    bool clearedSincePresent = false;
-    int drawsSincePresent = 0;
-    int heldFrames = 0;
-    std::vector<std::pair<int, bool>> soundPauses;
-    std::vector<std::function<void()>> keptDraws;
-    int keptBlendMode = kBlendNone;
-    int keptBlendLevel = 255;
-    int keptFontSize = 16;
-
-    KeyboardBindings bindings = kDefaultKeyboardBindings;
-    PadButtonOrder padOrder[2] = {kUnchangedPadButtons, kUnchangedPadButtons};
-    int musicVolume = 100;
-    int effectsVolume = 100;
-    bool soundPaused = false;
-    bool integerScale = false;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<sdlrender::Canvas> canvas;
-};
-
-State& S() {
-    static State state;
-    return state;
-}
-
-void DropCanvas() {
-    State& s = S();
-    s.canvas.reset();
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.surface) SDL_FreeSurface(s.surface);
-    s.renderer = nullptr;
-    s.surface = nullptr;
-}
-
-void Log(Call call) {
-    State& s = S();
-    if (!s.logOn || rerun::backend::Silent()) return;
-    call.frame = CurrentFrame();
-    call.mode = s.blendMode;
-    call.level = s.blendLevel;
-    s.log.push_back(std::move(call));
-}
-
-Call MakeCall(CallKind kind, int handle = -1, int x = 0, int y = 0, int x2 = 0, int y2 = 0) {
-    Call call{};
-    call.kind = kind;
-    call.handle = handle;
-    call.x = x;
-    call.y = y;
-    call.x2 = x2;
-    call.y2 = y2;
-    return call;
-}
-
-bool ValidImage(int handle) {
-    State& s = S();
-    return handle >= 0 && handle < int(s.images.size()) && !s.images[handle].path.empty();
-}
-
-bool ValidSound(int handle) {
-    State& s = S();
-    return handle >= 0 && handle < int(s.sounds.size()) && !s.sounds[handle].empty();
-}
 
 void ReportMissing(const char* what, const char* path, const std::string& why) {
     if (!S().quiet) {
         std::fprintf(stderr, "skyduel: cannot load %s \"%s\" (%s)\n", what, path, why.c_str());
     }
 }
+
+namespace {
 
 // Whether the file is there within its budget, as the window backend would read it; the
 // pictures themselves are decoded only for screenshots.
@@ -188,98 +27,6 @@ bool Loadable(const char* what, const char* path, const gamefiles::FileBudget& b
     if (path && gamefiles::GameFileExists(path, budget, &why)) return true;
     ReportMissing(what, path ? path : "", why);
     return false;
-}
-
-// --- real rendering, for the frames a screenshot is asked of --------------------------------
-
-bool EnsureCanvas() {
-    State& s = S();
-    if (s.canvas) return true;
-    s.surface = SDL_CreateRGBSurfaceWithFormat(0, sdlrender::kScreenWidth, sdlrender::kScreenHeight,
-                                               32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s.surface) return false;
-    s.renderer = SDL_CreateSoftwareRenderer(s.surface);
-    if (!s.renderer) {
-        DropCanvas();
-        return false;
-    }
-    s.canvas = std::make_unique<sdlrender::Canvas>(s.renderer);
-    // Canvas handles from an earlier canvas are gone.
-    for (ImageEntry& image : s.images) image.canvasHandle = -1;
-    for (FontEntry& font : s.fonts) font.canvasHandle = -1;
-    return true;
-}
-
-int CanvasImage(int handle) {
-    State& s = S();
-    if (!ValidImage(handle)) return -1;
-    ImageEntry& image = s.images[handle];
-    if (image.canvasHandle < 0 && !image.decodeFailed) {
-        std::vector<uint8_t> bytes;
-        sdlrender::DecodedImage decoded;
-        std::string why = "cannot be drawn";
-        if (gamefiles::ReadGameFile(image.path, bytes, gamefiles::kPictureFile, &why) &&
-            sdlrender::DecodePng(bytes, image.useTransparent, image.red, image.green, image.blue,
-                                 decoded, &why)) {
-            image.canvasHandle = s.canvas->CreateImage(std::move(decoded));
-        }
-        image.decodeFailed = image.canvasHandle < 0;
-        // Only the file's size was looked at when it was loaded: a picture over its budget in
-        // pixels, or broken, is told here, once, as the window tells it when it loads it.
-        if (image.decodeFailed) ReportMissing("picture", image.path.c_str(), why);
-    }
-    return image.canvasHandle;
-}
-
-int CanvasFont(int handle) {
-    State& s = S();
-    if (handle < 0 || handle >= int(s.fonts.size())) return -2;
-    FontEntry& font = s.fonts[handle];
-    if (font.canvasHandle < 0) font.canvasHandle = s.canvas->CreateFont(font.size);
-    return font.canvasHandle;
-}
-
-void BeginRenderedFrame() {
-    State& s = S();
-    s.rendering = s.screenshots.count(CurrentFrame()) > 0 && EnsureCanvas();
-    if (!s.rendering) return;
-    s.canvas->Clear();
-    s.canvas->SetBlend(s.blendMode, s.blendLevel);
-    s.canvas->SetDefaultFontSize(s.defaultFontSize);
-}
-
-void KeepFrom() {
-    State& s = S();
-    s.clearedSincePresent = true;
-    s.keptDraws.clear();
-    s.keptBlendMode = s.blendMode;
-    s.keptBlendLevel = s.blendLevel;
-    s.keptFontSize = s.defaultFontSize;
-}
-
-// A frame presented again without a clear shows what the last cleared frame drew.
-void RenderKeptFrame(int frame) {
-    State& s = S();
-    if (s.rendering || s.screenshots.count(frame) == 0 || !EnsureCanvas()) return;
-    s.canvas->Clear();
-    s.canvas->SetBlend(s.keptBlendMode, s.keptBlendLevel);
-    s.canvas->SetDefaultFontSize(s.keptFontSize);
-    s.rendering = true;
-    for (const auto& draw : s.keptDraws) draw();
-}
-
-void FinishRenderedFrame(int frame) {
-    State& s = S();
-    auto shot = s.screenshots.find(frame);
-    if (shot == s.screenshots.end()) return;
-    sdlrender::DecodedImage pixels;
-    bool ok =
-        s.rendering && s.canvas->ReadPixels(pixels) && sdlrender::WritePng(shot->second, pixels);
-    if (!ok) {
-        s.screenshotsOk = false;
-        std::fprintf(stderr, "skyduel-sim: cannot write screenshot %s\n", shot->second.c_str());
-    }
-    s.rendering = false;
 }
 
 // The keys A S D Q W Escape Space light bits 7 to 13 of the keyboard's pad state.
@@ -306,187 +53,7 @@ uint32_t KeyBits(Key key, int side) {
     return bits;
 }
 
-int JoypadsNow() {
-    int count = S().joypads;
-    int latest = 0;
-    for (const auto& [from, changed] : S().joypadChanges) {
-        if (from <= CurrentFrame() && from >= latest) {
-            latest = from;
-            count = changed;
-        }
-    }
-    return count;
-}
-
-bool KeyHeld(Key key, int frame = CurrentFrame()) {
-    for (const KeyHold& hold : S().keyHolds) {
-        if (hold.key == key && hold.first <= frame && frame <= hold.last) return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-// --- script side ---------------------------------------------------------------------------
-
-void Reset() {
-    // A journal of frames run again belongs to the run that is ending.
-    rerun::End();
-    rerun::SetSilent(false);
-    DropCanvas();
-    bool quiet = S().quiet;  // a setting of the program using the backend, not of one run
-    S() = State{};
-    S().quiet = quiet;
-}
-
-void SetFrameLimit(int frames) {
-    S().frameLimit = frames;
-}
-void CloseWindow() {
-    S().closed = true;
-}
-int PresentedFrames() {
-    return S().presented;
-}
-int CurrentFrame() {
-    return S().presented + 1;
-}
-int64_t VirtualNow() {
-    return S().now;
-}
-void SetFrameHook(std::function<void(int)> hook) {
-    S().frameHook = std::move(hook);
-}
-
-bool KeyFromName(std::string_view name, Key& key) {
-    key = GameKeyFromName(name);
-    return key != Key::None;
-}
-
-void HoldKey(Key key, int firstFrame, int lastFrame) {
-    S().keyHolds.push_back({key, firstFrame, lastFrame});
-}
-
-void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame) {
-    S().padHolds.push_back({joypad, bits, firstFrame, lastFrame});
-}
-
-void SetJoypadCount(int count) {
-    S().joypads = count;
-}
-
-void SetJoypadCountFrom(int frame, int count) {
-    S().joypadChanges.emplace_back(frame, count);
-}
-
-void SeedRandom(uint32_t seed) {
-    S().random.state = seed;
-}
-
-void SeedWindowRandom(uint64_t seed) {
-    S().windowRandom.emplace(seed);
-}
-
-void QueueRandom(const std::vector<int>& values) {
-    State& s = S();
-    s.queued.assign(values.begin(), values.end());
-    s.queuedNext = 0;
-}
-
-void CycleRandom(const std::vector<int>& values) {
-    S().cycle = values;
-    S().cycleNext = 0;
-}
-
-uint64_t RandomDrawCount() {
-    return S().draws;
-}
-
-void EnableCallLog(bool on) {
-    S().logOn = on;
-}
-const std::vector<Call>& CallLog() {
-    return S().log;
-}
-void ClearCallLog() {
-    S().log.clear();
-}
-
-std::vector<Call> CallsOf(CallKind kind, int frame) {
-    std::vector<Call> calls;
-    for (const Call& call : S().log) {
-        if (call.kind == kind && call.frame == frame) calls.push_back(call);
-    }
-    return calls;
-}
-
-std::string ImagePath(int handle) {
-    return ValidImage(handle) ? S().images[handle].path : "";
-}
-std::string SoundPath(int handle) {
-    return ValidSound(handle) ? S().sounds[handle] : "";
-}
-
-int LiveImageCount() {
-    return int(std::count_if(S().images.begin(), S().images.end(),
-                             [](const ImageEntry& image) { return !image.path.empty(); }));
-}
-
-int LiveSoundCount() {
-    return int(std::count_if(S().sounds.begin(), S().sounds.end(),
-                             [](const std::string& path) { return !path.empty(); }));
-}
-
-std::string MusicPlaying() {
-    return S().music;
-}
-bool MusicLoops() {
-    return S().musicLoops;
-}
-bool WindowedMode() {
-    return S().windowed;
-}
-std::string WindowTitle() {
-    return S().title;
-}
-int WindowIconId() {
-    return S().iconId;
-}
-bool PlatformRunning() {
-    return S().running;
-}
-PadButtonOrder PadOrder(int joypad) {
-    return S().padOrder[joypad == 2 ? 1 : 0];
-}
-int MusicVolume() {
-    return S().musicVolume;
-}
-int EffectsVolume() {
-    return S().effectsVolume;
-}
-bool SoundPaused() {
-    return S().soundPaused;
-}
-std::vector<std::pair<int, bool>> SoundPauses() {
-    return S().soundPauses;
-}
-int HeldFrames() {
-    return S().heldFrames;
-}
-bool IntegerScale() {
-    return S().integerScale;
-}
-void SetQuiet(bool quiet) {
-    S().quiet = quiet;
-}
-
-void RequestScreenshot(int frame, const std::string& path) {
-    S().screenshots[frame] = path;
-}
-bool ScreenshotsOk() {
-    return S().screenshotsOk;
-}
-
 }  // namespace headless
 
 // --- platform.h ----------------------------------------------------------------------------
@@ -496,13 +63,6 @@ using headless::CallKind;
 using headless::S;
 
 namespace headless {
-
-// What the journal of frames run again (platform/rerun.h) does for real.
-void PlayNow(int handle);
-void FreeImageNow(int handle);
-void FreeSoundNow(int handle);
-int StartMusic(const char* path, int playType);
-void StopMusicNow();
 
 namespace {
 
@@ -550,19 +110,6 @@ void SetWindowIcon(int iconId) {
 }
 void SetLogOutput(bool on) {
     gamefiles::SetLogOutput(on);
-}
-
-int ProcessMessage() {
-    auto& s = S();
-    if (s.frameLimit > 0 && s.presented >= s.frameLimit) s.closed = true;
-    return s.closed ? -1 : 0;
-}
-
-int64_t NowMilliseconds() {
-    return S().now;
-}
-void WaitMilliseconds(int ms) {
-    S().now += ms > 0 ? ms : 1;
 }
 
 void ClearDebugText() {}
@@ -835,6 +382,12 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::Enter) || headless::KeyHeld(Key::KeypadEnter);
         case kKeyO:
             return headless::KeyHeld(Key::O);
+        case kKeyT:
+            return headless::KeyHeld(Key::T);
+    }
+    // The digit keys 1..9 (training's keys).
+    if (scanCode >= kKeyDigit1 && scanCode < kKeyDigit1 + 9) {
+        return headless::KeyHeld(Key(int(Key::Digit1) + scanCode - kKeyDigit1));
     }
     return 0;
 }
@@ -866,7 +419,6 @@ void SetSoundVolumes(int musicPercent, int effectsPercent) {
 }
 
 void PauseSound(bool paused) {
-    S().soundPaused = paused;
     S().soundPauses.emplace_back(headless::CurrentFrame(), paused);
 }
 
@@ -899,7 +451,8 @@ int RandomUpTo(int n) {
 // own generator draws (a recording's window generator keeps the window's layout).
 RandomState SaveRandomState() {
     auto& s = S();
-    const uint64_t generator = s.windowRandom ? s.windowRandom->State() : s.random.state;
+    const uint64_t generator =
+        s.windowRandom ? s.windowRandom->State() : s.random.generator.State();
     const uint64_t positions = (uint64_t(s.queuedNext) << 32) | uint64_t(uint32_t(s.cycleNext));
     return {{generator, s.draws, positions, s.windowRandom ? 0u : 1u}};
 }
@@ -909,7 +462,7 @@ void LoadRandomState(const RandomState& state) {
     if (s.windowRandom) {
         s.windowRandom->SetState(state.words[0]);
     } else {
-        s.random.state = state.words[0];
+        s.random.generator.SetState(state.words[0]);
     }
     s.draws = state.words[1];
     s.queuedNext = std::min(size_t(state.words[2] >> 32), s.queued.size());

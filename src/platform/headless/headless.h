@@ -28,7 +28,6 @@ void CloseWindow();
 int PresentedFrames();
 // The frame being built: PresentedFrames() + 1.
 int CurrentFrame();
-int64_t VirtualNow();
 // Called after every PresentFrame with the number of the frame just presented.
 void SetFrameHook(std::function<void(int frame)> hook);
 
@@ -66,8 +65,20 @@ uint64_t RandomDrawCount();
 // --- what the game did ---------------------------------------------------------------------
 
 enum class CallKind {
-    Clear, Present, DrawImage, DrawMirrored, DrawStretched, DrawRotated, DrawRect, DrawCircle,
-    Blend, Text, TextWithFont, PlaySound, PlayMusic, StopMusic,
+    Clear,
+    Present,
+    DrawImage,
+    DrawMirrored,
+    DrawStretched,
+    DrawRotated,
+    DrawRect,
+    DrawCircle,
+    Blend,
+    Text,
+    TextWithFont,
+    PlaySound,
+    PlayMusic,
+    StopMusic,
     StopSound,  // a sound of a frame that did not recur when run again (online play)
 };
 
@@ -106,12 +117,11 @@ int WindowIconId();
 bool PlatformRunning();
 
 // The player's settings the game gave the platform: the pad button order of joypad 1 or 2
-// (CurrentKeyboardBindings() gives the keys), the volumes, whether the sound is held by a
-// pause, and the whole-multiple scaling.
+// (CurrentKeyboardBindings() gives the keys), the volumes, when the sound was held by a pause,
+// and the whole-multiple scaling.
 PadButtonOrder PadOrder(int joypad);
 int MusicVolume();
 int EffectsVolume();
-bool SoundPaused();
 // Each PauseSound call: the frame being built, and whether it held or let go.
 std::vector<std::pair<int, bool>> SoundPauses();
 // Frames presented again as they were: no clear and nothing drawn since the last present.

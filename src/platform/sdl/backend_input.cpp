@@ -169,6 +169,10 @@ const FrameInput& SampleFrameInput() {
     FrameInput& in = frameInput;
     if (in.sampled) return in;
     in.sampled = true;
+    // The frame's first read comes after its 16 ms wait, and the keys pressed during the wait
+    // belong to this frame: without this pump the game would read the keyboard as it was
+    // before the wait, a frame late. (It also gives the replay viewer's keys their turn.)
+    PumpEvents();
     // A replay reads the recording, never the keyboard or the pads. A recording names the keys
     // of the game's own layout, whatever layout is set (as the scripted backend reads it).
     if (ReplayActive()) {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/recording_file.h"
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/record.h"
-#include "replay/recording_file.h"
 
 namespace sdlbackend {
 namespace {
@@ -23,7 +23,7 @@ constexpr const char* kKeyNames[kRecordedKeyCount] = {
 };
 
 struct Recorder {
-    replay::RecordingWriter file;
+    gamefiles::RecordingWriter file;
     bool stopTold = false;
     int presented = 0;
     int lastSampled = 0;

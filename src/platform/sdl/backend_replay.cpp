@@ -12,8 +12,6 @@
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/pad_bits.h"
 #include "platform/sdl/replay.h"
-#include "replay/checkpoint_replay.h"
-#include "replay/scripted_input.h"
 
 namespace sdlbackend {
 namespace {
@@ -22,11 +20,8 @@ constexpr int kFastForward = 4;
 
 struct Viewer {
     bool active = false;
-    std::string name;
-    std::unique_ptr<replay::ScriptedInput> input;
-    std::unique_ptr<replay::CheckpointReplay> checks;
-    int lastFrame = 0;    // the game is told its window closed once this many frames are shown
-    bool paused = false;  // Space pressed: holding after this frame
+    platform::ReplayScript script;
+    bool paused = false;                // Space pressed: holding after this frame
     std::atomic<bool> holding = false;  // the game held still, the pause shown
     bool fast = false;                  // Right held
     bool left = false;                  // Escape
@@ -48,7 +43,7 @@ bool SomeoneCanSee() {
 }
 
 void UpdateTitleNote() {
-    std::string note = " - replay of " + viewer.name;
+    std::string note = " - replay of " + viewer.script.name;
     if (viewer.paused) {
         note += " (paused)";
     } else if (viewer.fast) {
@@ -149,7 +144,7 @@ bool ReplayActive() {
 namespace {
 
 // The window's keys held for the keys a recording names.
-void HoldKeys(const replay::ScriptedFrame& frame, Uint8* held) {
+void HoldKeys(const platform::ScriptedFrame& frame, Uint8* held) {
     std::memset(held, 0, SDL_NUM_SCANCODES);
     for (size_t key = 1; key < frame.keys.size(); ++key) {
         if (frame.keys[key]) held[sdlpad::GameKeyScancode(GameKey(key))] = 1;
@@ -162,8 +157,8 @@ void ReplayFrameInput(int frame, Uint8* held, Uint8* heldBefore, uint32_t (&pads
                       int& joypads) {
     // The frame before first: the options screen reads a key as pressed when it was not held
     // on the frame before, as the scripted backend reads it.
-    HoldKeys(viewer.input->At(frame - 1), heldBefore);
-    const replay::ScriptedFrame now = viewer.input->At(frame);
+    HoldKeys(viewer.script.input(frame - 1), heldBefore);
+    const platform::ScriptedFrame now = viewer.script.input(frame);
     HoldKeys(now, held);
     pads[0] = now.pads[0];
     pads[1] = now.pads[1];
@@ -201,7 +196,7 @@ bool ReplayViewerEvent(const SDL_Event& event) {
 
 bool ReplayOver(int presented) {
     return viewer.active && (viewer.left || viewer.outOfStep ||
-                             (viewer.lastFrame > 0 && presented >= viewer.lastFrame));
+                             (viewer.script.lastFrame > 0 && presented >= viewer.script.lastFrame));
 }
 
 bool ReplayShowsFrame(int frame) {
@@ -214,7 +209,7 @@ void ReplayFramePresented(int frame, bool shown) {
     // Once the viewer has left, the game winds down as it does when its window is closed:
     // nothing of that was recorded.
     if (viewer.left) return;
-    if (!viewer.outOfStep && !viewer.checks->Check(frame, RandomDraws())) {
+    if (!viewer.outOfStep && !viewer.script.framePresented(frame, RandomDraws())) {
         StopOutOfStep(frame);
         return;
     }
@@ -242,26 +237,12 @@ namespace sdlreplay {
 
 using sdlbackend::viewer;
 
-bool StartReplay(const sim::Scenario& recording, const std::string& name, std::string& error) {
-    if (!recording.windowSeed) {
-        error = "it has no windowseed line: only a recording made with --record replays here";
-    } else if (recording.battle || recording.story) {
-        error = "it starts with a battle or a story line, which only skyduel-sim plays";
-    } else if (!recording.randomValues.empty()) {
-        error = "it fixes the random values, which only skyduel-sim does";
-    } else if (recording.net.role != sim::NetLine::Role::None) {
-        error = "it is an online game, which skyduel-sim replays";
-    }
-    if (!error.empty()) return false;
-    sdlbackend::UseRandomSeed(*recording.windowSeed);
+void StartReplay(platform::ReplayScript script) {
+    sdlbackend::UseRandomSeed(script.seed);
     sdlbackend::ResetPresentedFrames();
     sdlbackend::ResetInputFrames();
     viewer.active = true;
-    viewer.name = name.substr(name.find_last_of('/') + 1);
-    viewer.input = std::make_unique<replay::ScriptedInput>(recording);
-    viewer.checks = std::make_unique<replay::CheckpointReplay>(recording.checks);
-    // A recording cut short (the game crashed, the disk filled up) ends where its lines end.
-    viewer.lastFrame = recording.frames > 0 ? recording.frames : viewer.input->LastNamedFrame();
+    viewer.script = std::move(script);
     viewer.paused = false;
     viewer.fast = false;
     viewer.left = false;
@@ -270,7 +251,6 @@ bool StartReplay(const sim::Scenario& recording, const std::string& name, std::s
     viewer.clockStarted = false;
     viewer.titleNote.clear();
     sdlbackend::UpdateTitleNote();
-    return true;
 }
 
 int FinishReplay() {
@@ -280,7 +260,7 @@ int FinishReplay() {
     // Leaving early is the viewer's choice, not a fault of the recording.
     const std::string failure = viewer.left && !viewer.outOfStep
                                     ? ""
-                                    : viewer.checks->Failure(sdlbackend::PresentedFrames());
+                                    : viewer.script.failure(sdlbackend::PresentedFrames());
     if (failure.empty()) return 0;
     std::fprintf(stderr, "skyduel: %s", failure.c_str());
     return 3;

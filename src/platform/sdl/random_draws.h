@@ -1,23 +1,19 @@
-// The game's random numbers: a small seeded generator (SplitMix64) with an unbiased draw over
-// 0..n. Our own rather than the standard library's distributions, so a seed gives the same
-// draws on every compiler and system.
+// The game's random numbers in the window: the seeded generator's high 32 bits, with an
+// unbiased draw over 0..n. Our own rather than the standard library's distributions, so a seed
+// gives the same draws on every compiler and system.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/splitmix64.h"
 
 namespace sdlrandom {
 
 class RandomDraws {
   public:
-    explicit RandomDraws(uint64_t seed) : state_(seed) {}
+    explicit RandomDraws(uint64_t seed) : generator_(seed) {}
 
-    uint32_t Next32() {
-        state_ += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return uint32_t((z ^ (z >> 31)) >> 32);
-    }
+    uint32_t Next32() { return uint32_t(generator_.Next() >> 32); }
 
     // Uniform over 0..n inclusive; 0 for n <= 0.
     int UpTo(int n) {
@@ -31,11 +27,11 @@ class RandomDraws {
     }
 
     // The whole generator, for a saved game state.
-    uint64_t State() const { return state_; }
-    void SetState(uint64_t state) { state_ = state; }
+    uint64_t State() const { return generator_.State(); }
+    void SetState(uint64_t state) { generator_.SetState(state); }
 
   private:
-    uint64_t state_;
+    platform::SplitMix64 generator_;
 };
 
 }  // namespace sdlrandom

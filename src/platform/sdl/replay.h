@@ -1,23 +1,21 @@
 // The game's replay option: a recording played in the window, from the title to its end, with
 // the game's pictures and sounds. The recording stands in for the keyboard, the joypads and the
 // random seed; the player's own keys drive the viewer only: Space pauses, Right held runs the
-// game four times as fast, Escape leaves. The recording's checkpoints are compared as
-// skyduel-sim compares them, and the first that differs stops the replay with a message.
+// game four times as fast, Escape leaves. After every presented frame the script's present hook
+// is asked whether the game is still in step with the recording (the program installs it: the
+// backend knows nothing of the game's state), and the first frame out of step stops the replay
+// with a message.
 #pragma once
 
-#include <string>
-
-#include "replay/scenario.h"
+#include "platform/replay_script.h"
 
 namespace sdlreplay {
 
-// Makes the next run of the game (RunProgram) play `recording`. False, with the reason, for a
-// scenario that is not a recording of a game in the window (no seed of its own, or a battle, a
-// story or fixed random values that only the simulator plays).
-bool StartReplay(const sim::Scenario& recording, const std::string& name, std::string& error);
+// Makes the next run of the game (RunProgram) play `script`.
+void StartReplay(platform::ReplayScript script);
 
 // After the run: 0 when the replay reached its end or the viewer left it, 3 when it went out of
-// step with the recording (what differs has gone to stderr, as skyduel-sim writes it).
+// step with the recording (the script's failure has gone to stderr).
 int FinishReplay();
 
 // The viewer's state, for tests: whether it holds the game still (paused, the frame presented

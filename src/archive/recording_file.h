@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace replay {
+namespace gamefiles {
 
 struct RecordingTarget {
     int fd = -1;           // open for writing, or -1
@@ -72,4 +72,4 @@ class RecordingWriter {
     std::string error_;
 };
 
-}  // namespace replay
+}  // namespace gamefiles

@@ -1,4 +1,4 @@
-#include "replay/recording_file.h"
+#include "archive/recording_file.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace replay {
+namespace gamefiles {
 namespace {
 
 RecordingTarget Refused(const std::string& path, std::string error) {
@@ -167,4 +167,4 @@ void RecordingWriter::Fail(int error) {
     fd_ = -1;
 }
 
-}  // namespace replay
+}  // namespace gamefiles

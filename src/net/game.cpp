@@ -1,0 +1,41 @@
+#include "net/game.h"
+
+#include "battle/chosen_battle.h"
+#include "platform/platform.h"
+
+namespace net {
+
+void PlayOnlineGame(const OnlineStart& start) {
+    SeedRandomDraws(start.seed);
+    BattleChoice choice;
+    choice.mode = BattleChoice::Mode::Versus;
+    choice.noTimeLimit = start.noTimeLimit != 0;
+    // Two players, each on a machine of their own: the selection listens to both sides.
+    choice.joypads = 2;
+    choice.difficulty = 0;
+    if (start.battle) {
+        const ChosenBattle& b = *start.battle;
+        choice.difficulty = b.difficulty;
+        choice.character[0] = b.character[0];
+        choice.character[1] = b.character[1];
+        choice.field = b.field;
+        for (int side = 0; side < 2; ++side) {
+            if (b.hp[side] > 0) choice.hp[side] = b.hp[side];
+        }
+    }
+    RunChosenBattle(choice);
+}
+
+bool BattleFrameNext() {
+    return BattleOnScreen();
+}
+
+void ReturnToTitle(bool windowClosed) {
+    LeaveChosenBattles(windowClosed);
+}
+
+bool HostNoTimeLimit() {
+    return ::NoTimeLimitSet();
+}
+
+}  // namespace net

@@ -1,0 +1,20 @@
+// The game both machines of an online session run, reached only through its doors: the start
+// of a chosen battle (or of versus battles from the selection on), the way back to the title,
+// and whether the frame about to run is a battle frame.
+#pragma once
+
+#include "net/handshake.h"
+
+namespace net {
+
+// Seeds the random generator, then runs the session's battles as the start says: the chosen
+// battle, or versus battles with the selection before each; returns when they are over.
+void PlayOnlineGame(const OnlineStart& start);
+// True while the frames that run are a battle's (prediction and rollback run only there).
+bool BattleFrameNext();
+// On to the title, or out of the program when the window was closed.
+void ReturnToTitle(bool windowClosed);
+// The settings line's choice of no time limit: the host offers it to the joiner.
+bool HostNoTimeLimit();
+
+}  // namespace net

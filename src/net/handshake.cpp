@@ -1,0 +1,76 @@
+#include "net/handshake.h"
+
+namespace net {
+
+Hello HelloOf(const HandshakeTerms& ours) {
+    Hello hello;
+    hello.build = ours.build;
+    hello.assets = ours.assets;
+    hello.inputDelay = ours.inputDelay;
+    hello.computerLevel = ours.computerLevel;
+    hello.battle = ours.battle;
+    return hello;
+}
+
+HostAnswer AnswerHello(const HandshakeTerms& ours, const Hello& theirs) {
+    const auto refuse = [](RefuseReason reason) { return Refuse{reason}; };
+    if (theirs.build != ours.build) return refuse(RefuseReason::Build);
+    if (theirs.assets != ours.assets) return refuse(RefuseReason::Assets);
+    if (theirs.battle != ours.battle) return refuse(RefuseReason::Battle);
+    Welcome welcome;
+    welcome.seed = ours.seed;
+    welcome.noTimeLimit = ours.noTimeLimit;
+    welcome.inputDelay = ours.inputDelay;
+    welcome.computerLevel = ours.computerLevel;
+    return welcome;
+}
+
+std::optional<RefuseReason> VersionRefusal(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 3 || bytes[0] != 'S' || bytes[1] != 'D') return std::nullopt;
+    if (bytes[2] == kProtocolVersion) return std::nullopt;
+    return RefuseReason::Version;
+}
+
+OnlineStart HostStart(const HandshakeTerms& ours, const Hello& theirs, const Welcome& welcome) {
+    OnlineStart start;
+    start.localSide = 0;
+    start.seed = welcome.seed;
+    start.noTimeLimit = welcome.noTimeLimit;
+    start.inputDelay[0] = ours.inputDelay;
+    start.inputDelay[1] = theirs.inputDelay;
+    start.computerLevel[0] = ours.computerLevel;
+    start.computerLevel[1] = theirs.computerLevel;
+    start.battle = ours.battle;
+    return start;
+}
+
+OnlineStart JoinerStart(const HandshakeTerms& ours, const Welcome& welcome) {
+    OnlineStart start;
+    start.localSide = 1;
+    start.seed = welcome.seed;
+    start.noTimeLimit = welcome.noTimeLimit;
+    start.inputDelay[0] = welcome.inputDelay;
+    start.inputDelay[1] = ours.inputDelay;
+    start.computerLevel[0] = welcome.computerLevel;
+    start.computerLevel[1] = ours.computerLevel;
+    start.battle = ours.battle;
+    return start;
+}
+
+std::string RefusalText(RefuseReason reason) {
+    switch (reason) {
+        case RefuseReason::Version:
+            return "The other player's Skyduel speaks another version of the online game.";
+        case RefuseReason::Build:
+            return "The other player runs another build of Skyduel.";
+        case RefuseReason::Assets:
+            return "The other player's game files (DATA) differ from yours.";
+        case RefuseReason::Battle:
+            return "The other player asked for another battle.";
+        case RefuseReason::Busy:
+            return "That game already has two players.";
+    }
+    return "The other player refused the game.";
+}
+
+}  // namespace net

@@ -1,0 +1,372 @@
+#!/usr/bin/env bash
+# `make netlab`: online battles between two skyduel-sim processes, the host and the joiner each
+# in a network namespace of its own, over the rig's links (tests/netlab/rig.sh): real delay,
+# jitter, loss and partitions. One battle per row of LINKS; a table of what each side saw.
+#
+#   tests/netlab/netlab.sh SIM [--short] [--write DOC] [--battle HP] [ROW...]
+#
+# --short runs the rows CI runs (a short battle on two links) and fails unless each connected,
+# ended alike on both machines and never went out of step. --write puts the table into DOC
+# between "<!-- netlab: begin -->" and "<!-- netlab: end -->". ROW names rows of LINKS (all by
+# default). Exits 77 where the rig cannot be built. The simulator's DATA is the folder of SIM.
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/rig.sh"
+
+# name     up ms  down ms  jitter ms  loss %  cut s  how
+LINKS=(
+    "loopback  0    0    0   0  0  loopback"
+    "20ms      10   10   0   0  0  -"
+    "100ms     50   50   0   0  0  -"
+    "200ms     100  100  0   0  0  -"
+    "jitter    50   50   10  0  0  -"
+    "loss2     50   50   0   2  0  -"
+    "loss5     50   50   0   5  0  -"
+    "asym      20   150  0   0  0  -"
+    "cut2      50   50   0   0  2  -"
+    "cut6      50   50   0   0  6  -"
+    "ipv6      50   50   0   0  0  ipv6"
+    "forged    50   50   0   0  0  forger"
+)
+SHORT_ROWS=(20ms loss2)
+PORT=7650
+BATTLE_HP=${BATTLE_HP:-50}
+PARALLEL=${PARALLEL:-3}  # rows at once: more would load the machine and stretch the delays
+
+usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+
+# --- what this simulator can do --------------------------------------------------------------
+
+# True when the simulator takes a scenario line (its parser names the line it refuses).
+sim_knows() {
+    local file="$WORK/probe-$RANDOM.txt" said
+    printf '%s\n' "$1" "frames 1" > "$file"
+    said=$(cd "$SIM_DIR" && timeout 10 "$SIM" "$file" 2>&1 > /dev/null)
+    ! grep -q "^$file:1:" <<< "$said"
+}
+
+# True when the simulator can aim at an IPv6 address (tried in a namespace of its own, where
+# nobody answers).
+sim_joins_ipv6() {
+    local ns="nl$$-probe" said
+    ip netns add "$ns" || return 1
+    ip netns exec "$ns" ip link set lo up
+    printf '%s\n' "net join [::1]:$PORT" "frames 1" > "$WORK/probe-v6.txt"
+    said=$(cd "$SIM_DIR" && timeout 3 ip netns exec "$ns" "$SIM" "$WORK/probe-v6.txt" 2>&1 > /dev/null)
+    ip netns del "$ns"
+    ! grep -q "cannot find the host" <<< "$said"
+}
+
+detect_features() {
+    REALTIME=no
+    sim_knows "net realtime" && REALTIME=yes
+    # A computer that decides this machine's side only arrives with `net realtime`: before it,
+    # `net cpu` on both machines ran the computer on both and nothing was ever predicted, so the
+    # host's side is a scripted player instead.
+    BOTH_KEYED=$REALTIME
+    IPV6=no
+    sim_joins_ipv6 && IPV6=yes
+}
+
+# --- one row ---------------------------------------------------------------------------------
+
+# The scenario of SIDE (host or join) for a row, the joiner aiming at ADDRESS.
+write_scenario() {
+    local side=$1 address=$2 file=$3
+    {
+        if [[ $side == host ]]; then echo "net host $PORT"; else echo "net join $address:$PORT"; fi
+        echo "battle field=3 difficulty=2 p0=1 p1=4 hp0=$BATTLE_HP hp1=$BATTLE_HP"
+        printf '%s\n' "trace battle" "trace screens" "frames 200000"
+        [[ $REALTIME == yes ]] && echo "net realtime"
+        if [[ $side == join ]]; then
+            echo "net cpu 3"
+        elif [[ $BOTH_KEYED == yes ]]; then
+            echo "net cpu 2"
+        else
+            scripted_keys
+        fi
+    } > "$file"
+}
+
+# A player pressing keys: walks, jumps, boosts and specials, over and over.
+scripted_keys() {
+    local frame=220 i names=(Left Right Z C X LShift Up Down)
+    for i in $(seq 0 400); do
+        echo "key $frame-$((frame + 3 + (i * 7) % 25)) ${names[$((i * 5 % 8))]}"
+        frame=$((frame + 2 + (i * 11) % 17))
+    done
+}
+
+# Builds the row's hosts: HOST_NS and JOIN_NS, the address the joiner aims at in TARGET.
+build_row() {
+    local up=$1 down=$2 jitter=$3 loss=$4 how=$5
+    rig_start "$ROW_PREFIX"
+    if [[ $how == loopback ]]; then
+        rig_ns solo
+        HOST_NS=solo JOIN_NS=solo TARGET=127.0.0.1
+        return 0
+    fi
+    rig_public host 10
+    rig_public join 20
+    [[ $how == forger ]] && rig_public forger 66
+    HOST_NS=host JOIN_NS=join TARGET=$(rig_v4 host)
+    [[ $how == ipv6 ]] && TARGET="[$(rig_v6 host)]"
+    ((up + down + jitter > 0)) && { rig_shape join "$up" "$down" "$jitter" || return 1; }
+    ((loss > 0)) && rig_loss join "$loss"
+    rig_pin_neighbours
+}
+
+# The mean ping round trip from the joiner to the host, ms.
+ping_ms() {
+    local to=${TARGET//[\[\]]/}
+    rig_exec "$JOIN_NS" ping -c 20 -i 0.05 -q -W 1 "$to" 2> /dev/null |
+        sed -n 's|.*= [0-9.]*/\([0-9.]*\)/.*|\1|p'
+}
+
+# Waits (bounded) until the host's trace shows the fight under way.
+wait_for_fight() {
+    local i
+    for ((i = 0; i < 600; i++)); do
+        grep -q '"fightBegun":1' "$DIR/host.out" 2> /dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# What happens to the link during the battle: a partition, a forger, or nothing.
+during_battle() {
+    local cut=$1 how=$2
+    if ((cut > 0)); then
+        wait_for_fight && sleep 2 && rig_partition join "$cut"
+    elif [[ $how == forger ]]; then
+        wait_for_fight && sleep 1 && forge_at_host
+    fi
+}
+
+# From the forger's namespace, with the joiner's address: junk, replays of the joiner's own
+# datagrams captured on its link, and a transport disconnect built on a captured header.
+forge_at_host() {
+    local forger="python3 $HERE/forger.py" capture="$DIR/capture.txt"
+    rig_exec net $forger capture p-join "$(rig_v4 join)" "$(rig_v4 host)" "$PORT" 200 4 \
+        > "$capture" 2> "$DIR/forger.err"
+    rig_exec forger $forger forge "$(rig_v4 host)" "$PORT" "$capture" \
+        >> "$DIR/forger.log" 2>> "$DIR/forger.err"
+}
+
+run_sides() {
+    local bound=$(($(rig_time_left) - 10))
+    rig_exec "$HOST_NS" timeout "$bound" "$SIM" "$DIR/host.txt" > "$DIR/host.out" 2> "$DIR/host.err" &
+    local host=$!
+    sleep 0.3
+    rig_exec "$JOIN_NS" timeout "$bound" "$SIM" "$DIR/join.txt" > "$DIR/join.out" 2> "$DIR/join.err"
+    echo $? > "$DIR/join.status"
+    wait $host
+    echo $? > "$DIR/host.status"
+}
+
+# One row, its figures written to $DIR/result: name=value words.
+run_row() {
+    local name=$1 up=$2 down=$3 jitter=$4 loss=$5 cut=$6 how=$7
+    DIR="$WORK/$name"
+    mkdir -p "$DIR"
+    ROW_PREFIX="nl$$-$name-"
+    RIG_BOUND_S=$((BATTLE_BOUND + 60))
+    build_row "$up" "$down" "$jitter" "$loss" "$how" > "$DIR/rig.log" 2>&1 ||
+        { echo "row=$name connected=rig-failed" > "$DIR/result"; return; }
+    local ping
+    ping=$(ping_ms)
+    write_scenario host "$TARGET" "$DIR/host.txt"
+    write_scenario join "$TARGET" "$DIR/join.txt"
+    (cd "$SIM_DIR" && during_battle "$cut" "$how") &
+    local meddler=$!
+    (cd "$SIM_DIR" && run_sides)
+    wait $meddler
+    summarize "$name" "${ping:--}" > "$DIR/result"
+}
+
+# --- reading the outcome -------------------------------------------------------------------
+
+# NAME's value in the end-of-run line of SIDE, "-" when the line does not give it. The line
+# is "name=value" words; older simulators wrote a sentence, from which what it holds is read.
+figure() {
+    local side=$1 name=$2 err="$DIR/$1.err" value
+    value=$(grep -o "\b$name=[^ ]*" "$err" 2> /dev/null | tail -1 | cut -d= -f2)
+    if [[ -z "$value" ]]; then
+        local line
+        line=$(grep "online game over after" "$err" 2> /dev/null | tail -1)
+        case "$name" in
+            frames) value=$(sed -n 's/.*after \([0-9]*\) frames.*/\1/p' <<< "$line") ;;
+            rollbacks) value=$(sed -n 's/.*; \([0-9]*\) rollbacks.*/\1/p' <<< "$line") ;;
+            resimulated) value=$(sed -n 's/.*ran \([0-9]*\) frames again.*/\1/p' <<< "$line") ;;
+            deepest) value=$(sed -n 's/.*(deepest \([0-9]*\)).*/\1/p' <<< "$line") ;;
+            rtt) value=$(sed -n 's/.*round trip \([0-9]*\) ms.*/\1/p' <<< "$line") ;;
+        esac
+    fi
+    echo "${value:--}"
+}
+
+# The battle reached its end on SIDE: some fighter's hit points, or the time, ran out.
+ended() {
+    local last
+    last=$(grep '"fieldType"' "$DIR/$1.out" 2> /dev/null | tail -1)
+    [[ "$last" =~ \"hp\":0, || "$last" =~ \"roundTimer\":0, ]]
+}
+
+summarize() {
+    local name=$1 ping=$2 connected=no equal=no end=no desync=no side
+    grep -q '"fieldType"' "$DIR/host.out" 2> /dev/null &&
+        grep -q '"fieldType"' "$DIR/join.out" 2> /dev/null && connected=yes
+    [[ $connected == yes ]] && cmp -s "$DIR/host.out" "$DIR/join.out" && equal=yes
+    ended host && ended join && end=yes
+    grep -q "went out of step" "$DIR/host.err" "$DIR/join.err" 2> /dev/null && desync=yes
+    printf 'row=%s connected=%s equal=%s ended=%s desync=%s ping=%s' \
+        "$name" "$connected" "$equal" "$end" "$desync" "$ping"
+    for side in host join; do
+        printf ' %s.status=%s' "$side" "$(cat "$DIR/$side.status" 2> /dev/null || echo -)"
+        for f in frames rollbacks resimulated deepest waited rtt dropped path; do
+            printf ' %s.%s=%s' "$side" "$f" "$(figure "$side" "$f")"
+        done
+        printf ' %s.said=%s' "$side" "$(said "$side")"
+    done
+    echo
+}
+
+# The last thing SIDE told its player, if anything (spaces as underscores).
+said() {
+    grep '^skyduel-sim: ' "$DIR/$1.err" 2> /dev/null | grep -v "online game over" | tail -1 |
+        sed 's/^skyduel-sim: //; s/ /_/g' | cut -c1-70
+}
+
+# --- the table -----------------------------------------------------------------------------
+
+value() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<< " $2"; }
+
+table() {
+    echo "| link | connected | traces equal | ended | desync | rollbacks (deepest) host / joiner | frames waited host / joiner | round trip shown host / joiner, ping (ms) | dropped host |"
+    echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"
+    local r
+    for r in "$@"; do
+        [[ -f "$WORK/$r/result" ]] || continue
+        local line
+        line=$(cat "$WORK/$r/result")
+        printf '| %s | %s | %s | %s | %s | %s (%s) / %s (%s) | %s / %s | %s / %s, %s | %s |\n' \
+            "$(describe "$r")" "$(value connected "$line")" "$(value equal "$line")" \
+            "$(value ended "$line")" "$(value desync "$line")" \
+            "$(value host.rollbacks "$line")" "$(value host.deepest "$line")" \
+            "$(value join.rollbacks "$line")" "$(value join.deepest "$line")" \
+            "$(value host.waited "$line")" "$(value join.waited "$line")" \
+            "$(value host.rtt "$line")" "$(value join.rtt "$line")" "$(value ping "$line")" \
+            "$(value host.dropped "$line")"
+    done
+}
+
+# A row's link in words.
+describe() {
+    local entry f
+    for entry in "${LINKS[@]}"; do
+        read -r -a f <<< "$entry"
+        [[ ${f[0]} == "$1" ]] || continue
+        case "${f[6]}" in
+            loopback) echo "loopback"; return ;;
+            ipv6) echo "IPv6, $((f[1] + f[2])) ms"; return ;;
+            forger) echo "$((f[1] + f[2])) ms, a forger at the host"; return ;;
+        esac
+        local words="$((f[1] + f[2])) ms"
+        ((f[1] != f[2])) && words="${f[1]}/${f[2]} ms"
+        ((f[3] > 0)) && words+=" +- ${f[3]} each way"
+        ((f[4] > 0)) && words+=", ${f[4]}% loss each way"
+        ((f[5] > 0)) && words+=", cut ${f[5]} s"
+        echo "$words"
+    done
+}
+
+write_doc() {
+    local doc=$1 block="$WORK/block.md"
+    {
+        echo
+        echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; the simulator $( [[ $REALTIME == yes ]] &&
+            echo "paced by the real clock (\`net realtime\`)" || echo "on its virtual clock")," \
+            "$( [[ $BOTH_KEYED == yes ]] && echo "the computer keying each side on its own machine" ||
+                echo "a scripted player on the host against the computer on the joiner")," \
+            "battles of $BATTLE_HP hit points a side; \"-\": this simulator does not report it."
+        echo
+        table "$@"
+        echo
+    } > "$block"
+    if ! grep -q '^<!-- netlab: begin -->$' "$doc" || ! grep -q '^<!-- netlab: end -->$' "$doc"; then
+        echo "netlab: $doc has no netlab markers; the table is only printed" >&2
+        return 1
+    fi
+    awk -v block="$block" '
+        /^<!-- netlab: begin -->$/ { print; while ((getline line < block) > 0) print line; skip = 1; next }
+        /^<!-- netlab: end -->$/ { skip = 0 }
+        !skip { print }' "$doc" > "$doc.new" && mv "$doc.new" "$doc"
+    echo "netlab: table written into $doc"
+}
+
+# --- the run -------------------------------------------------------------------------------
+
+# The row's verdict for --short: connected, equal traces, ended, never out of step.
+row_ok() {
+    local line
+    line=$(cat "$WORK/$1/result" 2> /dev/null)
+    [[ $(value connected "$line") == yes && $(value equal "$line") == yes &&
+        $(value ended "$line") == yes && $(value desync "$line") == no ]]
+}
+
+row_entry() {
+    local entry
+    for entry in "${LINKS[@]}"; do
+        [[ ${entry%% *} == "$1" ]] && { echo "$entry"; return 0; }
+    done
+    return 1
+}
+
+main() {
+    [[ $# -ge 1 ]] || usage
+    SIM=$(realpath "$1")
+    SIM_DIR=$(dirname "$SIM")
+    shift
+    local short=no doc="" rows=()
+    while [[ $# -gt 0 ]]; do
+        case "$1" in
+            --short) short=yes ;;
+            --write) doc=$(realpath "$2"); shift ;;
+            --battle) BATTLE_HP=$2; shift ;;
+            -*) usage ;;
+            *) rows+=("$1") ;;
+        esac
+        shift
+    done
+    [[ ${#rows[@]} -gt 0 ]] || if [[ $short == yes ]]; then rows=("${SHORT_ROWS[@]}"); else
+        for entry in "${LINKS[@]}"; do rows+=("${entry%% *}"); done; fi
+    [[ $short == yes && $BATTLE_HP == 50 ]] && BATTLE_HP=20
+    rig_require || exit 77
+    WORK=$(mktemp -d /tmp/netlab-XXXX)
+    trap '[[ -n "${KEEP:-}" ]] && echo "netlab: kept $WORK" || rm -rf "$WORK"' EXIT
+    BATTLE_BOUND=${BATTLE_BOUND:-300}
+    detect_features
+    echo "netlab: real clock $REALTIME, both sides keyed $BOTH_KEYED, IPv6 join $IPV6"
+    local r entry running=0
+    for r in "${rows[@]}"; do
+        entry=$(row_entry "$r") || { echo "netlab: no row $r" >&2; exit 2; }
+        [[ $r == ipv6 && $IPV6 == no ]] && { echo "netlab: $r skipped (no IPv6 join yet)"; continue; }
+        read -r -a f <<< "$entry"
+        (run_row "${f[@]}") &
+        running=$((running + 1))
+        if ((running >= PARALLEL)); then wait -n; running=$((running - 1)); fi
+    done
+    wait
+    table "${rows[@]}"
+    [[ -n "$doc" ]] && write_doc "$doc" "${rows[@]}"
+    local failed=0
+    for r in "${rows[@]}"; do
+        [[ -f "$WORK/$r/result" ]] || continue
+        row_ok "$r" || { echo "netlab: row $r: $(cat "$WORK/$r/result")"; failed=1; }
+    done
+    if [[ $short == yes ]]; then
+        ((failed == 0)) && echo "netlab passed" || { echo "netlab FAILED"; exit 1; }
+    fi
+}
+
+main "$@"
