@@ -63,8 +63,8 @@ Picture Flat(int r, int g, int b) {
     return p;
 }
 
-// `over` drawn with its see-through pixels on `under` at y `top`: field 4's star sky and the
-// ground pictures, the same in either look.
+// `over` drawn with its see-through pixels on `under` at y `top`: the ground pictures (the same
+// in either look) and field 4's star sky over the classic grey.
 void Lay(Picture& under, const Picture& over, int top = 0) {
     for (int y = 0; y < over.height && y + top < under.height; ++y) {
         for (int x = 0; x < over.width && x < under.width; ++x) {
@@ -149,10 +149,7 @@ TEST(PaintedReadability, FightersAndShotsReadAsWellAsOnTheClassicColour) {
         Picture classic = Flat(kClassic[field][0], kClassic[field][1], kClassic[field][2]);
         Picture painted = Load("PaintedField" + std::to_string(field + 1) + ".png");
         ASSERT_EQ(painted.width, 800);
-        if (field == 4) {
-            Lay(classic, stars);
-            Lay(painted, stars);
-        }
+        if (field == 4) Lay(classic, stars);  // the painted backdrop has it painted in
         if (const auto [ground, top] = GroundOf(field); ground) {
             const Picture picture = Load(ground);
             Lay(classic, picture, top);

@@ -154,8 +154,10 @@ void DrawFieldBackground() {
         default:  // 3, 4, 9, 10
             break;
     }
-    // The painted backdrop stands for the flat colour; field 4's star sky is drawn over either.
-    if (!PaintedLook() || !DrawPaintedBackground()) DrawRect(0, 0, 801, 601, colour, true);
+    // The painted backdrop stands for the flat colour, and for field 4's star sky with it: the
+    // red star's backdrop has the same sky painted in.
+    if (PaintedLook() && DrawPaintedBackground()) return;
+    DrawRect(0, 0, 801, 601, colour, true);
     if (fieldType == 4) DrawImageSlot(19, 0, 0);
 }
 

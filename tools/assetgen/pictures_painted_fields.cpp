@@ -154,12 +154,14 @@ void StarRoad(cairo_t* cr) {
     cairo_fill(cr);
 }
 
-// 5 Red Star: the red star's own dusk, dark and warm; its starry sky is laid over this by the
-// game (StarR.png), as in the classic look.
+// 5 Red Star: the red star's own dusk, dark and warm, under the field's starry sky (StarR.png's
+// painting, the same as the classic look lays over its grey; here it is part of the backdrop,
+// so a frame copies one picture where it would blend a second over the first).
 void RedStar(cairo_t* cr) {
     Sky(cr, Hex(0x0e0810), Hex(0x1e0c16));
     Glow(cr, 400, 470, 420, Hex(0x5a1420), 0.35);
     Stars(cr, 41, 90, 0, 0, 800, 440, Hex(0xffb0a0), 1.4, 0.05);
+    PaintRedStarSky(cr);
 }
 
 // 6 Needle Bars: the steelworks at the edge of the sky: towers and chains in the haze.
