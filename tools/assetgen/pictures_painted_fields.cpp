@@ -374,7 +374,7 @@ LedgeLook LookOf(scenery::Material m) {
     using M = scenery::Material;
     switch (m) {
         case M::Cloud:
-            return {0xffffff, 0xeef6ff, 0x8aa4c8, 0xc8dcf4};
+            return {0xffffff, 0xc4d8f2, 0x3e5a8c, 0x9ab4dc};  // cloud on a pale sky: a blue-grey belly
         case M::Turf:
             return {0x9af07a, 0x5ccf52, 0x5c3a24, 0x8c5c38};
         case M::Ice:
@@ -390,7 +390,7 @@ LedgeLook LookOf(scenery::Material m) {
         case M::Brick:
             return {0xe0dcd4, 0xa8a098, 0x4a4440, 0x6a625a};
         case M::Marble:
-            return {0xffffff, 0xe4e8f4, 0x7a84a0, 0xbcc4d8};
+            return {0xffffff, 0xcfd6e6, 0x4a5474, 0xa0aac4};  // marble on white: a grey veined slab
         case M::Stage:
             return {0xffe08a, 0xb87a3a, 0x3a2010, 0x8a5424};
         case M::Obsidian:
