@@ -23,6 +23,7 @@
 #include "shell/checkpoint.h"
 #include "shell/command_line.h"
 #include "shell/entry.h"
+#include "shell/how_to_play.h"
 #include "shell/settings.h"
 #include "shell/title.h"
 #include "training/training.h"
@@ -197,7 +198,12 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
-    SetTrainingScreen(training::RunTrainingFromTitle);
+    // A recording holds the game's keys and nothing of training's (its keys, the dummy's slot
+    // files): a game being recorded offers no training, so that it replays as it was played.
+    if (!command.record) SetTrainingScreen(training::RunTrainingFromTitle);
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
 }
 
 // A replay plays with the game's own options and what the recording's player line set, as the
@@ -220,9 +226,10 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
-    // The dummy's recordings of this machine are not the recorded game's: none are read.
-    training::SetRecordingsFolder(std::string());
-    SetTrainingScreen(training::RunTrainingFromTitle);
+    // A recorded game was played without training (see UseOptions).
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
 }
 
 // `--replay FILE`: the recording is played in the window instead of the player's input.
@@ -269,6 +276,10 @@ int main(int argc, char** argv) {
     const ProgramOptions& options = command.options;
     if (options.showHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::puts("skyduel " SKYDUEL_VERSION);
         return 0;
     }
     const bool online = !options.onlineRole.empty();

@@ -139,6 +139,52 @@ TEST_F(OptionsScreenTest, TheLookRowSwitchesBetweenClassicAndPainted) {
     EXPECT_EQ(CurrentLook(), Look::Painted);
 }
 
+// Held, a volume keeps moving: the first step after 24 frames, then one every 6 frames; the
+// release that ends the run adds none. A tap still moves one step, on its release.
+TEST_F(OptionsScreenTest, AVolumeHeldKeepsMoving) {
+    headless::HoldKey(Key::Left, 3, 32);  // held 30 frames: steps on its 24th and 30th (26, 32)
+    Tap(Key::Down, 36);                   // effects (38)
+    Tap(Key::Left, 40);                   // one step (42)
+    Tap(Key::X, 45);
+    Run(60);
+    EXPECT_NE(TextsOf(25).find("< 100% >"), std::string::npos) << TextsOf(25);
+    EXPECT_NE(TextsOf(26).find("< 90% >"), std::string::npos) << TextsOf(26);
+    EXPECT_NE(TextsOf(31).find("< 90% >"), std::string::npos) << TextsOf(31);
+    EXPECT_NE(TextsOf(32).find("< 80% >"), std::string::npos) << TextsOf(32);
+    EXPECT_EQ(headless::MusicVolume(), 80);
+    EXPECT_EQ(headless::EffectsVolume(), 90);
+}
+
+// Escape leaves like cancel; while the screen waits for a key, Escape keeps the old key and
+// stays on the screen, even when it is held a while.
+TEST_F(OptionsScreenTest, EscapeLeavesTheScreenButOnlyKeepsAKeyWhileOneIsAwaited) {
+    Tap(Key::Up, 3);                         // tabs (5)
+    Tap(Key::Right, 7);                      // Keyboard 1P (9)
+    Tap(Key::Down, 11);                      // Up (13)
+    Tap(Key::Z, 15);                         // wait for a key (17)
+    headless::HoldKey(Key::Escape, 20, 25);  // keep the old key
+    headless::HoldKey(Key::Escape, 30, 31);  // leave (33)
+    Run(60);
+    EXPECT_NE(TextsOf(20).find("Kept Up, Keypad8 for 1P Up"), std::string::npos) << TextsOf(20);
+    EXPECT_EQ(headless::PresentedFrames(), 32);
+}
+
+// The values readme.txt decides are marked "(readme.txt)", and the page says what that means;
+// once both are the player's own, the words go.
+TEST_F(OptionsScreenTest, TheReadmeMarkIsExplained) {
+    OverrideSettingsLine("0,0");
+    for (int frame : {3, 7}) Tap(Key::Down, frame);  // full screen (9)
+    Tap(Key::Z, 11);                                 // on (13)
+    Tap(Key::Down, 15);                              // time limit (17)
+    Tap(Key::Z, 19);                                 // the player's own (21)
+    Tap(Key::X, 24);
+    Run(60);
+    const char* note = "(readme.txt): as the first line of readme.txt sets it";
+    EXPECT_NE(TextsOf(2).find(note), std::string::npos) << TextsOf(2);
+    EXPECT_NE(TextsOf(20).find(note), std::string::npos) << TextsOf(20);
+    EXPECT_EQ(TextsOf(22).find(note), std::string::npos) << TextsOf(22);
+}
+
 TEST_F(OptionsScreenTest, AJoypadAloneBindsItsButtonsAndResetsThem) {
     headless::SetJoypadCount(1);
     TapPad(kUp, 3);                                       // tabs (5)

@@ -63,6 +63,7 @@ TEST(SdlPadBits, ScanCodesOfTheBattleKeys) {
     EXPECT_EQ(ScanCodeKey(kKeyW), SDL_SCANCODE_W);
     EXPECT_EQ(ScanCodeKey(kKeyLeftShift), SDL_SCANCODE_LSHIFT);
     EXPECT_EQ(ScanCodeKey(kKeyF3), SDL_SCANCODE_F3);
+    EXPECT_EQ(ScanCodeKey(kKeyF1), SDL_SCANCODE_F1);
     for (int outside : {-1, 0, 58, 255, 100000}) {
         EXPECT_EQ(ScanCodeKey(outside), SDL_SCANCODE_UNKNOWN) << outside;
     }

@@ -1,6 +1,7 @@
 // The options of the skyduel program.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,9 +121,40 @@ TEST(CommandLine, AnOptionalValueIsTheNextWordUnlessThatIsAnOption) {
 TEST(CommandLine, HelpListsEveryOption) {
     std::string help = CommandLineHelp();
     for (const char* option : {"--integer-scale", "--no-vsync", "--data FOLDER", "--record [FILE]",
-                               "--record-overwrite", "--replay FILE", "--help"}) {
+                               "--record-overwrite", "--replay FILE", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+}
+
+// A terminal of 80 columns shows every line whole; a long description goes on under its own
+// column instead of being cut, and no word of it is lost.
+TEST(CommandLine, HelpLinesFitEightyColumns) {
+    const std::string help = CommandLineHelp();
+    std::istringstream lines(help);
+    std::string line;
+    std::string words;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.starts_with("    ")) {
+            EXPECT_EQ(line.find_first_not_of(' '), 24u) << line;
+        }
+        words += line + " ";
+    }
+    for (const char* phrase : {"record this game into FILE, or without FILE into a new file in",
+                               "Escape leaves)", "(1..10, default 2)"}) {
+        // Wrapped phrases are found again with their line breaks taken out.
+        std::string joined;
+        std::istringstream again(words);
+        std::string word;
+        while (again >> word) joined += (joined.empty() ? "" : " ") + word;
+        EXPECT_NE(joined.find(phrase), std::string::npos) << phrase;
+    }
+}
+
+TEST(CommandLine, VersionIsASwitchOfItsOwn) {
+    EXPECT_TRUE(ParseCommandLine({"--version"}).options.showVersion);
+    EXPECT_FALSE(ParseCommandLine({"--help"}).options.showVersion);
+    EXPECT_EQ(ParseCommandLine({"--version=2"}).error, "--version takes no value");
 }
 
 }  // namespace

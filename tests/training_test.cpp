@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fighters/state.h"
 #include "platform/headless/headless.h"
 #include "replay/scenario.h"
 #include "runner.h"
 #include "support/game_fixture.h"
+#include "training/dummy.h"
+#include "training/observe.h"
 #include "training/recordings.h"
 
 namespace {
@@ -380,6 +383,153 @@ TEST_F(TrainingFiles, OnlyARegularFileIsRead) {
     training::LoadRecordings(dir_.string(), slots, report);
     EXPECT_TRUE(slots[0].empty());
     EXPECT_NE(report.find("not a regular file"), std::string::npos) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// --- the dummy's playback ----------------------------------------------------------------------
+
+TEST(TrainingDummy, RandomPlaybackPlaysWholeFilledSlotsOnly) {
+    // Slot 1 holds 7 frames of "right", slot 3 holds 11 frames of "jump"; slots 2 and 4 are
+    // empty. Each recording played runs whole from its first frame, and both are chosen.
+    training::RecordingSlots slots;
+    slots[0] = training::Recording(7, 0x04);
+    slots[2] = training::Recording(11, 0x20);
+    training::DummyPlan plan;
+    plan.mode = training::DummyMode::Playback;
+    plan.order = training::PlaybackOrder::RandomSlot;
+    training::DummyClock clock;
+    std::vector<training::ControlBits> played;
+    for (int frame = 0; frame < 3000; ++frame) {
+        played.push_back(training::BitsOf(training::NextDummyInput(plan, slots, clock)));
+    }
+    int runs[2] = {0, 0};
+    for (size_t i = 0; i < played.size();) {
+        const training::ControlBits bits = played[i];
+        ASSERT_TRUE(bits == 0x04 || bits == 0x20) << i;
+        const size_t length = bits == 0x04 ? 7 : 11;
+        if (i + length > played.size()) break;
+        for (size_t k = 0; k < length; ++k) ASSERT_EQ(played[i + k], bits) << i + k;
+        // Two plays of the same slot in a row count as two runs.
+        ++runs[bits == 0x04 ? 0 : 1];
+        i += length;
+    }
+    EXPECT_GT(runs[0], 20);
+    EXPECT_GT(runs[1], 20);
+}
+
+TEST(TrainingDummy, TheStillAndWalkingDummies) {
+    struct Case {
+        training::DummyMode mode;
+        int dummyX;
+        training::ControlBits expected;  // side 0 stands at x 300
+    };
+    const Case cases[] = {
+        {training::DummyMode::Still, 600, 0},
+        {training::DummyMode::WalkToward, 600, 0x08},  // left, toward x 300
+        {training::DummyMode::WalkToward, 100, 0x04},  // right
+        {training::DummyMode::WalkAway, 600, 0x04},
+        {training::DummyMode::WalkAway, 100, 0x08},
+    };
+    for (const Case& c : cases) {
+        fighters[0].x = 300;
+        fighters[1].x = int16_t(c.dummyX);
+        training::DummyPlan plan;
+        plan.mode = c.mode;
+        training::DummyClock clock;
+        training::RecordingSlots slots;
+        EXPECT_EQ(training::BitsOf(training::NextDummyInput(plan, slots, clock)), c.expected)
+            << int(c.mode) << " at " << c.dummyX;
+    }
+    // Jumping: stands for 86 frames, then holds jump for 4, every 90 frames.
+    training::DummyPlan plan;
+    plan.mode = training::DummyMode::Jump;
+    training::DummyClock clock;
+    training::RecordingSlots slots;
+    for (int frame = 0; frame < 180; ++frame) {
+        const bool jump = frame % 90 >= 86;
+        EXPECT_EQ(training::NextDummyInput(plan, slots, clock).buttonA, jump ? 1 : 0) << frame;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- the readout -------------------------------------------------------------------------------
+
+class TrainingReadout : public GameTest {
+  protected:
+    // One frame: the state before it as it is now, then `change` makes the frame's changes.
+    template <typename Change>
+    void Frame(Change change) {
+        const training::SideBefore before[2] = {training::SideBeforeFrame(0),
+                                                training::SideBeforeFrame(1)};
+        change();
+        training::NoteFrame(0, before, readout);
+    }
+    void Hit(int damage) {
+        Frame([&] {
+            fighters[1].hp = int16_t(fighters[1].hp - damage);
+            fighters[1].hurtState = 1;
+        });
+    }
+    void Pass(int frames) {  // frames in which nothing changes
+        for (int i = 0; i < frames; ++i) Frame([] {});
+    }
+    void Free(int frames) {
+        for (int i = 0; i < frames; ++i) Frame([] { fighters[1].hurtState = 0; });
+    }
+    training::SideReadout readout;
+};
+
+TEST_F(TrainingReadout, HitsInARowCountUntilTheDummyIsFreeForTwoFrames) {
+    fighters[1].hp = 200;
+    fighters[1].hurtState = 0;
+    Hit(16);
+    EXPECT_EQ(readout.lastDamage, 16);
+    EXPECT_EQ(readout.combo, 1);
+    Pass(79);
+    Free(1);  // the stun ends in this frame
+    Hit(8);   // and the next hit lands on the frame after: still the same combo
+    EXPECT_EQ(readout.lastDamage, 8);
+    EXPECT_EQ(readout.combo, 2);
+    Pass(79);
+    Free(2);
+    Hit(4);
+    EXPECT_EQ(readout.combo, 1);
+    // Hit points lost without a stun (a field's heal undone, a refill) are no hit.
+    Free(1);
+    Frame([] { fighters[1].hp = int16_t(fighters[1].hp - 5); });
+    EXPECT_EQ(readout.lastDamage, 4);
+}
+
+TEST_F(TrainingReadout, ASpecialsCostFirstShotAndRecovery) {
+    Fighter& f = fighters[0];
+    f.power = 330;
+    f.special = 0;
+    // The second special starts: 320 taken; its shot appears three frames later.
+    Frame([&] {
+        f.special = 2;
+        f.power = 10;
+    });
+    EXPECT_EQ(readout.special.move, 2);
+    EXPECT_EQ(readout.special.cost, 320);
+    EXPECT_EQ(readout.special.firstShot, 0);
+    Pass(2);
+    Frame([&] { setShot(0, 3, 200, 300, 20, 1, 0, 10); });
+    EXPECT_EQ(readout.special.firstShot, 4);
+    Pass(20);
+    EXPECT_EQ(readout.special.recovery, 0);
+    Frame([&] {
+        clearShot(0, 3);
+        f.special = 0;
+    });
+    EXPECT_EQ(readout.special.recovery, 25);
+    Pass(5);
+    EXPECT_EQ(readout.special.recovery, 25);
 }
 
 }  // namespace

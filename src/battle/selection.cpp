@@ -8,6 +8,7 @@
 #include "fighters/state.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
+#include "shell/control_names.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
@@ -119,11 +120,78 @@ int RowCharacter(int cursorY) {
     return (cursorY - kFirstRowY) / kRowStep + 1;
 }
 
+// --- key names over the pictures ------------------------------------------------------------
+
+// The pictures name the game's own keys. A player who moved them reads theirs, drawn over
+// the pictures' words on plates shaded as the pictures are there; with the game's own keys
+// nothing is drawn and no font is made.
+struct KeyNameFonts {
+    int header = -1;
+    int card = -1;
+    int held = -1;
+};
+KeyNameFonts keyNameFonts;
+
+void MakeKeyNameFonts() {
+    keyNameFonts = KeyNameFonts{};
+    if (ControlsAsDefault()) return;
+    keyNameFonts.header = CreateFontToHandle(nullptr, 19, -1, -1, -1, -1, false);
+    keyNameFonts.card = CreateFontToHandle(nullptr, 18, 8, -1, -1, -1, false);
+    keyNameFonts.held = CreateFontToHandle(nullptr, 15, -1, -1, -1, -1, false);
+}
+
+// Each card's shading behind "SPECIALS  (C)" and behind "(X held)", top and bottom
+// (0xRRGGBB), characters 1..5.
+struct CardShades {
+    uint32_t specialsTop, specialsBottom, heldTop, heldBottom;
+};
+constexpr CardShades kCardShades[5] = {
+    {0x132d2b, 0x122c2a, 0x143b2f, 0x12372d}, {0x142144, 0x142041, 0x172854, 0x15254e},
+    {0x121425, 0x111424, 0x121525, 0x111423}, {0x301726, 0x2e1625, 0x401a27, 0x3b1825},
+    {0x2f173c, 0x2d163a, 0x3d1a48, 0x381843},
+};
+constexpr int kCardX = 375, kCardY = 155;
+
+void DrawCardKeyNames(int character) {
+    if (keyNameFonts.card < 0 || character < 1 || character > 5) return;
+    const CardShades& shade = kCardShades[character - 1];
+    NamePlate(kCardX + 24, kCardY + 186, kCardX + 200, kCardY + 208, shade.specialsTop,
+              shade.specialsBottom);
+    const std::string specials = "SPECIALS  (" + ControlName(kControlSpecial) + ")";
+    DrawTextWithFont(kCardX + 28, kCardY + 187, specials.c_str(), MakeColor(255, 210, 63),
+                     keyNameFonts.card, 0, false);
+    NamePlate(kCardX + 310, kCardY + 308, kCardX + 388, kCardY + 331, shade.heldTop,
+              shade.heldBottom);
+    const std::string held = "(" + ControlName(kControlBoost) + " held)";
+    DrawTextWithFont(kCardX + 314, kCardY + 310, held.c_str(), MakeColor(159, 176, 216),
+                     keyNameFonts.held, 0, false);
+}
+
+// The hint of "Character Select!" on its banner at the top of the screen.
+void DrawCharacterBannerKeyNames() {
+    if (keyNameFonts.header < 0) return;
+    NamePlate(440, 20, 790, 50, 0x243174, 0x1a2250);
+    const std::string hint = UpDownNames() + ": choose   " + ControlName(kControlJump) +
+                             ": decide   " + ControlName(kControlBoost) + ": back";
+    DrawTextWithFont(450, 24, hint.c_str(), MakeColor(200, 214, 255), keyNameFonts.header, 0,
+                     false);
+}
+
+// The hint of "Field Select!" on its banner at (0, 525).
+void DrawFieldBannerKeyNames() {
+    if (keyNameFonts.header < 0) return;
+    NamePlate(470, 551, 790, 579, 0x232f71, 0x1b2453);
+    const std::string hint = LeftRightNames() + ": change the field";
+    DrawTextWithFont(480, 554, hint.c_str(), MakeColor(200, 214, 255), keyNameFonts.header, 0,
+                     false);
+}
+
 // The three pictures of the row under the arrow: large, description, and the picture beside
 // the chosen ones (side 0's place, or side 1's while side 1 chooses).
 void DrawRowPictures(int stretched, int described, int standing, int standingX) {
     DrawImageSlotStretched(kPictureSlot + stretched, 520, 75, 588, 155);
-    DrawImageSlot(kDescriptionSlot + described, 375, 155);
+    DrawImageSlot(kDescriptionSlot + described, kCardX, kCardY);
+    DrawCardKeyNames(described);
     DrawImageSlot(kPictureSlot + standing, standingX, 100);
 }
 
@@ -235,7 +303,9 @@ void DrawVersusFrame(const VersusScreen& s) {
     if (fighters[0].character != 0) DrawImageSlot(kPictureSlot + fighters[0].character, 250, 100);
     if (fighters[1].character != 0) DrawImageSlot(kPictureSlot + fighters[1].character, 300, 100);
     DrawImageSlot(kTitleSlot, 0, 0);
+    DrawCharacterBannerKeyNames();
     DrawImageSlot(kFieldTitleSlot, 0, 525);
+    DrawFieldBannerKeyNames();
     const int preview = fieldType == kRandomField ? RandomUpTo(9) : fieldType;
     DrawImageSlot(kFieldPreviewSlot + preview, 0, 307);
     DrawImageSlot(kArrowSlot, 30, s.cursorY);
@@ -278,6 +348,7 @@ void FillFighterRecord(int side, int character) {
 void RunVersusSelect() {
     currentScreen = kScreenVersusSelect;
     StartScreen();
+    MakeKeyNameFonts();
     LoadVersusPictures();
     PreBattleReset(0);
     PreBattleReset(1);
@@ -320,6 +391,7 @@ void RunVersusSelect() {
 void RunStorySelect() {
     currentScreen = kScreenStorySelect;
     StartScreen();
+    MakeKeyNameFonts();
     LoadStoryPictures();
     PreBattleReset(0);
     PreBattleReset(1);
@@ -378,6 +450,7 @@ void RunStorySelect() {
             DrawImageSlot(kPictureSlot + fighters[0].character, 250, 100);
         }
         DrawImageSlot(kTitleSlot, 0, 0);
+        DrawCharacterBannerKeyNames();
         DrawImageSlot(kArrowSlot, 30, cursorY);
         PresentFrame();
         if (chosen) {

@@ -22,9 +22,6 @@ constexpr ControlNames kControlNames[kControlCount] = {
     {"fourth", "Fourth button"},
 };
 
-// A joypad's buttons 1..10 named by their place on a common controller (the README's table).
-constexpr const char* kPadButtonNames[kPadButtons] = {"LB", "RB", "A", "X",    "LT",
-                                                      "RT", "B",  "Y", "Back", "Start"};
 constexpr int kBackButton = 9;
 constexpr int kStartButton = 10;
 
@@ -42,6 +39,7 @@ constexpr ReservedKey kReservedKeys[] = {
     {GameKey::KeypadEnter, "Enter pauses the battle"},
     {GameKey::M, "M mutes the sound"},
     {GameKey::O, "O opens the options"},
+    {GameKey::F1, "F1 opens How to play"},
     {GameKey::F3, "F3 belongs to online play"},
     {GameKey::Space, "Space pauses a replay"},
     {GameKey::LAlt, "Alt switches full screen"},

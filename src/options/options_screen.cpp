@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "options/options.h"
@@ -39,12 +40,23 @@ enum class RowKind {
     Key,
     PadButton,
     Reset,
-    Back
+    Back,
+    Screen
 };
 struct Row {
     RowKind kind;
-    int control = 0;
+    int control = 0;  // or, for a Screen row, its place in kScreenRows
 };
+
+// Screens of their own that the General page opens (AddOptionsScreenRow), each a row after
+// "Back to the title", so the rows above keep their places.
+struct ScreenRow {
+    const char* label;
+    void (*run)();
+};
+constexpr int kMaxScreenRows = 8;
+ScreenRow screenRows[kMaxScreenRows];
+int screenRowCount = 0;
 
 // The title's sounds, loaded while the options are shown.
 constexpr int kSoundMove = 0;
@@ -52,6 +64,10 @@ constexpr int kSoundCancel = 1;
 constexpr int kSoundDecide = 2;
 
 constexpr int kVolumeStep = 10;
+// A volume held at Left or Right keeps moving: a step after this many frames, then one every
+// kRepeatEvery frames (0 to 100% in about a second).
+constexpr int kRepeatDelay = 24;
+constexpr int kRepeatEvery = 6;
 constexpr uint32_t kStartBit = 1u << 13;  // joypad button 10, Start: never reordered
 
 std::vector<Row> RowsOf(int page) {
@@ -69,6 +85,9 @@ std::vector<Row> RowsOf(int page) {
     }
     rows.push_back({RowKind::Reset});
     rows.push_back({RowKind::Back});
+    if (page == kPageGeneral) {
+        for (int i = 0; i < screenRowCount; ++i) rows.push_back({RowKind::Screen, i});
+    }
     return rows;
 }
 
@@ -82,7 +101,7 @@ int OwnerOf(int page) {
 }
 
 struct Latches {
-    ReleaseLatch up, down, left, right, decide, cancel;
+    ReleaseLatch up, down, left, right, decide, cancel, escape;
 };
 
 Settings ReadmeSettings() {
@@ -111,19 +130,24 @@ class OptionsScreen {
         }
         ReadMenuInput();
         const PlayerInput& in = playerInput[0];
+        const bool escape = IsKeyDown(kKeyEscape) != 0;
         if (waitRelease_) {
-            // The key just bound may be a menu key: nothing acts until every button is up.
-            if (in.up || in.down || in.left || in.right || in.buttonA || in.buttonB) return true;
+            // The key just bound may be a menu key, and Escape may have kept the old one:
+            // nothing acts until every button is up.
+            if (in.up || in.down || in.left || in.right || in.buttonA || in.buttonB || escape)
+                return true;
             waitRelease_ = false;
             latches_ = Latches{};
         }
         const int rows = int(RowsOf(page_).size());
         if (latches_.up.Released(in.up)) Move((row_ + rows - 1) % rows);
         if (latches_.down.Released(in.down)) Move((row_ + 1) % rows);
-        if (latches_.left.Released(in.left)) Change(-1);
-        if (latches_.right.Released(in.right)) Change(+1);
+        RepeatVolume(in);
+        if (latches_.left.Released(in.left) && !EndRepeat()) Change(-1);
+        if (latches_.right.Released(in.right) && !EndRepeat()) Change(+1);
         if (latches_.decide.Released(in.buttonA) && !Decide()) return false;
-        if (latches_.cancel.Released(in.buttonB)) {
+        // Escape leaves as cancel does, as it leaves every other screen for the title.
+        if (latches_.cancel.Released(in.buttonB) || latches_.escape.Released(escape)) {
             PlaySoundSlot(kSoundCancel);
             return false;
         }
@@ -147,6 +171,10 @@ class OptionsScreen {
             DrawTextWithFont(400, y, value.c_str(), MakeColor(255, 230, 120), fonts_.row, edge,
                              false);
         }
+        if (ShowsReadmeValue()) {
+            DrawTextWithFont(40, 470, kReadmeNote, MakeColor(170, 180, 200), fonts_.small, edge,
+                             false);
+        }
         if (!message_.empty()) {
             DrawTextWithFont(40, 514, message_.c_str(), MakeColor(255, 200, 90), fonts_.small, edge,
                              false);
@@ -168,7 +196,34 @@ class OptionsScreen {
     }
 
   private:
+    static constexpr const char* kReadmeNote =
+        "(readme.txt): as the first line of readme.txt sets it, until you choose here";
+
     static int RowY(int row) { return 106 + row * 36; }
+
+    // A row of this page shows a value that readme.txt decides.
+    bool ShowsReadmeValue() const {
+        const Options& o = CurrentOptions();
+        return page_ == kPageGeneral && (!o.fullScreen || !o.noTimeLimit);
+    }
+
+    // Counts the frames a volume is held at Left or Right, and steps it while it is held.
+    void RepeatVolume(const PlayerInput& in) {
+        const RowKind kind = Current().kind;
+        const bool volume = kind == RowKind::MusicVolume || kind == RowKind::EffectsVolume;
+        if (!volume || in.left == in.right) {
+            heldFrames_ = 0;
+            return;
+        }
+        ++heldFrames_;
+        if (heldFrames_ >= kRepeatDelay && (heldFrames_ - kRepeatDelay) % kRepeatEvery == 0) {
+            Change(in.right ? +1 : -1);
+            repeated_ = true;
+        }
+    }
+
+    // The release that ends a run of repeats adds no step of its own.
+    bool EndRepeat() { return std::exchange(repeated_, false); }
 
     void DrawTabs() const {
         const uint32_t white = MakeColor(255, 255, 255);
@@ -206,6 +261,8 @@ class OptionsScreen {
                                            : "Reset this joypad to defaults";
             case RowKind::Back:
                 return "Back to the title";
+            case RowKind::Screen:
+                return screenRows[row.control].label;
             case RowKind::Tabs:
                 break;
         }
@@ -334,6 +391,12 @@ class OptionsScreen {
                 break;
             case RowKind::Back:
                 return false;
+            case RowKind::Screen:
+                PlaySoundSlot(kSoundDecide);
+                screenRows[Current().control].run();
+                // Buttons pressed there count afresh here.
+                waitRelease_ = true;
+                return true;
             default:
                 return true;
         }
@@ -477,10 +540,20 @@ class OptionsScreen {
     bool capturing_ = false;
     uint32_t padBefore_ = 0;
     uint32_t startBefore_ = 0;
+    int heldFrames_ = 0;     // Left or Right held on a volume
+    bool repeated_ = false;  // the volume moved while held
     std::string message_;
 };
 
 }  // namespace
+
+void AddOptionsScreenRow(const char* label, void (*run)()) {
+    if (screenRowCount < kMaxScreenRows) screenRows[screenRowCount++] = {label, run};
+}
+
+void ClearOptionsScreenRows() {
+    screenRowCount = 0;
+}
 
 void SetOptionsFile(const std::string& path) {
     optionsFile = path;

@@ -9,6 +9,11 @@
 // simulator does). The program sets it once, after loading that file.
 void SetOptionsFile(const std::string& path);
 
-// Runs the screen until it is left with cancel (or its "Back" row), or the window is closed
+// Runs the screen until it is left with cancel, Escape or its "Back" row, or the window closes
 // (`gameState` 1 then, as on the title). The title's pictures and sounds stay loaded meanwhile.
 void RunOptionsScreen();
+
+// A row at the foot of the General page that opens a screen of its own ("How to play"): the
+// programs add them, in the order the rows show.
+void AddOptionsScreenRow(const char* label, void (*run)());
+void ClearOptionsScreenRows();

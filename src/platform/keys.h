@@ -121,3 +121,8 @@ struct PadButtonOrder {
 };
 
 constexpr PadButtonOrder kUnchangedPadButtons = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
+
+// A joypad's buttons 1..10 named by their place on a common controller ("A" the bottom face
+// button, "LB" the left shoulder...), as the screens and the settings file name them.
+constexpr const char* kPadButtonNames[kPadButtons] = {"LB", "RB", "A", "X",    "LT",
+                                                      "RT", "B",  "Y", "Back", "Start"};

@@ -77,8 +77,8 @@ void SetBlendMode(int mode, int level);
 
 // Text in the default face at the default size; edgeColor 0 draws no edge.
 void DrawText(int x, int y, const char* text, uint32_t color, uint32_t edgeColor);
-void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font,
-                      uint32_t edgeColor, bool vertical);
+void DrawTextWithFont(int x, int y, const char* text, uint32_t color, int font, uint32_t edgeColor,
+                      bool vertical);
 // face nullptr (or "") is the default face; -1 for thickness, type, charset and edge size means
 // the default. Returns a font handle or -1.
 int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,
@@ -124,7 +124,8 @@ constexpr int kKeyO = 24;
 constexpr int kKeyEnter = 28;  // either Enter key; not while Alt is held (Alt+Enter is full screen)
 // The first player's fourth button: left Shift, or the key the player bound in its place.
 constexpr int kKeyLeftShift = 42;
-constexpr int kKeyF3 = 61;        // online play's network figures
+constexpr int kKeyF1 = 59;  // on the title: How to play
+constexpr int kKeyF3 = 61;  // online play's network figures
 // 1 while the key is held, else 0.
 int IsKeyDown(int scanCode);
 int CountJoypads();
@@ -134,6 +135,7 @@ int CountJoypads();
 void SetKeyboardBindings(const KeyboardBindings& bindings);
 KeyboardBindings CurrentKeyboardBindings();
 void SetPadButtonOrder(int joypad, const PadButtonOrder& order);
+PadButtonOrder CurrentPadButtonOrder(int joypad);
 // A key that went down in this frame, whatever it is bound to (the first in GameKey order when
 // several did), or GameKey::None. For the options screen, which binds the key it is given.
 GameKey ReadKeyPressed();

@@ -52,7 +52,35 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string& value) { o.inputDelay = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
+    {"--version", nullptr, "show the version of the game and quit",
+     [](ProgramOptions& o, const std::string&) { o.showVersion = true; }},
 };
+
+// A terminal's width: the descriptions wrap to stay inside it.
+constexpr size_t kHelpWidth = 80;
+constexpr size_t kHelpColumn = 24;
+
+// The words of `help` in lines that start at kHelpColumn and end by kHelpWidth.
+std::string WrappedHelp(std::string first, const std::string& help) {
+    std::string text;
+    std::string line = std::move(first);
+    size_t start = 0;
+    while (start < help.size()) {
+        size_t end = help.find(' ', start);
+        if (end == std::string::npos) end = help.size();
+        const std::string word = help.substr(start, end - start);
+        start = end + 1;
+        const bool lineHasWords = line.size() > kHelpColumn;
+        if (lineHasWords && line.size() + 1 + word.size() > kHelpWidth) {
+            text += line + "\n";
+            line = std::string(kHelpColumn, ' ');
+        } else if (lineHasWords) {
+            line += ' ';
+        }
+        line += word;
+    }
+    return text + line + "\n";
+}
 
 const Option* FindOption(const std::string& name) {
     auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
@@ -147,8 +175,13 @@ std::string CommandLineHelp() {
     for (const Option& option : kOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.valueName) left += std::string(" ") + option.valueName;
-        left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
-        text += left + option.help + "\n";
+        // An option too long for its column has its description on the next line.
+        if (left.size() + 2 > kHelpColumn) {
+            text += left + "\n";
+            left.clear();
+        }
+        left.resize(kHelpColumn, ' ');
+        text += WrappedHelp(left, option.help);
     }
     return text;
 }

@@ -7,6 +7,7 @@
 
 struct ProgramOptions {
     bool showHelp = false;
+    bool showVersion = false;
     bool integerScale = false;  // whole multiples of 800x600 only, sharp pixels
     bool vsync = true;          // wait for the display's refresh before showing a frame
     std::string dataFolder;     // "" = look for the data in the usual places
@@ -36,5 +37,6 @@ struct ParsedCommandLine {
 // value is refused ("./-name" names such a file). An option with a value is given once.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The option list that --help prints, one option a line.
+// The option list that --help prints: each option with its description, wrapped to keep every
+// line within 80 characters.
 std::string CommandLineHelp();

@@ -38,6 +38,7 @@ enum ScreenId : uint8_t {
     kScreenGameOver,
     kScreenStory,
     kScreenOptions,
+    kScreenHowToPlay,
 };
 extern ScreenId currentScreen;
 

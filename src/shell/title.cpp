@@ -1,16 +1,16 @@
 #include "shell/title.h"
 
+#include <string>
+
 #include "platform/platform.h"
 #include "shell/assets.h"
+#include "shell/control_names.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
 #include "shell/release_latch.h"
 
 namespace {
-
-void (*optionsScreen)() = nullptr;
-void (*trainingScreen)() = nullptr;
 
 enum MenuLevel : int16_t { kTopMenu = 0, kVersusMenu = 1, kOnePlayerMenu = 2 };
 
@@ -59,21 +59,37 @@ void DecideTopItem() {
 
 void DecideVersusItem() {
     switch (titleCursorY) {
-        case 174: difficulty = 0; break;
-        case 237: difficulty = 1; break;
-        case 300: difficulty = 2; break;
-        case 363: difficulty = 3; break;
-        default: return;
+        case 174:
+            difficulty = 0;
+            break;
+        case 237:
+            difficulty = 1;
+            break;
+        case 300:
+            difficulty = 2;
+            break;
+        case 363:
+            difficulty = 3;
+            break;
+        default:
+            return;
     }
     gameState = kStateVersus;
 }
 
 void DecideOnePlayerItem() {
     switch (titleCursorY) {
-        case 226: difficulty = 1; break;
-        case 286: difficulty = 2; break;
-        case 346: difficulty = 3; break;
-        default: return;
+        case 226:
+            difficulty = 1;
+            break;
+        case 286:
+            difficulty = 2;
+            break;
+        case 346:
+            difficulty = 3;
+            break;
+        default:
+            return;
     }
     gameState = kStateStory;
 }
@@ -81,9 +97,15 @@ void DecideOnePlayerItem() {
 void Decide() {
     PlaySoundSlot(kSoundDecide);
     switch (titleMenuLevel) {
-        case kTopMenu: DecideTopItem(); break;
-        case kVersusMenu: DecideVersusItem(); break;
-        case kOnePlayerMenu: DecideOnePlayerItem(); break;
+        case kTopMenu:
+            DecideTopItem();
+            break;
+        case kVersusMenu:
+            DecideVersusItem();
+            break;
+        case kOnePlayerMenu:
+            DecideOnePlayerItem();
+            break;
     }
 }
 
@@ -115,10 +137,17 @@ bool OptionsKeyHeld() {
     return IsKeyDown(kKeyO) || (ReadPadState(kPadJoypad1) & kPadBitBack) != 0;
 }
 
-// The hint sits in the calm strip along the foot of the title picture.
-void DrawOptionsHint(int font) {
-    DrawTextWithFont(288, 574, "O or Back button: options", MakeColor(255, 255, 255), font,
-                     MakeColor(20, 20, 40), false);
+constexpr int kMaxTitleScreens = 8;
+TitleScreen titleScreens[kMaxTitleScreens];
+int titleScreenCount = 0;
+
+// The hint line in the calm strip along the foot of the title picture: each entry at its own
+// place, from the left edge it asked for.
+void DrawHintLine(int font) {
+    for (int i = 0; i < titleScreenCount; ++i) {
+        DrawTextWithFont(titleScreens[i].hintX, 574, titleScreens[i].hint, MakeColor(255, 255, 255),
+                         font, MakeColor(20, 20, 40), false);
+    }
 }
 
 // Joypad 1's Start (its button 10), which pauses a battle and means nothing on the title.
@@ -128,29 +157,58 @@ bool TrainingKeyHeld() {
     return IsKeyDown(kKeyT) || (ReadPadState(kPadJoypad1) & kPadBitStart) != 0;
 }
 
-void DrawTrainingHint(int font) {
-    DrawTextWithFont(24, 574, "T or Start: training", MakeColor(255, 255, 255), font,
-                     MakeColor(20, 20, 40), false);
+// Only a layout of the player's own needs the font (its making takes a moment).
+int KeyNamesFont() {
+    return ControlsAsDefault() ? -1 : CreateFontToHandle(nullptr, 16, -1, -1, -1, -1, false);
+}
+
+// The title picture names the game's own keys; a player who moved them reads theirs instead,
+// on a dark plate over the picture's words.
+void DrawKeyNames(int font) {
+    if (font < 0) return;
+    DrawRect(246, 538, 554, 560, MakeColor(16, 32, 72), true);
+    const std::string line = ControlName(kControlJump) + ": decide    " +
+                             ControlName(kControlBoost) + ": back    " + DirectionNames() +
+                             ": move";
+    const int x = 400 - int(line.size()) * 7 / 2;
+    DrawTextWithFont(x, 541, line.c_str(), MakeColor(255, 255, 255), font, MakeColor(16, 28, 60),
+                     false);
 }
 
 }  // namespace
 
-void SetTrainingScreen(void (*runTraining)()) {
-    trainingScreen = runTraining;
+void AddTitleScreen(const TitleScreen& screen) {
+    if (titleScreenCount < kMaxTitleScreens) titleScreens[titleScreenCount++] = screen;
+}
+
+void ClearTitleScreens() {
+    titleScreenCount = 0;
 }
 
 void SetOptionsScreen(void (*runOptions)()) {
-    optionsScreen = runOptions;
+    ClearTitleScreens();
+    if (runOptions) AddTitleScreen({"O or Back button: options", 288, OptionsKeyHeld, runOptions});
+}
+
+void SetTrainingScreen(void (*runTraining)()) {
+    int kept = 0;
+    for (int i = 0; i < titleScreenCount; ++i) {
+        if (titleScreens[i].held != TrainingKeyHeld) titleScreens[kept++] = titleScreens[i];
+    }
+    titleScreenCount = kept;
+    if (runTraining) {
+        AddTitleScreen({"T or Start: training", 24, TrainingKeyHeld, runTraining, true, true});
+    }
 }
 
 void RunTitleMenu() {
     currentScreen = kScreenTitle;
     FramePacer pacer;
-    ReleaseLatch up, down, decide, cancel, options;
-    ReleaseLatch training;
-    const int hintFont = optionsScreen || trainingScreen
-                             ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false)
-                             : -1;
+    ReleaseLatch up, down, decide, cancel;
+    ReleaseLatch opens[kMaxTitleScreens];
+    const int hintFont =
+        titleScreenCount > 0 ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
+    int keysFont = KeyNamesFont();
     while (gameState < kStateQuit) {
         // A closed window ends the menu, but the frame is still finished and shown.
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -163,25 +221,30 @@ void RunTitleMenu() {
         WrapCursor();
         if (decide.Released(in.buttonA)) Decide();
         if (cancel.Released(in.buttonB)) Cancel();
-        const bool openOptions =
-            optionsScreen && gameState == kStateTitle && options.Released(OptionsKeyHeld());
-        const bool openTraining = trainingScreen && gameState == kStateTitle &&
-                                  titleMenuLevel == kTopMenu && training.Released(TrainingKeyHeld());
-        DrawTitle();
-        if (optionsScreen) DrawOptionsHint(hintFont);
-        if (trainingScreen) DrawTrainingHint(hintFont);
-        PresentFrame();
-        if (openTraining) {
-            PlaySoundSlot(kSoundDecide);
-            trainingScreen();
-            if (gameState < kStateQuit) gameState = kStateBackToTitle;
-            continue;
+        const TitleScreen* opened = nullptr;
+        for (int i = 0; i < titleScreenCount; ++i) {
+            const TitleScreen& screen = titleScreens[i];
+            // A screen's key is watched only where it may open the screen.
+            const bool may =
+                gameState == kStateTitle && (!screen.topMenuOnly || titleMenuLevel == kTopMenu);
+            if (may && opens[i].Released(screen.held()) && !opened) opened = &screen;
         }
-        if (openOptions) {
+        DrawTitle();
+        DrawKeyNames(keysFont);
+        if (titleScreenCount > 0) DrawHintLine(hintFont);
+        PresentFrame();
+        if (opened) {
             PlaySoundSlot(kSoundDecide);
-            optionsScreen();
-            // Buttons pressed in the options count afresh on the title.
-            up = down = decide = cancel = options = ReleaseLatch{};
+            opened->run();
+            if (opened->titleStartsAgain) {
+                if (gameState < kStateQuit) gameState = kStateBackToTitle;
+                continue;
+            }
+            // Buttons pressed in the screen count afresh on the title.
+            up = down = decide = cancel = ReleaseLatch{};
+            for (ReleaseLatch& latch : opens) latch = ReleaseLatch{};
+            // The options may have moved the keys.
+            keysFont = KeyNamesFont();
         }
     }
 }

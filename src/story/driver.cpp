@@ -10,6 +10,7 @@
 #include "shell/pacing.h"
 #include "story/dialogue.h"
 #include "story/final_sequence.h"
+#include "story/leave_question.h"
 #include "story/scenario_text.h"
 #include "story/scenes.h"
 #include "story/scripts.h"
@@ -297,14 +298,30 @@ void LeaveStory() {
     ReleaseSoundSlots(0, 2);
 }
 
+// While the question is open the story stands still: its scene is drawn as it was, nothing
+// moves on, and "No" goes on from exactly there.
 void RunStoryLoop() {
     currentScreen = kScreenStory;
     FramePacer pacer;
+    LeaveQuestion question;
     for (;;) {
         ClearDebugText();
         if (ProcessMessage() == -1) break;
         pacer.BeginFrame();
         if (gameState == kStateBackToTitle) break;
+        if (question.Open() || question.Asked()) {
+            const int character = fighters[0].character;
+            if (IsStoryCharacter(character)) DrawStoryFrame(character);
+            const LeaveQuestion::Answer answer = question.Step();
+            if (answer == LeaveQuestion::Answer::Yes) {
+                gameState = kStateBackToTitle;
+                break;
+            }
+            // The decide button that answered must not also move the script on.
+            if (answer == LeaveQuestion::Answer::No) advanceLatch = false;
+            PresentFrame();
+            continue;
+        }
         RunStoryFrame();
         if (gameState == kStateBackToTitle) break;
         PresentFrame();

@@ -402,7 +402,7 @@ std::vector<MenuLine> Training::MenuLines() const {
     lines[kItemOrder] = {"Playback", setup_.dummy.order == PlaybackOrder::LoopSlot
                                          ? "this slot, looped"
                                          : "a filled slot at random"};
-    lines[kItemRecord] = {"Record the dummy into the slot (4 stops)", ""};
+    lines[kItemRecord] = {"Record into the slot (4 stops)", ""};
     lines[kItemHp] = {"Hit points", setup_.hp == HpRefill::OnceFree ? "refill after each hit"
                                                                     : "refill at knock-out"};
     lines[kItemGauges] = {"Power and boost",

@@ -10,6 +10,7 @@ constexpr int kBoss = 6;
 constexpr int kBossRadius = 140;
 constexpr int kBodyWidth = 34, kBodyHeight = 40;
 constexpr int kCircleDx = 17, kCircleDy = 23, kCircleRadius = 17;
+constexpr int kCrystalWidth = 33, kCrystalHeight = 24;
 
 int smallFont = -1;
 int menuFont = -1;
@@ -35,10 +36,18 @@ void DrawSideShapes(int side) {
         DrawCircle(f.x + kCircleDx, f.y + kCircleDy, kCircleRadius, Colour(c.circle), false);
         DrawRect(f.x, f.y, f.x + kBodyWidth, f.y + kBodyHeight, Colour(c.box), false);
     }
+    // Character 1's crystals (its first and third specials) hit a fighter with their box; every
+    // other shot hits with its circle.
+    const bool crystals = f.character == 1 && (f.special == 1 || f.special == 3);
     for (int slot = 0; slot < kShotSlots; ++slot) {
         if (!f.shotActive[slot]) continue;
+        const int x = f.shotX[slot], y = f.shotY[slot];
+        if (crystals) {
+            DrawRect(x, y, x + kCrystalWidth, y + kCrystalHeight, Colour(c.shot), false);
+            continue;
+        }
         const int r = f.shotRadius[slot];
-        DrawCircle(f.shotX[slot] + r, f.shotY[slot] + r, r, Colour(c.shot), false);
+        DrawCircle(x + r, y + r, r, Colour(c.shot), false);
     }
 }
 
@@ -78,7 +87,7 @@ const SideColours kSideColours[2] = {
 
 void MakeViewFonts() {
     smallFont = CreateFontToHandle(nullptr, 14, -1, -1, -1, -1, false);
-    menuFont = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false);
+    menuFont = CreateFontToHandle(nullptr, 18, -1, -1, -1, -1, false);
 }
 
 void DrawCollisionShapes() {
@@ -125,7 +134,7 @@ void DrawHintLine(const std::string& hint, const std::string& status) {
 }
 
 void DrawMenu(const std::vector<MenuLine>& lines, int cursor, const std::string& footer) {
-    constexpr int kLeft = 190, kTop = 90, kLine = 26;
+    constexpr int kLeft = 130, kTop = 56, kLine = 24;
     const int bottom = kTop + 40 + int(lines.size()) * kLine + 30;
     DrawRect(kLeft, kTop, 800 - kLeft, bottom, MakeColor(20, 24, 40), true);
     DrawRect(kLeft, kTop, 800 - kLeft, bottom, MakeColor(120, 140, 200), false);
@@ -138,7 +147,7 @@ void DrawMenu(const std::vector<MenuLine>& lines, int cursor, const std::string&
         DrawTextWithFont(kLeft + 28, y, lines[i].label.c_str(), colour, menuFont, 0, false);
         if (!lines[i].value.empty()) {
             const std::string value = "< " + lines[i].value + " >";
-            DrawTextWithFont(kLeft + 230, y, value.c_str(), colour, menuFont, 0, false);
+            DrawTextWithFont(kLeft + 250, y, value.c_str(), colour, menuFont, 0, false);
         }
     }
     DrawTextWithFont(kLeft + 20, bottom - 26, footer.c_str(), MakeColor(180, 180, 200), smallFont,

@@ -3,10 +3,12 @@
 # in a network namespace of its own, over the rig's links (tests/netlab/rig.sh): real delay,
 # jitter, loss and partitions. One battle per row of LINKS; a table of what each side saw.
 #
-#   tests/netlab/netlab.sh SIM [--short] [--write DOC] [--battle HP] [ROW...]
+#   tests/netlab/netlab.sh SIM [--short | --forger] [--write DOC] [--battle HP] [ROW...]
 #
 # --short runs the rows CI runs (a short battle on two links) and fails unless each connected,
-# ended alike on both machines and never went out of step. --write puts the table into DOC
+# ended alike on both machines and never went out of step. --forger runs the forger's rows and
+# the same link without it, and fails unless the forger ended nothing, the host waited within
+# 10 frames of the clean run and counted what it dropped. --write puts the table into DOC
 # between "<!-- netlab: begin -->" and "<!-- netlab: end -->". ROW names rows of LINKS (all by
 # default). Exits 77 where the rig cannot be built. The simulator's DATA is the folder of SIM.
 set -uo pipefail
@@ -26,14 +28,18 @@ LINKS=(
     "cut2      50   50   0   0  2  -"
     "cut6      50   50   0   0  6  -"
     "ipv6      50   50   0   0  0  ipv6"
-    "forged    50   50   0   0  0  forger"
+    "junk      50   50   0   0  0  forger:junk"
+    "replayed  50   50   0   0  0  forger:replay"
+    "bye       50   50   0   0  0  forger:bye"
 )
 SHORT_ROWS=(20ms loss2)
+FORGER_ROWS=(100ms junk replayed bye)
+CLEAN_ROW=100ms   # the forger's rows are judged against this one
 PORT=7650
 BATTLE_HP=${BATTLE_HP:-50}
 PARALLEL=${PARALLEL:-3}  # rows at once: more would load the machine and stretch the delays
 
-usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 # --- what this simulator can do --------------------------------------------------------------
 
@@ -108,7 +114,7 @@ build_row() {
     fi
     rig_public host 10
     rig_public join 20
-    [[ $how == forger ]] && rig_public forger 66
+    [[ $how == forger:* ]] && rig_public forger 66
     HOST_NS=host JOIN_NS=join TARGET=$(rig_v4 host)
     [[ $how == ipv6 ]] && TARGET="[$(rig_v6 host)]"
     ((up + down + jitter > 0)) && { rig_shape join "$up" "$down" "$jitter" || return 1; }
@@ -120,7 +126,7 @@ build_row() {
 ping_ms() {
     local to=${TARGET//[\[\]]/}
     rig_exec "$JOIN_NS" ping -c 20 -i 0.05 -q -W 1 "$to" 2> /dev/null |
-        sed -n 's|.*= [0-9.]*/\([0-9.]*\)/.*|\1|p'
+        sed -n 's|.*= [0-9.]*/\([0-9.]*\)/.*|\1|p' | awk '{ printf "%.1f", $1 }'
 }
 
 # Waits (bounded) until the host's trace shows the fight under way.
@@ -138,18 +144,18 @@ during_battle() {
     local cut=$1 how=$2
     if ((cut > 0)); then
         wait_for_fight && sleep 2 && rig_partition join "$cut"
-    elif [[ $how == forger ]]; then
-        wait_for_fight && sleep 1 && forge_at_host
+    elif [[ $how == forger:* ]]; then
+        wait_for_fight && sleep 1 && forge_at_host "${how#forger:}"
     fi
 }
 
-# From the forger's namespace, with the joiner's address: junk, replays of the joiner's own
-# datagrams captured on its link, and a transport disconnect built on a captured header.
+# From the forger's namespace, with the joiner's address, WHAT (junk, replay or bye: see
+# forger.py), built on the joiner's own datagrams captured on its link.
 forge_at_host() {
-    local forger="python3 $HERE/forger.py" capture="$DIR/capture.txt"
+    local what=$1 forger="python3 $HERE/forger.py" capture="$DIR/capture.txt"
     rig_exec net $forger capture p-join "$(rig_v4 join)" "$(rig_v4 host)" "$PORT" 200 4 \
         > "$capture" 2> "$DIR/forger.err"
-    rig_exec forger $forger forge "$(rig_v4 host)" "$PORT" "$capture" \
+    rig_exec forger $forger forge "$(rig_v4 join)" "$(rig_v4 host)" "$PORT" "$capture" "$what" \
         >> "$DIR/forger.log" 2>> "$DIR/forger.err"
 }
 
@@ -169,7 +175,7 @@ run_row() {
     local name=$1 up=$2 down=$3 jitter=$4 loss=$5 cut=$6 how=$7
     DIR="$WORK/$name"
     mkdir -p "$DIR"
-    ROW_PREFIX="nl$$-$name-"
+    ROW_PREFIX="nl$RUN_ID-$name-"
     RIG_BOUND_S=$((BATTLE_BOUND + 60))
     build_row "$up" "$down" "$jitter" "$loss" "$how" > "$DIR/rig.log" 2>&1 ||
         { echo "row=$name connected=rig-failed" > "$DIR/result"; return; }
@@ -231,10 +237,12 @@ summarize() {
     echo
 }
 
-# The last thing SIDE told its player, if anything (spaces as underscores).
+# The last thing SIDE told its player, "nothing" if nothing (spaces as underscores).
 said() {
-    grep '^skyduel-sim: ' "$DIR/$1.err" 2> /dev/null | grep -v "online game over" | tail -1 |
-        sed 's/^skyduel-sim: //; s/ /_/g' | cut -c1-70
+    local words
+    words=$(grep '^skyduel-sim: ' "$DIR/$1.err" 2> /dev/null | grep -v "online game over" |
+        tail -1 | sed 's/^skyduel-sim: //; s/ /_/g' | cut -c1-70)
+    echo "${words:-nothing}"
 }
 
 # --- the table -----------------------------------------------------------------------------
@@ -242,21 +250,21 @@ said() {
 value() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<< " $2"; }
 
 table() {
-    echo "| link | connected | traces equal | ended | desync | rollbacks (deepest) host / joiner | frames waited host / joiner | round trip shown host / joiner, ping (ms) | dropped host |"
-    echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"
+    echo "| link | connected | traces equal | ended | desync | rollbacks (deepest) host / joiner | frames waited host / joiner | round trip shown host / joiner, ping (ms) | dropped host | the host was told |"
+    echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
     local r
     for r in "$@"; do
         [[ -f "$WORK/$r/result" ]] || continue
         local line
         line=$(cat "$WORK/$r/result")
-        printf '| %s | %s | %s | %s | %s | %s (%s) / %s (%s) | %s / %s | %s / %s, %s | %s |\n' \
+        printf '| %s | %s | %s | %s | %s | %s (%s) / %s (%s) | %s / %s | %s / %s, %s | %s | %s |\n' \
             "$(describe "$r")" "$(value connected "$line")" "$(value equal "$line")" \
             "$(value ended "$line")" "$(value desync "$line")" \
             "$(value host.rollbacks "$line")" "$(value host.deepest "$line")" \
             "$(value join.rollbacks "$line")" "$(value join.deepest "$line")" \
             "$(value host.waited "$line")" "$(value join.waited "$line")" \
             "$(value host.rtt "$line")" "$(value join.rtt "$line")" "$(value ping "$line")" \
-            "$(value host.dropped "$line")"
+            "$(value host.dropped "$line")" "$(value host.said "$line" | tr _ ' ')"
     done
 }
 
@@ -269,7 +277,9 @@ describe() {
         case "${f[6]}" in
             loopback) echo "loopback"; return ;;
             ipv6) echo "IPv6, $((f[1] + f[2])) ms"; return ;;
-            forger) echo "$((f[1] + f[2])) ms, a forger at the host"; return ;;
+            forger:junk) echo "$((f[1] + f[2])) ms, forged junk at the host"; return ;;
+            forger:replay) echo "$((f[1] + f[2])) ms, the joiner's datagrams replayed"; return ;;
+            forger:bye) echo "$((f[1] + f[2])) ms, a forged disconnect"; return ;;
         esac
         local words="$((f[1] + f[2])) ms"
         ((f[1] != f[2])) && words="${f[1]}/${f[2]} ms"
@@ -280,18 +290,48 @@ describe() {
     done
 }
 
+# For each forger's row, beside the same link without the forger: whether the battle went on
+# to its end, the host's frames waited against the clean run's, and what it dropped.
+forger_verdicts() {
+    local clean r line clean_waited
+    clean=$(cat "$WORK/$CLEAN_ROW/result" 2> /dev/null) || return 0
+    clean_waited=$(value host.waited "$clean")
+    for r in "$@"; do
+        [[ $(row_entry "$r") == *forger:* && -f "$WORK/$r/result" ]] || continue
+        line=$(cat "$WORK/$r/result")
+        local waited dropped ends=no near=- counted=-
+        waited=$(value host.waited "$line")
+        dropped=$(value host.dropped "$line")
+        [[ $(value ended "$line") == yes && $(value equal "$line") == yes &&
+            $(value host.status "$line") == 0 ]] && ends=yes
+        [[ $waited != - && $clean_waited != - ]] &&
+            near=$( ((waited - clean_waited <= 10 && clean_waited - waited <= 10)) && echo yes || echo no)
+        [[ $dropped != - ]] && counted=$( ((dropped > 0)) && echo yes || echo no)
+        echo "- $(describe "$r"): battle to its end $ends; host waited $waited frames against" \
+            "$clean_waited without the forger (within 10: $near); dropped $dropped (counted: $counted)" |
+            fold -s -w 94 | sed '2,$s/^/  /; s/ *$//'
+        [[ $ends == yes && $near == yes && $counted == yes ]] || FORGER_FAILED=1
+    done
+}
+
 write_doc() {
     local doc=$1 block="$WORK/block.md"
     {
         echo
-        echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; the simulator $( [[ $REALTIME == yes ]] &&
+        echo "Measured by \`make netlab\` on $(date -u +%Y-%m-%d) (commit" \
+            "$(git -C "$HERE" rev-parse --short HEAD 2> /dev/null || echo unknown)), $(nproc) cores;" \
+            "the simulator $( [[ $REALTIME == yes ]] &&
             echo "paced by the real clock (\`net realtime\`)" || echo "on its virtual clock")," \
             "$( [[ $BOTH_KEYED == yes ]] && echo "the computer keying each side on its own machine" ||
                 echo "a scripted player on the host against the computer on the joiner")," \
-            "battles of $BATTLE_HP hit points a side; \"-\": this simulator does not report it."
+            "battles of $BATTLE_HP hit points a side; \"-\": this simulator does not report it." |
+            fold -s -w 96 | sed 's/ *$//'
         echo
         table "$@"
         echo
+        local verdicts
+        verdicts=$(forger_verdicts "$@")
+        [[ -n "$verdicts" ]] && printf 'A forger on the internet, with the joiner'"'"'s address:\n\n%s\n\n' "$verdicts"
     } > "$block"
     if ! grep -q '^<!-- netlab: begin -->$' "$doc" || ! grep -q '^<!-- netlab: end -->$' "$doc"; then
         echo "netlab: $doc has no netlab markers; the table is only printed" >&2
@@ -327,10 +367,11 @@ main() {
     SIM=$(realpath "$1")
     SIM_DIR=$(dirname "$SIM")
     shift
-    local short=no doc="" rows=()
+    local short=no forger=no doc="" rows=()
     while [[ $# -gt 0 ]]; do
         case "$1" in
             --short) short=yes ;;
+            --forger) forger=yes ;;
             --write) doc=$(realpath "$2"); shift ;;
             --battle) BATTLE_HP=$2; shift ;;
             -*) usage ;;
@@ -338,13 +379,21 @@ main() {
         esac
         shift
     done
-    [[ ${#rows[@]} -gt 0 ]] || if [[ $short == yes ]]; then rows=("${SHORT_ROWS[@]}"); else
-        for entry in "${LINKS[@]}"; do rows+=("${entry%% *}"); done; fi
+    if [[ ${#rows[@]} -eq 0 ]]; then
+        if [[ $short == yes ]]; then
+            rows=("${SHORT_ROWS[@]}")
+        elif [[ $forger == yes ]]; then
+            rows=("${FORGER_ROWS[@]}")
+        else
+            for entry in "${LINKS[@]}"; do rows+=("${entry%% *}"); done
+        fi
+    fi
     [[ $short == yes && $BATTLE_HP == 50 ]] && BATTLE_HP=20
     rig_require || exit 77
     WORK=$(mktemp -d /tmp/netlab-XXXX)
     trap '[[ -n "${KEEP:-}" ]] && echo "netlab: kept $WORK" || rm -rf "$WORK"' EXIT
     BATTLE_BOUND=${BATTLE_BOUND:-300}
+    RUN_ID=$$r$RANDOM  # namespaces of parallel runs never meet, in any process namespace
     detect_features
     echo "netlab: real clock $REALTIME, both sides keyed $BOTH_KEYED, IPv6 join $IPV6"
     local r entry running=0
@@ -358,6 +407,8 @@ main() {
     done
     wait
     table "${rows[@]}"
+    FORGER_FAILED=0
+    forger_verdicts "${rows[@]}"
     [[ -n "$doc" ]] && write_doc "$doc" "${rows[@]}"
     local failed=0
     for r in "${rows[@]}"; do
@@ -366,6 +417,10 @@ main() {
     done
     if [[ $short == yes ]]; then
         ((failed == 0)) && echo "netlab passed" || { echo "netlab FAILED"; exit 1; }
+    fi
+    if [[ $forger == yes ]]; then
+        ((FORGER_FAILED == 0)) && echo "netlab: the forger ended nothing" ||
+            { echo "netlab: the forger got through"; exit 1; }
     fi
 }
 

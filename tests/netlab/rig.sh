@@ -5,7 +5,7 @@
 #
 #   source tests/netlab/rig.sh
 #   rig_require || exit 77              # prints why it cannot run
-#   rig_start [PREFIX]               # namespace names begin with PREFIX (default nlPID-)
+#   rig_start [PREFIX]               # namespace names begin with PREFIX (default nlPIDrRANDOM-)
 #   rig_public host 10                  # 198.51.100.10 and fd00:198:51:100::10 on the internet
 #   rig_public join 20
 #   rig_shape join 10 10 2              # 10 ms each way, 2 ms jitter, on join's access link
@@ -58,7 +58,7 @@ rig_require() {
 # --- the run: names, folder, processes, cleanup ------------------------------------------------
 
 rig_start() {
-    RIG=${1:-${RIG:-nl$$-}}
+    RIG=${1:-${RIG:-nl$$r$RANDOM-}}
     RIG_DIR=$(mktemp -d "/tmp/${RIG}XXXX")
     RIG_PIDS=()
     RIG_NAMESPACES=()

@@ -161,6 +161,30 @@ TEST_F(WindowKeys, EnterPausesAltEnterDoesNotAndMMutes) {
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
 }
 
+// While muted, the window puts a small "muted" plate in the top right corner of every frame it
+// shows; the game's own drawing is untouched, and the plate goes with the mute.
+TEST_F(WindowKeys, AMutedGameShowsItsMark) {
+    const auto shown = [](int x, int y) {
+        ClearBackBuffer();
+        DrawRect(0, 0, 801, 601, MakeColor(255, 255, 255), true);
+        PresentFrame();
+        sdlrender::DecodedImage picture;
+        EXPECT_TRUE(sdlbackend::Window().canvas->ReadPixels(picture));
+        return int(picture.rgba[size_t(y * picture.width + x) * 4]);
+    };
+    EXPECT_EQ(shown(790, 24), 255);
+    EXPECT_EQ(shown(10, 590), 255);
+    Frame({SDL_SCANCODE_M});
+    ReadPadState(kPadKeyboard);
+    ASSERT_TRUE(sdlbackend::Muted());
+    EXPECT_LT(shown(790, 24), 100);  // the dark plate
+    EXPECT_EQ(shown(10, 590), 255);
+    Frame({SDL_SCANCODE_M});
+    ReadPadState(kPadKeyboard);
+    ASSERT_FALSE(sdlbackend::Muted());
+    EXPECT_EQ(shown(790, 24), 255);
+}
+
 TEST_F(WindowKeys, TheOptionsScreenIsGivenTheKeyThatWentDown) {
     Frame({SDL_SCANCODE_P});
     EXPECT_EQ(ReadKeyPressed(), GameKey::P);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "characters.h"
+#include "fighters/move_names.h"
 #include "recipes.h"
 
 using namespace art;
@@ -228,56 +229,17 @@ const std::vector<Row> kVersusRows{{"Toshiro", Hex(0x34c759)},  {"Sakue", Hex(0x
                                    {"Kurosuke", Hex(0x55556a)}, {"Rero", Hex(0xe8413b)},
                                    {"Medama", Hex(0xe040c8)},   {"Random", Hex(0xb0b0b8)}};
 
+// The names come from the game's own table, which its How to play page shows too.
 struct CardData {
     char letter;
-    const char* name;
-    const char* tagline;
     int speed, charge, hp;
-    const char* specials[4];
-    const char* boost;
+    const CharacterMoveNames& names;
 };
 
 const CardData kCards[5] = {
-    {'G',
-     "Toshiro",
-     "Crystal striker",
-     3,
-     3,
-     200,
-     {"Crystal", "Twin Balls", "Crystal Wall", "Giant Ball"},
-     "Boost: slows every shot on the field"},
-    {'B',
-     "Sakue",
-     "Storm of arrows",
-     4,
-     5,
-     170,
-     {"Split Shot", "Fan", "Cross Fire", "Storm"},
-     "Boost: charges power even faster"},
-    {'K',
-     "Kurosuke",
-     "Shadow gunner",
-     3,
-     3,
-     170,
-     {"Red Shot", "Bouncing Balls", "Cage", "Gatling"},
-     "Boost: speeds up every shot"},
-    {'R',
-     "Rero",
-     "Rising powerhouse",
-     2,
-     3,
-     230,
-     {"Rising Charge", "Twin Rise", "Star Burst", "Giant Rise"},
-     "Boost: turns the foe's shots around"},
-    {'M',
-     "Medama",
-     "Raining eye",
-     3,
-     2,
-     200,
-     {"Drops", "Eight Ways", "Big Drops", "Double Burst"},
-     "Boost: flies through the air"},
+    {'G', 3, 3, 200, kCharacterMoveNames[0]}, {'B', 4, 5, 170, kCharacterMoveNames[1]},
+    {'K', 3, 3, 170, kCharacterMoveNames[2]}, {'R', 2, 3, 230, kCharacterMoveNames[3]},
+    {'M', 3, 2, 200, kCharacterMoveNames[4]},
 };
 
 void StatBar(cairo_t* cr, const char* label, double x, double y, double value, double max,
@@ -316,8 +278,8 @@ void Card(Canvas& c, const CardData& d) {
     cairo_scale(cr, 3.3, 3.3);
     DrawFigure(cr, look, look.mood == Mood::Masked ? Mood::Masked : look.mood, true);
     cairo_restore(cr);
-    OutlinedText(cr, d.name, 22, 52, 36, kWhite, kInk, 3.5);
-    Text(cr, d.tagline, 24, 78, 17, Lighter(look.main, 0.6));
+    OutlinedText(cr, d.names.name, 22, 52, 36, kWhite, kInk, 3.5);
+    Text(cr, d.names.tagline, 24, 78, 17, Lighter(look.main, 0.6));
     StatBar(cr, "Speed", 22, 102, d.speed, 4, Hex(0x5ee0ff));
     StatBar(cr, "Charge", 22, 126, d.charge, 5, Hex(0x7dff8a));
     StatBar(cr, "HP", 22, 150, d.hp, 230, Hex(0xffe14a));
@@ -331,9 +293,9 @@ void Card(Canvas& c, const CardData& d) {
         Ellipse(cr, x + 10, y - 6, 10, 10);
         FillStroke(cr, look.main, 2);
         Text(cr, std::to_string(i + 1), x + 10, y - 1, 13, kWhite, Align::Center);
-        Text(cr, d.specials[i], x + 26, y, 17, kWhite, Align::Left, false);
+        Text(cr, d.names.specials[i], x + 26, y, 17, kWhite, Align::Left, false);
     }
-    Text(cr, d.boost, 24, 322, 16, Hex(0xc8f0ff), Align::Left, false);
+    Text(cr, d.names.boost, 24, 322, 16, Hex(0xc8f0ff), Align::Left, false);
     Text(cr, "(X held)", w - 24, 322, 14, Hex(0x9fb0d8), Align::Right, false);
 }
 
@@ -368,7 +330,8 @@ void GameOver(Canvas& c) {
     cairo_new_path(cr);
     OutlinedText(cr, "The sky falls quiet...", 400, 392, 26, Hex(0xffd6dc), Hex(0x2a0610), 2.5,
                  Align::Center);
-    Text(cr, "Back to the title", 400, 560, 18, Hex(0xb08890), Align::Center, false);
+    // The screen returns by itself: words that tell so, not a prompt that waits for a key.
+    Text(cr, "Returning to the title...", 400, 560, 18, Hex(0xb08890), Align::Center, false);
 }
 
 // The dialogue box at (25, 10): the portrait frame on the left, the text area from x 250.

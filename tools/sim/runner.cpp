@@ -22,6 +22,7 @@
 #include "replay/scripted_input.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
+#include "shell/how_to_play.h"
 #include "shell/settings.h"
 #include "shell/title.h"
 #include "story/driver.h"
@@ -458,6 +459,8 @@ const char* ScreenName(int screen) {
             return "story";
         case kScreenOptions:
             return "options";
+        case kScreenHowToPlay:
+            return "how-to-play";
     }
     return "none";
 }
@@ -476,7 +479,12 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     SetOptionsScreen(RunOptionsScreen);
     // Training's recordings are kept for the run only, as the options are.
     training::SetRecordingsFolder(std::string());
-    SetTrainingScreen(training::RunTrainingFromTitle);
+    // A recorded game (it names the window's seed) was played without training: the game
+    // offers none while it records.
+    SetTrainingScreen(scenario.windowSeed ? nullptr : training::RunTrainingFromTitle);
+    AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    ClearOptionsScreenRows();
+    AddOptionsScreenRow("How to play", RunHowToPlay);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
     ScreenTrace screens;
     // At the first checkpoint that differs the window is closed, so the game winds down as it

@@ -374,6 +374,8 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::W);
         case kKeyLeftShift:
             return headless::KeyHeld(Key::LShift);
+        case kKeyF1:
+            return headless::KeyHeld(Key::F1);
         case kKeyF3:
             return headless::KeyHeld(Key::F3);
         case kKeyEnter:
@@ -401,6 +403,11 @@ KeyboardBindings CurrentKeyboardBindings() {
 
 void SetPadButtonOrder(int joypad, const PadButtonOrder& order) {
     if (joypad == kPadJoypad1 || joypad == kPadJoypad2) S().padOrder[joypad - 1] = order;
+}
+
+PadButtonOrder CurrentPadButtonOrder(int joypad) {
+    if (joypad != kPadJoypad1 && joypad != kPadJoypad2) return kUnchangedPadButtons;
+    return S().padOrder[joypad - 1];
 }
 
 // The first key, in GameKey order, that is held in this frame and was not in the one before.

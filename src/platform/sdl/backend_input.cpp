@@ -265,6 +265,11 @@ void SetPadButtonOrder(int joypad, const PadButtonOrder& order) {
     if (joypad == kPadJoypad1 || joypad == kPadJoypad2) sdlbackend::padOrder[joypad - 1] = order;
 }
 
+PadButtonOrder CurrentPadButtonOrder(int joypad) {
+    if (joypad != kPadJoypad1 && joypad != kPadJoypad2) return kUnchangedPadButtons;
+    return sdlbackend::padOrder[joypad - 1];
+}
+
 GameKey ReadKeyPressed() {
     if (!sdlbackend::Window().running) return GameKey::None;
     const sdlbackend::FrameInput& in = sdlbackend::SampleFrameInput();

@@ -26,6 +26,7 @@ struct Viewer {
     bool fast = false;                  // Right held
     bool left = false;                  // Escape
     bool outOfStep = false;             // a checkpoint differed
+    bool ended = false;                 // the last frame was shown: Escape closes, not leaves
     std::atomic<int> shown = 0;
     bool clockStarted = false;
     int64_t clock = 0;
@@ -82,9 +83,9 @@ class MessageOverlay {
         canvas_->SetBlend(0, 255);
         canvas_->DrawImage(0, 0, picture_, false, false);
         canvas_->SetBlend(1, 170);
-        canvas_->DrawRect(0, 230, 800, 370, sdlrender::PackColor(0, 0, 0), true);
+        canvas_->DrawRect(0, kBandTop, 800, kBandTop + 140, sdlrender::PackColor(0, 0, 0), true);
         canvas_->SetBlend(0, 255);
-        int y = 250;
+        int y = kBandTop + 20;
         int font = titleFont_;
         for (const char* line : lines_) {
             canvas_->DrawText(60, y, line, sdlrender::PackColor(255, 255, 255), 0, font);
@@ -95,6 +96,9 @@ class MessageOverlay {
     }
 
   private:
+    // Below the middle of the screen, where the count-down and the result pictures fly: they
+    // stay in sight under a pause.
+    static constexpr int kBandTop = 390;
     std::vector<const char*> lines_;
     std::unique_ptr<sdlrender::Canvas> canvas_;
     int picture_ = -1;
@@ -133,6 +137,16 @@ void StopOutOfStep(int frame) {
                             "The recording may come from another version of the game.",
                             "Escape: close"});
     HoldWith(overlay, [] { return false; });
+}
+
+// The recording's last frame is on show: the viewer says so and waits, instead of closing the
+// window under the player's eyes.
+void HoldAtTheEnd() {
+    if (!SomeoneCanSee()) return;
+    HoldSoundForViewer(true);
+    MessageOverlay overlay({"The replay has ended", "Escape: close"});
+    HoldWith(overlay, [] { return false; });
+    HoldSoundForViewer(false);
 }
 
 }  // namespace
@@ -213,6 +227,11 @@ void ReplayFramePresented(int frame, bool shown) {
         StopOutOfStep(frame);
         return;
     }
+    if (viewer.script.lastFrame > 0 && frame >= viewer.script.lastFrame) {
+        viewer.ended = true;
+        HoldAtTheEnd();
+        return;
+    }
     HoldWhilePaused();
 }
 
@@ -247,6 +266,7 @@ void StartReplay(platform::ReplayScript script) {
     viewer.fast = false;
     viewer.left = false;
     viewer.outOfStep = false;
+    viewer.ended = false;
     viewer.shown = 0;
     viewer.clockStarted = false;
     viewer.titleNote.clear();
@@ -258,7 +278,7 @@ int FinishReplay() {
     viewer.active = false;
     sdlbackend::SetWindowTitleNote("");
     // Leaving early is the viewer's choice, not a fault of the recording.
-    const std::string failure = viewer.left && !viewer.outOfStep
+    const std::string failure = viewer.left && !viewer.outOfStep && !viewer.ended
                                     ? ""
                                     : viewer.script.failure(sdlbackend::PresentedFrames());
     if (failure.empty()) return 0;

@@ -28,6 +28,8 @@ struct WindowState {
     // A frame has been presented since the window opened. Until then pictures are decoded
     // when first drawn (DecodeWaitingPictures decodes the rest).
     bool firstFrameShown = false;
+    // The font of the window's own marks ("Replay", "muted"), made when first needed.
+    int marksFont = -1;
 };
 
 WindowState& Window();

@@ -391,10 +391,46 @@ void ClearBackBuffer() {
     if (Window().canvas) Window().frame.Clear();
 }
 
+namespace {
+
+// The window's own marks over the game's picture, in its top corners: "Replay" while a
+// recording plays, "muted" while M holds the sound off. They join the frame's calls, so the
+// frame differs from the one on show when a mark comes or goes, and shows it at once. A frame
+// that draws nothing (a paused battle) is left so: the mark is already on its picture.
+void DrawWindowMarks(sdlbackend::WindowState& state) {
+    const bool replay = sdlbackend::ReplayActive();
+    const bool muted = sdlbackend::Muted();
+    sdlrender::FrameCalls& frame = state.frame;
+    if ((!replay && !muted) || frame.Empty() || rerun::backend::Silent()) return;
+    if (state.marksFont < 0)
+        state.marksFont = CreateFontToHandle(nullptr, 16, -1, -1, -1, -1, false);
+    const int mode = frame.BlendMode();
+    const int level = frame.BlendLevel();
+    frame.SetBlend(kBlendAlpha, 190);
+    const uint32_t plate = sdlrender::PackColor(0, 0, 0);
+    const uint32_t white = sdlrender::PackColor(255, 255, 255);
+    if (replay) {
+        frame.DrawRect(4, 4, 70, 26, plate, true);
+        frame.SetBlend(kBlendNone, 255);
+        frame.DrawText(10, 6, "Replay", sdlrender::PackColor(255, 120, 110), 0, state.marksFont,
+                       false);
+        frame.SetBlend(kBlendAlpha, 190);
+    }
+    if (muted) {
+        frame.DrawRect(736, 4, 796, 26, plate, true);
+        frame.SetBlend(kBlendNone, 255);
+        frame.DrawText(742, 6, "muted", white, 0, state.marksFont, false);
+    }
+    frame.SetBlend(mode, level);
+}
+
+}  // namespace
+
 void PresentFrame() {
     sdlbackend::WindowState& state = Window();
     if (!state.running) return;
     overlay::DrawOverlay();
+    DrawWindowMarks(state);
     // Fast-forward in a replay shows one frame in four; the frames between are drawn but not
     // presented, so the next one shown is drawn in full whatever it holds.
     const bool shown = sdlbackend::ReplayShowsFrame(sdlbackend::PresentedFrames() + 1);

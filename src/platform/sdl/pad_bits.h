@@ -244,6 +244,8 @@ constexpr SDL_Scancode ScanCodeKey(int scanCode) {
     constexpr int count = sizeof(kScanCodeKeys) / sizeof(kScanCodeKeys[0]);
     // F3, outside the table: online play's network figures.
     if (scanCode == kKeyF3) return SDL_SCANCODE_F3;
+    // F1, likewise: How to play, from the title.
+    if (scanCode == kKeyF1) return SDL_SCANCODE_F1;
     if (scanCode < 0 || scanCode >= count) return SDL_SCANCODE_UNKNOWN;
     return kScanCodeKeys[scanCode];
 }

@@ -20,6 +20,10 @@ class FrameCalls {
     void SetBlend(int mode, int level);
     void SetDefaultFontSize(int size);
     int DefaultFontSize() const { return defaultFontSize_; }
+    int BlendMode() const { return blendMode_; }
+    int BlendLevel() const { return blendLevel_; }
+    // No call yet this frame: a frame left as it is (a paused battle) keeps the picture on show.
+    bool Empty() const { return calls_.empty(); }
 
     void Clear();
     void DrawImage(int x, int y, int handle, bool transparent, bool mirrored);
