@@ -233,7 +233,7 @@ TEST_F(WindowKeys, ARecordingNamesWhatTheGameReadByTheGamesOwnKeys) {
     const int first = sdlbackend::PresentedFrames() + 1;
     Frame({SDL_SCANCODE_P});
     ReadPadState(kPadKeyboard2);
-    Frame({SDL_SCANCODE_RETURN, SDL_SCANCODE_O});
+    Frame({SDL_SCANCODE_RETURN, SDL_SCANCODE_O, SDL_SCANCODE_F1});
     ReadPadState(kPadKeyboard);
     Frame({SDL_SCANCODE_B});
     ReadKeyPressed();
@@ -250,6 +250,8 @@ TEST_F(WindowKeys, ARecordingNamesWhatTheGameReadByTheGamesOwnKeys) {
     EXPECT_NE(text.str().find(line(first + 1, "I")), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(line(first + 2, "Enter")), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(line(first + 2, "O")), std::string::npos) << text.str();
+    // F1 opens How to play from the title: a replay must open it too.
+    EXPECT_NE(text.str().find(line(first + 2, "F1")), std::string::npos) << text.str();
     // A key given to the options screen, by its own name.
     EXPECT_NE(text.str().find(line(first + 3, "B")), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find(" P\n"), std::string::npos) << text.str();
