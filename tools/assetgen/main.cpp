@@ -374,7 +374,9 @@ int main(int argc, char** argv) {
                 const PictureRecipe& recipe = *pictures.at(e.name);
                 art::Canvas canvas(e.width, e.height);
                 recipe.draw(canvas);
-                if (!canvas.WritePng(path, recipe.edge)) fail("cannot write " + path);
+                // The title picture is shown by the first frame: it is stored uncompressed.
+                const bool stored = e.name == "title.png";
+                if (!canvas.WritePng(path, recipe.edge, stored)) fail("cannot write " + path);
                 if (--picturesLeft == 0) sheetWhenPicturesDone();
             } else if (e.kind == "wav") {
                 std::vector<float> samples = sounds.at(e.name)->make();

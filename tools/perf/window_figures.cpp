@@ -80,20 +80,6 @@ long PeakKilobytes() {
     return -1;
 }
 
-// A start that ends at its first frame: "wall-ms processor-ms" to descriptor 3.
-int StartOnly(int64_t processStartNs) {
-    bool reported = false;
-    sdlrecord::SetPresentHook([&](int) {
-        if (reported) return;
-        reported = true;
-        dprintf(3, "%.3f %.3f\n", Ms(perf::WallNs() - processStartNs),
-                Ms(perf::ProcessProcessorNs()));
-        EndRun();
-    });
-    RunProgram();
-    return 0;
-}
-
 // Processor use of the whole process over a stretch of wall time, from the present hook.
 class IdleMeter {
   public:
@@ -402,12 +388,33 @@ struct Starts {
     std::vector<double> gameWall, gameProcessor, bareWall, bareProcessor;
 };
 
+// The real `skyduel`, started as a player starts it (no arguments, beside its data, a
+// settings folder of its own so whoever runs the bench keeps theirs), timed to its first frame
+// by the probe library loaded into it: "wall-ms processor-ms".
+std::string StartTheGame() {
+    const std::string folder = Folder(self);
+    const std::string settings = folder + "perf-start-settings";
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string configHome = before ? before : "";
+    setenv("LD_PRELOAD", (folder + "libskyduel-first-frame.so").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    setenv("SKYDUEL_PROBE_START_NS", Now().c_str(), 1);
+    std::string report = RunChild(folder + "skyduel", {});
+    unsetenv("LD_PRELOAD");
+    unsetenv("SKYDUEL_PROBE_START_NS");
+    if (before) {
+        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    return report;
+}
+
 Starts MeasureStarts() {
     Starts starts;
     for (int i = 0; i < kStarts; ++i) {
         double wall = 0, processor = 0;
-        if (std::sscanf(RunChild(self, {"--start-only", Now()}).c_str(), "%lf %lf", &wall,
-                        &processor) == 2) {
+        if (std::sscanf(StartTheGame().c_str(), "%lf %lf", &wall, &processor) == 2) {
             starts.gameWall.push_back(wall);
             starts.gameProcessor.push_back(processor);
         }
@@ -691,9 +698,6 @@ int main(int argc, char** argv) {
     char path[4096] = {};
     if (readlink("/proc/self/exe", path, sizeof path - 1) <= 0) return 1;
     self = path;
-    if (argc >= 3 && std::strcmp(argv[1], "--start-only") == 0) {
-        return StartOnly(std::atoll(argv[2]));
-    }
     if (argc >= 2 && std::strcmp(argv[1], "--title-idle") == 0) return TitleIdle();
     if (argc >= 3 && std::strcmp(argv[1], "--battles") == 0) {
         return Battles(argv[2], std::vector<std::string>(argv + 3, argv + argc));
