@@ -225,6 +225,7 @@ bool WritePacketSeeds(const fs::path& folder) {
     net::Hello hello;
     hello.build = 0x0123456789abcdefull;
     hello.assets = 42;
+    hello.maths = 7;
     hello.battle = net::ChosenBattle{3, 2, {1, 4}, {50, 0}};
     net::Welcome welcome;
     welcome.seed = 99;
@@ -260,9 +261,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name :
-         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario",
-          "packet"}) {
+    for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
+                             "sim_scenario", "packet"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
