@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -28,6 +28,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
         {"frames 5\nrandom 1 two 3\n", 2},
         {"player time_limit=maybe\n", 1},
         {"player volume=on\n", 1},
+        {"player look=fancy\n", 1},
+        {"player look=on\n", 1},
     };
     for (const auto& [text, line] : cases) {
         sim::Scenario scenario;
@@ -69,7 +71,7 @@ TEST(SimScenario, ReadsEveryDirective) {
 }
 
 class SimRun : public GameTest {
-protected:
+  protected:
     std::string Run(const std::string& text, int* status = nullptr) {
         sim::Scenario scenario;
         auto error = sim::ParseScenario(text, scenario);
@@ -85,9 +87,9 @@ TEST_F(SimRun, VersusMenuCancelAndQuitShowInTheScreenTrace) {
     // Z released on frame 8 opens the versus menu (still the title screen), X on 15 cancels,
     // Down on 23 moves to the exit item, Z on 29 quits: the program ends after frame 29.
     int status = -1;
-    std::string trace = Run(
-        "trace screens\nframes 100\nkey 5-7 Z\nkey 12-14 X\nkey 20-22 Down\nkey 26-28 Z\n",
-        &status);
+    std::string trace =
+        Run("trace screens\nframes 100\nkey 5-7 Z\nkey 12-14 X\nkey 20-22 Down\nkey 26-28 Z\n",
+            &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(trace,
               "{\"frame\":1,\"gameState\":0,\"screen\":\"title\"}\n"
@@ -99,9 +101,9 @@ TEST_F(SimRun, ShortenedStoryRunsThroughEveryBattleToTheTitle) {
     // Fast-forward held throughout and the computer playing the protagonist (W): with every
     // opponent at 5 hit points the story runs its four battles, the boss battle and the ending,
     // and the game goes back to the title.
-    std::string trace = Run(
-        "frames 40000\ntrace screens\nstory char=3 difficulty=2 step=0 hp1=5\n"
-        "key 1-40000 LShift\nkey 1-40000 W\n");
+    std::string trace =
+        Run("frames 40000\ntrace screens\nstory char=3 difficulty=2 step=0 hp1=5\n"
+            "key 1-40000 LShift\nkey 1-40000 W\n");
     size_t battles = 0;
     for (size_t at = trace.find("\"battle\""); at != std::string::npos;
          at = trace.find("\"battle\"", at + 1)) {

@@ -12,10 +12,10 @@
 
 #include "battle/session.h"
 #include "busy_battle.h"
-#include "rollback_load.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/scenario.h"
+#include "rollback_load.h"
 #include "runner.h"
 
 namespace {
