@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -433,6 +434,35 @@ TEST_F(SoundFiles, MusicOpensOnlyFromOggVorbisWithItsHeaders) {
         const std::vector<uint8_t> bytes = Bytes(c.bytes);  // alive while the music is
         Mix_Music* music = sdlbackend::OpenMusicStream(bytes);
         EXPECT_EQ(music != nullptr, c.opens);
+        if (music) Mix_FreeMusic(music);
+    }
+}
+
+// Streams whose setup header holds a codebook the decoder cannot build a code tree from (found
+// by fuzzing with the Ogg checksums put right): libvorbis 1.3.7 leaves the later books unbuilt
+// and divides by their zero dimension in the first audio packet, on the mixer's thread, which
+// ends the whole game. They are refused when the music is opened. A sound effect is only ever
+// handed to the mixer as a WAV file, so the same bytes as a sound never reach the Ogg decoder.
+TEST_F(SoundFiles, MusicTheDecoderWouldCrashOnIsRefusedAndNeverPlaysAsASound) {
+    const std::filesystem::path folder =
+        std::filesystem::path(SKYDUEL_SOURCE_DIR) / "tools/fuzz/regressions/music";
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("libvorbis-", 0) != 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++found;
+        const std::vector<uint8_t> bytes = Bytes(ReadAll(entry.path().string()));
+        EXPECT_EQ(sdlbackend::OpenMusicStream(bytes), nullptr);
+        EXPECT_EQ(sdlbackend::DecodeSoundChunk(bytes), nullptr);
+    }
+    EXPECT_EQ(found, 5);
+    // Every piece of the game's own music still opens.
+    for (const char* name : {"title.ogg", "gameover.ogg", "staff.ogg", "kaiwa00.ogg"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes =
+            Bytes(ReadAll(std::string(SKYDUEL_BUILD_DIR) + "/DATA/" + name));
+        Mix_Music* music = sdlbackend::OpenMusicStream(bytes);
+        EXPECT_NE(music, nullptr);
         if (music) Mix_FreeMusic(music);
     }
 }

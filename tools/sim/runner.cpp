@@ -516,6 +516,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     CurrentOptions() = Options{};
     CurrentOptions().fullScreen = scenario.fullScreen;
     CurrentOptions().noTimeLimit = scenario.noTimeLimit;
+    CurrentOptions().look = scenario.paintedLook ? Look::Painted : Look::Classic;
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
