@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -30,8 +30,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
         {"player volume=on\n", 1},
     };
     for (const auto& [text, line] : cases) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->line, line) << text;
         EXPECT_FALSE(error->message.empty());
@@ -39,8 +39,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
 }
 
 TEST(SimScenario, ReadsEveryDirective) {
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(
         "seed 42\nrandom 7 0 100\nsettings 1,1\nplayer time_limit=on\njoypads 2\n"
         "frames 4000  # stop\n"
         "key 12-14 Down\npad 1 30-40 6,7\ntrace screens\nscreenshot 250 a.png\n"
@@ -63,16 +63,16 @@ TEST(SimScenario, ReadsEveryDirective) {
     ASSERT_TRUE(scenario.battle.has_value());
     EXPECT_EQ(scenario.battle->field, 3);
     EXPECT_EQ(scenario.battle->character[1], 4);
-    EXPECT_EQ(scenario.battle->cpu, sim::BattleLine::Cpu::Both);
+    EXPECT_EQ(scenario.battle->cpu, replay::BattleLine::Cpu::Both);
     EXPECT_EQ(scenario.battle->hp[1].value_or(0), 50);
     EXPECT_FALSE(scenario.battle->hp[0].has_value());
 }
 
 class SimRun : public GameTest {
-protected:
+  protected:
     std::string Run(const std::string& text, int* status = nullptr) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value());
         std::ostringstream out;
         int result = sim::RunScenario(scenario, out);
@@ -85,9 +85,9 @@ TEST_F(SimRun, VersusMenuCancelAndQuitShowInTheScreenTrace) {
     // Z released on frame 8 opens the versus menu (still the title screen), X on 15 cancels,
     // Down on 23 moves to the exit item, Z on 29 quits: the program ends after frame 29.
     int status = -1;
-    std::string trace = Run(
-        "trace screens\nframes 100\nkey 5-7 Z\nkey 12-14 X\nkey 20-22 Down\nkey 26-28 Z\n",
-        &status);
+    std::string trace =
+        Run("trace screens\nframes 100\nkey 5-7 Z\nkey 12-14 X\nkey 20-22 Down\nkey 26-28 Z\n",
+            &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(trace,
               "{\"frame\":1,\"gameState\":0,\"screen\":\"title\"}\n"
@@ -99,9 +99,9 @@ TEST_F(SimRun, ShortenedStoryRunsThroughEveryBattleToTheTitle) {
     // Fast-forward held throughout and the computer playing the protagonist (W): with every
     // opponent at 5 hit points the story runs its four battles, the boss battle and the ending,
     // and the game goes back to the title.
-    std::string trace = Run(
-        "frames 40000\ntrace screens\nstory char=3 difficulty=2 step=0 hp1=5\n"
-        "key 1-40000 LShift\nkey 1-40000 W\n");
+    std::string trace =
+        Run("frames 40000\ntrace screens\nstory char=3 difficulty=2 step=0 hp1=5\n"
+            "key 1-40000 LShift\nkey 1-40000 W\n");
     size_t battles = 0;
     for (size_t at = trace.find("\"battle\""); at != std::string::npos;
          at = trace.find("\"battle\"", at + 1)) {

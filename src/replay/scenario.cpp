@@ -5,7 +5,7 @@
 
 #include "platform/keys.h"
 
-namespace sim {
+namespace replay {
 namespace {
 
 bool ParseInt(const std::string& text, int& value) {
@@ -475,4 +475,4 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
     return std::nullopt;
 }
 
-}  // namespace sim
+}  // namespace replay

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace replay {
 
 struct KeyHoldLine {
     std::string key;
@@ -126,4 +126,4 @@ struct ParseError {
 // Parses a whole scenario; on a bad line returns the error instead.
 std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out);
 
-}  // namespace sim
+}  // namespace replay

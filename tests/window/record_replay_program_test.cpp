@@ -174,9 +174,9 @@ TEST_F(Program, RecordWithoutANameWritesIntoTheReplaysFolder) {
     EXPECT_EQ(Contents(errors), "skyduel: recording this game into " + recording.string() + "\n");
     // YYYY-MM-DD-HHMMSS.txt
     EXPECT_EQ(recording.filename().string().size(), std::string("2025-01-31-210409.txt").size());
-    sim::Scenario scenario;
+    replay::Scenario scenario;
     const std::string text = Contents(recording);
-    EXPECT_FALSE(sim::ParseScenario(text, scenario).has_value()) << text;
+    EXPECT_FALSE(replay::ParseScenario(text, scenario).has_value()) << text;
     EXPECT_TRUE(scenario.windowSeed.has_value());
     EXPECT_GT(scenario.frames, 0) << text;
     struct stat info {};

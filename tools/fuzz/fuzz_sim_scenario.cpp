@@ -14,22 +14,22 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-void CheckScenario(const sim::Scenario& scenario) {
+void CheckScenario(const replay::Scenario& scenario) {
     Check(scenario.frames >= 0 && scenario.joypads >= 0);
-    for (const sim::KeyHoldLine& hold : scenario.keys)
+    for (const replay::KeyHoldLine& hold : scenario.keys)
         Check(1 <= hold.first && hold.first <= hold.last);
-    for (const sim::PadHoldLine& hold : scenario.pads) {
+    for (const replay::PadHoldLine& hold : scenario.pads) {
         Check(1 <= hold.first && hold.first <= hold.last);
         Check(hold.joypad == 1 || hold.joypad == 2);
     }
     for (int value : scenario.randomValues) Check(value >= 0);
-    for (const sim::Screenshot& shot : scenario.screenshots) Check(shot.frame >= 1);
+    for (const replay::Screenshot& shot : scenario.screenshots) Check(shot.frame >= 1);
     Check(!(scenario.battle && scenario.story));
 }
 
 // The replay asks for its frames in order, skipping some: each answer stays in bounds, and the
 // same frame asked again answers the same.
-void CheckReplayInput(const sim::Scenario& scenario) {
+void CheckReplayInput(const replay::Scenario& scenario) {
     replay::ScriptedInput input(scenario);
     int64_t frame = 1;
     for (int step = 0; step < 64 && frame <= input.LastNamedFrame(); ++step) {
@@ -46,8 +46,8 @@ void CheckReplayInput(const sim::Scenario& scenario) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(text, scenario);
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(text, scenario);
     if (error) {
         Check(error->line >= 1 && !error->message.empty());
         return 0;

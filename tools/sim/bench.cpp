@@ -12,10 +12,10 @@
 
 #include "battle/session.h"
 #include "busy_battle.h"
-#include "rollback_load.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/scenario.h"
+#include "rollback_load.h"
 #include "runner.h"
 
 namespace {
@@ -67,7 +67,7 @@ BattleRate RunBusyBattle(const perf::BattleScene& scene, int frames) {
 }
 
 double TitleFramesPerSecond(double& wallFramesPerSecond) {
-    sim::Scenario title;
+    replay::Scenario title;
     title.frames = 200000;
     // Walk the menus now and then so the loop does real work, not just idle frames.
     for (int frame = 100; frame < title.frames; frame += 400) {

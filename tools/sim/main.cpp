@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         std::cerr << "skyduel-sim: cannot read " << argv[1] << " (" << why << ")\n";
         return 2;
     }
-    sim::Scenario scenario;
-    if (auto error = sim::ParseScenario(*text, scenario)) {
+    replay::Scenario scenario;
+    if (auto error = replay::ParseScenario(*text, scenario)) {
         std::cerr << argv[1] << ":" << error->line << ": " << error->message << "\n";
         return 2;
     }

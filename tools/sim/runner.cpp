@@ -30,6 +30,17 @@
 #include "training/training.h"
 
 namespace sim {
+
+using replay::BattleLine;
+using replay::JoypadChange;
+using replay::KeyHoldLine;
+using replay::NetLine;
+using replay::PadHoldLine;
+using replay::Scenario;
+using replay::Screenshot;
+using replay::StoryLine;
+using replay::TrainingLine;
+
 namespace {
 
 struct ScreenTrace {

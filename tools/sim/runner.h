@@ -42,7 +42,7 @@ struct RunSummary {
 // Returns the simulator's exit status: 0 after a normal run, 1 when a screenshot could not be
 // written, kReplayDiverged when a checkpoint differs or was never reached (what differs goes
 // to stderr).
-int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary = nullptr);
+int RunScenario(const replay::Scenario& scenario, std::ostream& out, RunSummary* summary = nullptr);
 
 // Name of a screen as the screen trace prints it.
 const char* ScreenName(int screen);
