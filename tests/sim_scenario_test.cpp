@@ -28,6 +28,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
         {"frames 5\nrandom 1 two 3\n", 2},
         {"player time_limit=maybe\n", 1},
         {"player volume=on\n", 1},
+        {"player look=fancy\n", 1},
+        {"player look=on\n", 1},
     };
     for (const auto& [text, line] : cases) {
         replay::Scenario scenario;

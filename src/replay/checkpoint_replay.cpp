@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "archive/shown_text.h"
 #include "shell/checkpoint.h"
 
 namespace replay {
@@ -54,7 +55,8 @@ std::string CheckpointReplay::Failure(int frames) const {
     const replay::Checkpoint& check = checks_[next_];
     if (diverged_) {
         return "the replay differs from the recording at frame " + std::to_string(check.frame) +
-               "\n  recorded: " + check.fields + "\n  replayed: " + replayed_ + "\n";
+               "\n  recorded: " + gamefiles::ShownText(check.fields) +
+               "\n  replayed: " + replayed_ + "\n";
     }
     return "the replay ended after " + std::to_string(frames) +
            " frames, before the checkpoint of frame " + std::to_string(check.frame) + "\n";

@@ -17,6 +17,8 @@ bool WindowReplayOf(const replay::Scenario& recording, const std::string& name,
         error = "it fixes the random values, which only skyduel-sim does";
     } else if (recording.net.role != replay::NetLine::Role::None) {
         error = "it is an online game, which skyduel-sim replays";
+    } else if (auto endless = replay::NeverEnds(recording)) {
+        error = *endless;
     }
     if (!error.empty()) return false;
     auto input = std::make_shared<ScriptedInput>(recording);

@@ -34,6 +34,7 @@ namespace sim {
 using replay::BattleLine;
 using replay::JoypadChange;
 using replay::KeyHoldLine;
+using replay::kMaxFrame;
 using replay::NetLine;
 using replay::PadHoldLine;
 using replay::Scenario;
@@ -128,7 +129,9 @@ void ApplyScript(const Scenario& scenario) {
     int frames = scenario.frames;
     if (frames == 0 && scenario.windowSeed)
         frames = replay::ScriptedInput(scenario).LastNamedFrame();
-    headless::SetFrameLimit(frames);
+    // Nor does any run go on past the last frame a scenario may name: the frame counters stay
+    // within what they hold.
+    headless::SetFrameLimit(frames > 0 ? frames : kMaxFrame);
     for (const KeyHoldLine& hold : scenario.keys) {
         headless::Key key{};
         headless::KeyFromName(hold.key, key);
@@ -493,6 +496,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     CurrentOptions() = Options{};
     CurrentOptions().fullScreen = scenario.fullScreen;
     CurrentOptions().noTimeLimit = scenario.noTimeLimit;
+    CurrentOptions().look = scenario.paintedLook ? Look::Painted : Look::Classic;
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
