@@ -32,17 +32,6 @@
 
 namespace sim {
 
-using replay::BattleLine;
-using replay::JoypadChange;
-using replay::KeyHoldLine;
-using replay::kMaxFrame;
-using replay::NetLine;
-using replay::PadHoldLine;
-using replay::Scenario;
-using replay::Screenshot;
-using replay::StoryLine;
-using replay::TrainingLine;
-
 namespace {
 
 struct ScreenTrace {

@@ -9,6 +9,21 @@
 
 namespace sim {
 
+// The simulator runs the scenario language (src/replay/scenario.h): it names its types as its
+// own.
+using replay::BattleLine;
+using replay::Checkpoint;
+using replay::JoypadChange;
+using replay::KeyHoldLine;
+using replay::kMaxFrame;
+using replay::NetLine;
+using replay::PadHoldLine;
+using replay::ParseError;
+using replay::Scenario;
+using replay::Screenshot;
+using replay::StoryLine;
+using replay::TrainingLine;
+
 // Exit status when a recorded game's replay does not reach a checkpoint as it was recorded.
 constexpr int kReplayDiverged = 3;
 // Exit status when an online game ended otherwise than by a player leaving it: refused, the
