@@ -19,6 +19,7 @@
 
 #include "net/fingerprint.h"
 #include "net/link.h"
+#include "net/maths_check.h"
 #include "net/protocol.h"
 
 extern char** environ;
@@ -196,6 +197,7 @@ TEST_P(HostilePeer, EndsTheHostsSessionAndNothingElse) {
     net::Hello hello;
     hello.build = net::BuildFingerprint();
     hello.assets = net::AssetsFingerprint();
+    hello.maths = net::MathsFingerprint();
     peer.Send(net::Encode(hello), true);
     bool welcomed = false;
     for (int i = 0; i < 100 && !welcomed; ++i) welcomed = peer.Service(20);

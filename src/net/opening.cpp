@@ -5,6 +5,7 @@
 
 #include "net/fingerprint.h"
 #include "net/game.h"
+#include "net/maths_check.h"
 #include "net/overlay.h"
 #include "platform/platform.h"
 
@@ -134,6 +135,7 @@ class Opener {
         HandshakeTerms ours;
         ours.build = BuildFingerprint();
         ours.assets = AssetsFingerprint();
+        ours.maths = MathsFingerprint();
         ours.inputDelay = uint8_t(options_.inputDelay);
         // The computer that plays this side runs here only: for the other machine its input is
         // a player's (the protocol's shared computer levels stay 0; recordings keep them).

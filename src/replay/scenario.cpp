@@ -358,10 +358,19 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         if (count != 2) return error = "settings takes the settings line, e.g. 0,0", false;
         out.settings = words[1];
     } else if (directive == "player") {
-        if (count < 2) return error = "player takes full_screen=on|off, time_limit=on|off", false;
+        if (count < 2)
+            return error =
+                       "player takes full_screen=on|off, time_limit=on|off, look=classic|painted",
+                   false;
         return ParseAssignments(
             words,
             [&](const std::string& name, const std::string& value, std::string& err) {
+                if (name == "look") {
+                    if (value != "classic" && value != "painted")
+                        return err = "look must be classic or painted", false;
+                    out.paintedLook = value == "painted";
+                    return true;
+                }
                 if (value != "on" && value != "off")
                     return err = name + " must be on or off", false;
                 if (name == "full_screen")
@@ -369,7 +378,7 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
                 else if (name == "time_limit")
                     out.noTimeLimit = value == "off";
                 else
-                    return err = "player takes full_screen= and time_limit=", false;
+                    return err = "player takes full_screen=, time_limit= and look=", false;
                 return true;
             },
             error);

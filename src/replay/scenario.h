@@ -103,6 +103,7 @@ struct Scenario {
     // What the player set in the options over readme.txt's line (unset: the line decides).
     std::optional<bool> fullScreen;
     std::optional<bool> noTimeLimit;
+    bool paintedLook = false;  // player look=painted: how the fields and scenes are drawn
     int joypads = 0;
     std::vector<JoypadChange> joypadChanges;
     int frames = 0;  // 0: until the program ends by itself

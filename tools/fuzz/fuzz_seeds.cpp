@@ -197,6 +197,13 @@ const std::vector<std::string> kSettingsIniSeeds = {
     "jump = Start\nspecial = Y\n[x]\nq = 1\n",
 };
 
+const std::vector<std::string> kRecordingSeeds = {
+    "# A recording of the training dummy's controls\n\n[recording]\nhold = none 30\n"
+    "hold = right+jump 12\nhold = special 1\nhold = left 80\n",
+    "[recording]\r\nhold = up+down+right+left+fourth+jump+boost+special 600\r\n",
+    "[recording]\nhold = right 300\nhold = left 300\nhold = up 1\nhold = right+ 2\n",
+};
+
 const std::vector<std::string> kScenarioTextSeeds = {
     "\xEF\xBB\xBF# the story\n[toshiro]\n8.1 Hey, wake up!\n8.1' Hey\n8.1'' Hey, wake\n"
     "[credits]\ntitle\tSkyduel \xE6\x9C\x80\n",
@@ -225,6 +232,7 @@ bool WritePacketSeeds(const fs::path& folder) {
     net::Hello hello;
     hello.build = 0x0123456789abcdefull;
     hello.assets = 42;
+    hello.maths = 7;
     hello.battle = net::ChosenBattle{3, 2, {1, 4}, {50, 0}};
     net::Welcome welcome;
     welcome.seed = 99;
@@ -260,9 +268,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name :
-         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario",
-          "packet"}) {
+    for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
+                             "sim_scenario", "packet", "recording"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -276,6 +283,7 @@ int main(int argc, char** argv) {
     ok = CopyFile(argv[2], root / "scenario_text" / "scenario.txt") && ok;
     ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
     ok = WritePacketSeeds(root / "packet") && ok;
+    ok = WriteTextSeeds(root / "recording", kRecordingSeeds) && ok;
     if (!ok) {
         std::fputs("fuzz_seeds: could not write every seed\n", stderr);
         return 1;

@@ -81,6 +81,24 @@ double TitleFramesPerSecond(double& wallFramesPerSecond) {
     return headless::PresentedFrames() / (ProcessorSeconds() - startProcessor);
 }
 
+// Versus battles one after another for `frames` frames, the computer on both sides (W held) and
+// Z tapped every 30 frames through the menus and selections: a script whose key lines grow with
+// its length, as a long recording's do. The frames per processor second, and the battles run.
+double ScriptFramesPerSecond(int frames, int& battles) {
+    sim::Scenario script;
+    script.frames = frames;
+    script.keys.push_back({"W", 1, frames});
+    for (int frame = 20; frame < frames; frame += 30)
+        script.keys.push_back({"Z", frame, frame + 2});
+    std::ostringstream sink;
+    sim::RunSummary summary;
+    const double startProcessor = ProcessorSeconds();
+    sim::RunScenario(script, sink, &summary);
+    const double processor = ProcessorSeconds() - startProcessor;
+    battles = int(summary.battles.size());
+    return headless::PresentedFrames() / processor;
+}
+
 // The busiest battle again, going back 8 frames and running them again before every frame:
 // the processor time of one such rollback (loading the state, 8 frames in silence, their saves).
 double RollbackMilliseconds(const perf::BattleScene& scene, int frames, double& rerunBusy) {
@@ -157,5 +175,23 @@ int main(int argc, char** argv) {
         "| Title loop frames per second, headless, menus walked now and then | %.0f per "
         "processor second (%.0f by the wall clock) | - | - |\n",
         title, titleWall);
+    // A battle and its selection take about 6,000 frames.
+    constexpr int kFramesPerBattle = 6000;
+    std::string rates;
+    double slowestScript = 1e18, fastestScript = 0;
+    for (int battles : {1, 10, 100}) {
+        int ran = 0;
+        const double rate = ScriptFramesPerSecond(battles * kFramesPerBattle, ran);
+        slowestScript = std::min(slowestScript, rate);
+        fastestScript = std::max(fastestScript, rate);
+        rates += (rates.empty() ? "" : ", ") + std::to_string(int(rate)) + " (" +
+                 std::to_string(ran) + (ran == 1 ? " battle)" : " battles)");
+    }
+    const bool even = slowestScript >= 0.8 * fastestScript;
+    std::printf(
+        "| skyduel-sim frames per second as the script grows: versus battles with all their key "
+        "lines (a tap every 30 frames), 6,000, 60,000 and 600,000 frames | %s per processor "
+        "second; the slowest %.0f%% of the fastest | within 20%% | %s |\n",
+        rates.c_str(), 100 * slowestScript / fastestScript, even ? "yes" : "**no**");
     return 0;
 }
