@@ -101,12 +101,17 @@ class GameRecording {
             player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
         if (!player.empty()) sdlrecord::RecordLine("player" + player);
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
+        // A lost display ends the program at once: the recording is finished first, so it
+        // replays to the last frame shown.
+        sdlrecord::SetDisplayLostHook([this] { Finish(); });
         return true;
     }
 
     void Finish() {
         if (lastFrame_ > 0 && !lastWritten_) sdlrecord::RecordCheckpoint(lastFrame_, lastFields_);
+        lastWritten_ = true;
         sdlrecord::SetPresentHook(nullptr);
+        sdlrecord::SetDisplayLostHook(nullptr);
         sdlrecord::FinishRecording();
     }
 
