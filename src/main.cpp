@@ -102,12 +102,17 @@ class GameRecording {
             player += *options.noTimeLimit ? " time_limit=off" : " time_limit=on";
         if (!player.empty()) sdlrecord::RecordLine("player" + player);
         sdlrecord::SetPresentHook([this](int frame) { FramePresented(frame); });
+        // A lost display ends the program at once: the recording is finished first, so it
+        // replays to the last frame shown.
+        sdlrecord::SetDisplayLostHook([this] { Finish(); });
         return true;
     }
 
     void Finish() {
         if (lastFrame_ > 0 && !lastWritten_) sdlrecord::RecordCheckpoint(lastFrame_, lastFields_);
+        lastWritten_ = true;
         sdlrecord::SetPresentHook(nullptr);
+        sdlrecord::SetDisplayLostHook(nullptr);
         sdlrecord::FinishRecording();
     }
 
@@ -203,7 +208,7 @@ void UseOptions(const ProgramOptions& command) {
 // A replay plays with the game's own options and what the recording's player line set, as the
 // simulator does; of the player's own settings file it takes only the volumes and the scaling,
 // which change nothing in the game, and it never writes the file.
-void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& recording) {
+void UseOptionsForReplay(const ProgramOptions& command, const replay::Scenario& recording) {
     Options own;
     std::string report;
     const std::string path = SettingsFilePath();
@@ -236,8 +241,8 @@ int ReplayGame(const ProgramOptions& command) {
                      error.c_str());
         return 2;
     }
-    sim::Scenario recording;
-    if (auto bad = sim::ParseScenario(text, recording)) {
+    replay::Scenario recording;
+    if (auto bad = replay::ParseScenario(text, recording)) {
         std::fprintf(stderr, "skyduel: %s:%d: %s\n", path.c_str(), bad->line, bad->message.c_str());
         return 2;
     }

@@ -7,7 +7,7 @@
 #include "archive/shown_text.h"
 #include "platform/keys.h"
 
-namespace sim {
+namespace replay {
 namespace {
 
 // A frame past kMaxFrame, with the message saying so; false for one within.
@@ -532,4 +532,4 @@ std::optional<std::string> NeverEnds(const Scenario& scenario) {
     return "nothing ends it: give it frames, keys, a battle or a story";
 }
 
-}  // namespace sim
+}  // namespace replay
