@@ -234,6 +234,7 @@ bool WritePacketSeeds(const fs::path& folder) {
     net::Hello hello;
     hello.build = 0x0123456789abcdefull;
     hello.assets = 42;
+    hello.maths = 7;
     hello.battle = net::ChosenBattle{3, 2, {1, 4}, {50, 0}};
     net::Welcome welcome;
     welcome.seed = 99;

@@ -29,11 +29,37 @@ int JoypadsNow() {
 }
 
 bool KeyHeld(Key key, int frame) {
-    for (const KeyHold& hold : S().keyHolds) {
-        if (hold.key == key && hold.first <= frame && frame <= hold.last) return true;
-    }
-    return false;
+    return key != Key::None && size_t(key) < size_t(Key::Count) &&
+           S().held.At(frame).keys[size_t(key)];
 }
+
+namespace {
+
+// The keys A S D Q W Escape Space light bits 7 to 13 of the keyboard's pad state.
+constexpr std::pair<GameKey, int> kFixedKeyBits[] = {
+    {GameKey::A, 7},  {GameKey::S, 8},       {GameKey::D, 9},      {GameKey::Q, 10},
+    {GameKey::W, 11}, {GameKey::Escape, 12}, {GameKey::Space, 13},
+};
+
+// Scripted keys light the bits of the game's own layout: a scenario names what the game reads,
+// so a recording made with any layout replays the same.
+uint32_t KeyBits(Key key, int side) {
+    uint32_t bits = 0;
+    const int controls = side == 0 ? kControlFourth : kControlCount;
+    for (int control = 0; control < controls; ++control) {
+        for (GameKey bound : kDefaultKeyboardBindings.keys[side][control]) {
+            if (bound == key) bits |= 1u << control;
+        }
+    }
+    if (side == 0) {
+        for (const auto& [fixed, bit] : kFixedKeyBits) {
+            if (fixed == key) bits |= 1u << bit;
+        }
+    }
+    return bits;
+}
+
+}  // namespace
 
 // --- script side ---------------------------------------------------------------------------
 
@@ -80,11 +106,13 @@ bool KeyFromName(std::string_view name, Key& key) {
 }
 
 void HoldKey(Key key, int firstFrame, int lastFrame) {
-    S().keyHolds.push_back({key, firstFrame, lastFrame});
+    if (key == Key::None || size_t(key) >= size_t(Key::Count)) return;
+    const uint32_t bits[2] = {KeyBits(key, 0), KeyBits(key, 1)};
+    S().held.AddKey(key, bits, firstFrame, lastFrame);
 }
 
 void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame) {
-    S().padHolds.push_back({joypad, bits, firstFrame, lastFrame});
+    S().held.AddPad(joypad, bits, firstFrame, lastFrame);
 }
 
 void SetJoypadCount(int count) {
