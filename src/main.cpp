@@ -10,6 +10,7 @@
 #include "archive/recording_file.h"
 #include "net/recording.h"
 #include "net/session.h"
+#include "net/udp_socket.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "options/settings_file.h"
@@ -160,17 +161,10 @@ std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& o
             return "--host takes a port number 1..65535";
         }
     } else {
-        std::string address = options.joinAddress;
-        const size_t colon = address.rfind(':');
-        // A bare IPv6 address has colons of its own; HOST:PORT has exactly one.
-        if (colon != std::string::npos && address.find(':') == colon) {
-            if (!ParsePort(address.substr(colon + 1), online.port)) {
-                return "--join takes HOST or HOST:PORT";
-            }
-            address.resize(colon);
+        // A name, IPv4 or IPv6 (bare, or in brackets with a port: [::1]:7650).
+        if (!net::SplitHostPort(options.joinAddress, online.address, online.port)) {
+            return "--join takes HOST, HOST:PORT or [IPV6]:PORT";
         }
-        if (address.empty()) return "--join takes HOST or HOST:PORT";
-        online.address = address;
     }
     if (!options.inputDelay.empty()) {
         const std::string& delay = options.inputDelay;
