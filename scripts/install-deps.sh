@@ -39,6 +39,9 @@ test=(
     # the network rig (tests/netlab/, `make netlab`): namespaces, links delayed by vde hubs and
     # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings
     iproute2 vde2 nftables python3 iputils-ping
+    # the lobby's tests: the relay (coturn, started by the test on the loopback with the sample
+    # configuration, never the system's service) and its test client
+    coturn
 )
 
 deb=(
