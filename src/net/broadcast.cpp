@@ -19,9 +19,9 @@ constexpr int kMaxRequestsPerService = 4;
 constexpr int kMaxFrameDatagrams = 4;
 // What the spectator lacks goes again this often while it has not acknowledged it.
 constexpr int64_t kResendMs = 40;
-constexpr int64_t kSilentLimitMs = 5000;   // a spectator heard from for this long is gone
-constexpr int64_t kBehindLimitMs = 3000;   // one whose acknowledgements stand still is behind
-constexpr int64_t kLingerMs = 1000;        // after the game, the last frames go out this long
+constexpr int64_t kSilentLimitMs = 5000;  // a spectator heard from for this long is gone
+constexpr int64_t kBehindLimitMs = 3000;  // one whose acknowledgements stand still is behind
+constexpr int64_t kLingerMs = 1000;       // after the game, the last frames go out this long
 
 BroadcastFigures lastFigures;
 
@@ -44,9 +44,9 @@ void Broadcaster::Started(const OnlineStart& start) {
     if (inner_) inner_->Started(start);
     start_ = start;
     started_ = true;
-    socket_ = std::make_unique<WatchSocket>();
+    socket_ = std::make_unique<UdpSocket>();
     std::string error;
-    if (!socket_->Listen(options_.port, error)) {
+    if (!socket_->Listen("", options_.port, error)) {
         std::fprintf(stderr, "skyduel: %s; the game goes on without them\n", error.c_str());
         socket_.reset();
         return;
@@ -69,7 +69,7 @@ void Broadcaster::FrameSettled(uint32_t frame, const InputBits (&bits)[2]) {
 void Broadcaster::Ended(OnlineEnd end, const std::string& message) {
     over_ = true;
     Linger();
-    if (socket_) lastFigures.bytesSent = socket_->BytesSent();
+    if (socket_) lastFigures.bytesSent = figures_.bytesSent;
     spectators_.clear();
     OverlayFigures().watching = 0;
     if (inner_) inner_->Ended(end, message);
@@ -91,7 +91,7 @@ void Broadcaster::Service() {
     const int64_t now = SteadyMilliseconds();
     int requests = 0;
     for (int i = 0; i < kMaxDatagramsPerService; ++i) {
-        WatchAddress from;
+        Address from;
         std::optional<std::vector<uint8_t>> bytes = socket_->Receive(from);
         if (!bytes) break;
         Take(from, *bytes, requests);
@@ -101,12 +101,10 @@ void Broadcaster::Service() {
     OverlayFigures().watching = int(spectators_.size());
     figures_.watching = int(spectators_.size());
     figures_.mostWatching = std::max(figures_.mostWatching, figures_.watching);
-    figures_.bytesSent = socket_->BytesSent();
     lastFigures = figures_;
 }
 
-void Broadcaster::Take(const WatchAddress& from, const std::vector<uint8_t>& bytes,
-                       int& requests) {
+void Broadcaster::Take(const Address& from, const std::vector<uint8_t>& bytes, int& requests) {
     const auto known = std::find_if(spectators_.begin(), spectators_.end(),
                                     [&from](const Spectator& s) { return s.address == from; });
     const std::optional<WatchRequest> request = DecodeWatchRequest(bytes.data(), bytes.size());
@@ -148,7 +146,7 @@ void Broadcaster::Take(const WatchAddress& from, const std::vector<uint8_t>& byt
     // Anything else a spectator sends means nothing to the host.
 }
 
-void Broadcaster::Welcome(const WatchAddress& from, const WatchRequest& request) {
+void Broadcaster::Welcome(const Address& from, const WatchRequest& request) {
     Spectator s;
     s.address = from;
     s.key = request.spectatorKey;
@@ -167,8 +165,8 @@ void Broadcaster::Welcome(const WatchAddress& from, const WatchRequest& request)
         refusal = WatchRefusal::Full;
     }
     if (refusal) {
-        socket_->SendTo(from, SealWatchAnswer(s.keys, s.key, keyPair_.publicKey, s.nextSequence++,
-                                              WatchRefuse{*refusal}));
+        SendBytes(from, SealWatchAnswer(s.keys, s.key, keyPair_.publicKey, s.nextSequence++,
+                                        WatchRefuse{*refusal}));
         return;
     }
     s.lastHeard = s.lastProgress = SteadyMilliseconds();
@@ -182,7 +180,12 @@ void Broadcaster::Send(Spectator& s, const WatchMessage& message) {
         s.highestHeard == 0
             ? SealWatchAnswer(s.keys, s.key, keyPair_.publicKey, s.nextSequence++, message)
             : SealWatch(s.keys, s.nextSequence++, message);
-    socket_->SendTo(s.address, bytes);
+    SendBytes(s.address, bytes);
+}
+
+void Broadcaster::SendBytes(const Address& to, const std::vector<uint8_t>& bytes) {
+    socket_->SendTo(to, bytes);
+    figures_.bytesSent += int64_t(bytes.size());
 }
 
 void Broadcaster::SendFrames(Spectator& s, int64_t now) {

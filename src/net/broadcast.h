@@ -13,7 +13,7 @@
 
 #include "net/session.h"
 #include "net/spectator_protocol.h"
-#include "net/watch_socket.h"
+#include "net/udp_socket.h"
 
 namespace net {
 
@@ -28,8 +28,8 @@ struct BroadcastOptions {
 struct BroadcastFigures {
     int watching = 0;
     int mostWatching = 0;
-    int64_t bytesSent = 0;
-    int64_t dropped = 0;          // datagrams dropped as forged, replayed or unreadable
+    int64_t bytesSent = 0;  // datagrams' bytes to spectators (UDP and IP headers not counted)
+    int64_t dropped = 0;    // datagrams dropped as forged, replayed or unreadable
     int64_t spectatorsDropped = 0;  // spectators let go for falling behind or falling silent
 };
 BroadcastFigures LastBroadcastFigures();
@@ -46,7 +46,7 @@ class Broadcaster : public OnlineObserver {
 
   private:
     struct Spectator {
-        WatchAddress address;
+        Address address;
         WatchKey key{};
         WatchKeys keys;
         uint64_t nextSequence = 1;
@@ -59,16 +59,17 @@ class Broadcaster : public OnlineObserver {
     };
 
     void Service();
-    void Take(const WatchAddress& from, const std::vector<uint8_t>& bytes, int& requests);
-    void Welcome(const WatchAddress& from, const WatchRequest& request);
+    void Take(const Address& from, const std::vector<uint8_t>& bytes, int& requests);
+    void Welcome(const Address& from, const WatchRequest& request);
     void SendFrames(Spectator& s, int64_t now);
     void DropTheLost(int64_t now);
     void Send(Spectator& s, const WatchMessage& message);
+    void SendBytes(const Address& to, const std::vector<uint8_t>& bytes);
     void Linger();
 
     BroadcastOptions options_;
     OnlineObserver* inner_;
-    std::unique_ptr<WatchSocket> socket_;
+    std::unique_ptr<UdpSocket> socket_;
     WatchKeyPair keyPair_;
     OnlineStart start_;
     bool started_ = false;

@@ -11,7 +11,7 @@
 #include "net/overlay.h"
 #include "net/rollback.h"
 #include "net/spectator_protocol.h"
-#include "net/watch_socket.h"
+#include "net/udp_socket.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
 #include "platform/splitmix64.h"
@@ -60,9 +60,7 @@ class Watcher {
     }
 
   private:
-    std::string Where() const {
-        return options_.address + ":" + std::to_string(options_.port);
-    }
+    std::string Where() const { return options_.address + ":" + std::to_string(options_.port); }
 
     bool Open() {
         std::string error;
@@ -128,7 +126,7 @@ class Watcher {
         InstallSharedControls(nullptr);
         rerun::End();
         HideLiveOverlay();
-        for (int i = 0; i < 2; ++i) SendSealed(WatchBye{});
+        SendSealed(WatchBye{});
         if (ProcessMessage() == -1) End(OnlineEnd::WindowClosed, "");
         End(OnlineEnd::Finished, "The game you watched is over.");
         ReturnToTitle(end_ == OnlineEnd::WindowClosed);
@@ -228,7 +226,7 @@ class Watcher {
         socket_.WaitReadable(waitMs);
         const size_t before = received_.size();
         for (int i = 0; i < kMaxDatagramsPerPump; ++i) {
-            WatchAddress from;
+            Address from;
             std::optional<std::vector<uint8_t>> bytes = socket_.Receive(from);
             if (!bytes) break;
             if (Lost()) continue;
@@ -256,7 +254,8 @@ class Watcher {
     // The first answer that names our key and opens under the keys it gives fixes them.
     std::optional<WatchMessage> Open(const std::vector<uint8_t>& bytes) {
         if (keys_) return OpenWatch(*keys_, bytes.data(), bytes.size(), &highestHeard_);
-        const std::optional<WatchAnswerKeys> named = ReadWatchAnswerKeys(bytes.data(), bytes.size());
+        const std::optional<WatchAnswerKeys> named =
+            ReadWatchAnswerKeys(bytes.data(), bytes.size());
         if (!named || named->spectator != keyPair_.publicKey) return std::nullopt;
         WatchKeys keys;
         if (!SpectatorKeys(keyPair_, named->host, keys)) return std::nullopt;
@@ -312,8 +311,8 @@ class Watcher {
     WatchOptions options_;
     OnlineObserver* observer_;
     FramePacer pacer_;
-    WatchSocket socket_;
-    WatchAddress host_;
+    UdpSocket socket_;
+    Address host_;
     WatchKeyPair keyPair_;
     std::optional<WatchKeys> keys_;
     uint64_t nextSequence_ = 1;

@@ -18,11 +18,11 @@ namespace net {
 constexpr uint32_t kWatchBuffer = 10;
 
 struct WatchOptions {
-    std::string address;            // the host
-    uint16_t port = kDefaultPort;   // the game's port: spectators are taken on the next one
-    bool realTime = true;           // frames paced by the clock (the window, `net realtime`)
-    int answerTimeoutMs = 8000;     // nobody answered by then: the game is not there
-    LossySettings lossy;            // tests: this share of datagrams lost each way
+    std::string address;           // the host
+    uint16_t port = kDefaultPort;  // the game's port: spectators are taken on the next one
+    bool realTime = true;          // frames paced by the clock (the window, `net realtime`)
+    int answerTimeoutMs = 8000;    // nobody answered by then: the game is not there
+    LossySettings lossy;           // tests: this share of datagrams lost each way
 };
 
 // Watches the game to its end (or until the host falls silent, Escape, the window closed) and

@@ -214,17 +214,15 @@ WatchKeyPair WatchKeyPair::Fresh() {
 }
 
 bool SpectatorKeys(const WatchKeyPair& spectator, const WatchKey& host, WatchKeys& keys) {
-    return StartSodium() &&
-           crypto_kx_client_session_keys(keys.receive.data(), keys.send.data(),
-                                         spectator.publicKey.data(), spectator.secretKey.data(),
-                                         host.data()) == 0;
+    return StartSodium() && crypto_kx_client_session_keys(
+                                keys.receive.data(), keys.send.data(), spectator.publicKey.data(),
+                                spectator.secretKey.data(), host.data()) == 0;
 }
 
 bool HostKeysForSpectator(const WatchKeyPair& host, const WatchKey& spectator, WatchKeys& keys) {
-    return StartSodium() &&
-           crypto_kx_server_session_keys(keys.receive.data(), keys.send.data(),
-                                         host.publicKey.data(), host.secretKey.data(),
-                                         spectator.data()) == 0;
+    return StartSodium() && crypto_kx_server_session_keys(
+                                keys.receive.data(), keys.send.data(), host.publicKey.data(),
+                                host.secretKey.data(), spectator.data()) == 0;
 }
 
 std::vector<uint8_t> EncodeWatchRequest(const WatchRequest& request) {

@@ -51,10 +51,10 @@ std::optional<WatchRequest> DecodeWatchRequest(const uint8_t* data, size_t size)
 
 // --- what goes sealed ---------------------------------------------------------------------------
 enum class WatchRefusal : uint8_t {
-    Full = 1,       // the game has as many spectators as it takes
+    Full = 1,        // the game has as many spectators as it takes
     NoWatching = 2,  // the host takes no spectators
-    Build = 3,      // another build of the game
-    Assets = 4,     // other game files
+    Build = 3,       // another build of the game
+    Assets = 4,      // other game files
 };
 
 // The host's answer: what both players started from.
@@ -81,7 +81,8 @@ struct WatchAck {
 // The spectator leaves.
 struct WatchBye {};
 
-using WatchMessage = std::variant<WatchStart, WatchRefuse, WatchFrames, WatchOver, WatchAck, WatchBye>;
+using WatchMessage =
+    std::variant<WatchStart, WatchRefuse, WatchFrames, WatchOver, WatchAck, WatchBye>;
 
 std::vector<uint8_t> EncodeWatchMessage(const WatchMessage& message);
 std::optional<WatchMessage> DecodeWatchMessage(const uint8_t* data, size_t size);
