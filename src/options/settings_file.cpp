@@ -154,7 +154,7 @@ class Reader {
                     return Wrong("look must be classic or painted");
                 }
                 if (display ? (name != "full_screen" && name != "integer_scale")
-                            : name != "time_limit") {
+                            : (name != "time_limit" && name != "spectators")) {
                     return Unknown(name);
                 }
                 auto on = Switch(lower);
@@ -162,6 +162,7 @@ class Reader {
                 if (name == "full_screen") o.fullScreen = *on;
                 if (name == "integer_scale") o.integerScale = *on;
                 if (name == "time_limit") o.noTimeLimit = !*on;
+                if (name == "spectators") o.refuseSpectators = !*on;
                 return true;
             }
             case Section::Keyboard1:
