@@ -1,7 +1,10 @@
 // skyduel-sim: scenario lines, the screen trace and screenshots.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "replay/scenario.h"
@@ -32,8 +35,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
         {"player look=on\n", 1},
     };
     for (const auto& [text, line] : cases) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->line, line) << text;
         EXPECT_FALSE(error->message.empty());
@@ -41,8 +44,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
 }
 
 TEST(SimScenario, ReadsEveryDirective) {
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(
         "seed 42\nrandom 7 0 100\nsettings 1,1\nplayer time_limit=on\njoypads 2\n"
         "frames 4000  # stop\n"
         "key 12-14 Down\npad 1 30-40 6,7\ntrace screens\nscreenshot 250 a.png\n"
@@ -65,7 +68,7 @@ TEST(SimScenario, ReadsEveryDirective) {
     ASSERT_TRUE(scenario.battle.has_value());
     EXPECT_EQ(scenario.battle->field, 3);
     EXPECT_EQ(scenario.battle->character[1], 4);
-    EXPECT_EQ(scenario.battle->cpu, sim::BattleLine::Cpu::Both);
+    EXPECT_EQ(scenario.battle->cpu, replay::BattleLine::Cpu::Both);
     EXPECT_EQ(scenario.battle->hp[1].value_or(0), 50);
     EXPECT_FALSE(scenario.battle->hp[0].has_value());
 }
@@ -73,8 +76,8 @@ TEST(SimScenario, ReadsEveryDirective) {
 class SimRun : public GameTest {
   protected:
     std::string Run(const std::string& text, int* status = nullptr) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value());
         std::ostringstream out;
         int result = sim::RunScenario(scenario, out);
@@ -119,6 +122,49 @@ TEST_F(SimRun, ShortenedStoryRunsThroughEveryBattleToTheTitle) {
     ASSERT_NE(title, std::string::npos);
     EXPECT_LT(boss, ending);
     EXPECT_LT(ending, title);
+}
+
+// A battle line without frames ends with the battle; when the computer wins, the continue
+// screen asks until a key answers, and with no key left in the scenario the run ends there and
+// says why (it used to spin for ever). Run by the real program, which gets a minute.
+TEST(SimBattleLine, ALostBattleWithNothingToAnswerTheContinueScreenEnds) {
+    const std::string scenario = testing::TempDir() + "lost-battle.txt";
+    const std::string err = scenario + ".err";
+    struct Case {
+        const char* keys;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"", "(it has no key or pad line): the run ends at frame "},
+        // P plays nothing: held to frame 2000, let go on 2001; still asked on 2002.
+        {"key 1-2000 P\n",
+         "(its last key or pad line ends on frame 2000): the run ends at frame 2002;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        // The first player stands still with 1 hit point against the computer at level 3.
+        std::ofstream(scenario) << "battle field=1 difficulty=3 p0=1 p1=4 cpu=1 hp0=1\n"
+                                << "trace screens\n"
+                                << c.keys;
+        const std::string command = std::string("cd '") + SKYDUEL_BUILD_DIR +
+                                    "' && timeout 60 ./skyduel-sim '" + scenario + "' >'" +
+                                    scenario + ".out' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream said(err);
+        const std::string message((std::istreambuf_iterator<char>(said)), {});
+        EXPECT_EQ(message.rfind("skyduel-sim: the battle was lost and the continue screen waits "
+                                "for an answer that no line of the scenario gives ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        std::ifstream trace(scenario + ".out");
+        std::string lastLine, line;
+        while (std::getline(trace, line)) lastLine = line;
+        EXPECT_NE(lastLine.find("\"screen\":\"continue\""), std::string::npos) << lastLine;
+    }
 }
 
 TEST_F(SimRun, ScreenshotIsAn800By600Png) {

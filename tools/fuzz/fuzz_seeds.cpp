@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "audio_files.h"
+#include "lobby/lobby_message.h"
+#include "lobby/room_codes.h"
 #include "net/protocol.h"
 
 namespace {
@@ -232,6 +234,7 @@ bool WritePacketSeeds(const fs::path& folder) {
     net::Hello hello;
     hello.build = 0x0123456789abcdefull;
     hello.assets = 42;
+    hello.maths = 7;
     hello.battle = net::ChosenBattle{3, 2, {1, 4}, {50, 0}};
     net::Welcome welcome;
     welcome.seed = 99;
@@ -261,6 +264,35 @@ bool WritePacketSeeds(const fs::path& folder) {
     return ok;
 }
 
+// One message of each kind a game sends the lobby, and of each it answers with.
+bool WriteLobbySeeds(const fs::path& folder) {
+    const lobby::Address home = *lobby::ParseAddress("192.168.1.20:7650");
+    const lobby::RoomCode code = *lobby::ReadCode("K7QM2X");
+    lobby::Matched matched;
+    matched.nonce = 5;
+    matched.peerPublic = *lobby::ParseAddress("203.0.113.5:40000");
+    matched.peerPrivate = home;
+    matched.yourPublic = *lobby::ParseAddress("[2001:db8::7]:40001");
+    matched.turn = lobby::Turn{*lobby::ParseAddress("198.51.100.1:3478"), "1700001800:K7QM2Xh",
+                               "Y2NtOy1VrOpX44i2YjeqMa6dqLA="};
+    const std::vector<lobby::Message> messages = {lobby::HostRoom{1, home},
+                                                  lobby::JoinRoom{2, code, home},
+                                                  lobby::QuickMatch{3, 42, home},
+                                                  lobby::Leave{4},
+                                                  lobby::RoomMade{5, code, 600},
+                                                  lobby::Waiting{6},
+                                                  matched,
+                                                  lobby::Refused{7, lobby::Reason::RoomFull}};
+    bool ok = true;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const std::vector<uint8_t> bytes = lobby::Encode(messages[i]);
+        ok = WriteBytes(folder / ("seed-" + std::to_string(i)),
+                        std::string(bytes.begin(), bytes.end())) &&
+             ok;
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: fuzz_seeds FOLDER SCENARIO_TEXT\n", stderr);
@@ -268,7 +300,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
-                             "sim_scenario", "packet", "recording"}) {
+                             "sim_scenario", "packet", "lobby_message", "recording"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -282,6 +314,7 @@ int main(int argc, char** argv) {
     ok = CopyFile(argv[2], root / "scenario_text" / "scenario.txt") && ok;
     ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
     ok = WritePacketSeeds(root / "packet") && ok;
+    ok = WriteLobbySeeds(root / "lobby_message") && ok;
     ok = WriteTextSeeds(root / "recording", kRecordingSeeds) && ok;
     if (!ok) {
         std::fputs("fuzz_seeds: could not write every seed\n", stderr);

@@ -217,6 +217,7 @@ struct BattleFigures {
     // the first log of its battle, or its calls were not those replayed).
     perf::FrameStats bare;
     double busySlots = 0;
+    double rerunBusySlots = 0;  // rolling back: in the frames run again
     long peakKb = 0;
     // Game against bare over all frames of the runs beside the replay (the processor time of
     // all of them, the mean; the median of their 99th percentiles), and how many runs.
@@ -303,7 +304,8 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     if (!logPath.empty()) drawlog::StartLog(logPath.c_str());
     InitPlatform();
     perf::PrepareBattle(scene);
-    if (rollingBack) perf::StartRollingBack();
+    // The frames run again get the same top-up as those shown, so they are as busy.
+    if (rollingBack) perf::StartRollingBack(perf::KeepMovesFiring);
     const int64_t start = perf::WallNs();
     const int64_t startProcessor = perf::ThreadProcessorNs();
     sdlrecord::SetPresentHook([&](int) {
@@ -330,7 +332,10 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     });
     RunBattleSession();
     sdlrecord::SetPresentHook(nullptr);
-    if (rollingBack) perf::StopRollingBack();
+    if (rollingBack) {
+        figures.rerunBusySlots = perf::RerunBusySlots();
+        perf::StopRollingBack();
+    }
     ShutdownPlatform();
     drawlog::StopLog();
     figures.game = perf::Summarise(frameMs);
@@ -374,10 +379,10 @@ int Battles(const std::string& logFolder, std::vector<std::string> names) {
                 ? MeasureBattle(scene, "", "", rollingBack)
                 : MeasureBattle(scene, replayed ? next : log, replayed ? log : "", false);
         if (replayed) std::rename(next.c_str(), log.c_str());
-        dprintf(3, "%s|%.3f %.3f %.4f %.4f %.4f %d %.4f %.4f %.4f %d %.2f %ld\n", f.name.c_str(),
-                f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms, f.game.maxMs,
-                f.game.frames, f.bare.meanMs, f.bare.p99Ms, f.bare.maxMs, f.bare.frames,
-                f.busySlots, f.peakKb);
+        dprintf(3, "%s|%.3f %.3f %.4f %.4f %.4f %d %.4f %.4f %.4f %d %.2f %ld %.2f\n",
+                f.name.c_str(), f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms,
+                f.game.maxMs, f.game.frames, f.bare.meanMs, f.bare.p99Ms, f.bare.maxMs,
+                f.bare.frames, f.busySlots, f.peakKb, f.rerunBusySlots);
     }
     return 0;
 }
@@ -448,10 +453,10 @@ BattleRuns MeasureBattles(const std::vector<std::string>& names, BattleRuns runs
         if (bar == std::string::npos) continue;
         BattleFigures f;
         f.name = line.substr(0, bar);
-        std::sscanf(line.c_str() + bar + 1, "%lf %lf %lf %lf %lf %d %lf %lf %lf %d %lf %ld",
+        std::sscanf(line.c_str() + bar + 1, "%lf %lf %lf %lf %lf %d %lf %lf %lf %d %lf %ld %lf",
                     &f.setupMs, &f.setupProcessorMs, &f.game.meanMs, &f.game.p99Ms, &f.game.maxMs,
                     &f.game.frames, &f.bare.meanMs, &f.bare.p99Ms, &f.bare.maxMs, &f.bare.frames,
-                    &f.busySlots, &f.peakKb);
+                    &f.busySlots, &f.peakKb, &f.rerunBusySlots);
         if (f.bare.frames > 0 && f.bare.meanMs > 0) f.ratio = f.game.meanMs / f.bare.meanMs;
         std::fprintf(stderr,
                      "  %-8s set-up %6.1f ms (%5.1f processor) | frame %5.2f mean %5.2f p99 "
@@ -659,9 +664,11 @@ int AllFigures() {
         const BattleFigures& r = rolled.begin()->second.front();
         std::printf(
             "| Battle frame with an 8-frame rollback before every frame, software renderer, "
-            "processor time (%s, rolling back) | %.2f ms mean, %.2f ms 99th percentile | <= 4 ms "
+            "processor time (%s, rolling back; %.1f shot slots busy on average in the frames "
+            "shown, %.1f in those run again) | %.2f ms mean, %.2f ms 99th percentile | <= 4 ms "
             "| %s |\n",
-            r.name.c_str(), r.game.meanMs, r.game.p99Ms, Met(r.game.p99Ms <= 4.0));
+            r.name.c_str(), r.busySlots, r.rerunBusySlots, r.game.meanMs, r.game.p99Ms,
+            Met(r.game.p99Ms <= 4.0));
     }
     // The logs of the battles, kept from run to run until now.
     for (const auto& [name, list] : runs) {

@@ -1,0 +1,127 @@
+// The lobby itself, without sockets or clocks: rooms with codes, quick-match tickets, and the
+// rendezvous that tells each of two players where the other is. It keeps no game state and
+// carries no game traffic. Every table is bounded, every address is rate-limited, and every
+// entry expires, so no client (or many of them) can make it grow without end.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lobby/lobby_message.h"
+
+namespace lobby {
+
+struct LobbyLimits {
+    int64_t codeLifetimeMs = 10 * 60 * 1000;  // a room's code, from its host's last word
+    int64_t pairKeptMs = 60 * 1000;           // a pairing is told again to a side that asks again
+    int64_t ticketLifetimeMs = 10 * 1000;     // a quick-match ticket its player stopped renewing
+    int64_t clientForgottenMs = 2 * 60 * 1000;
+    int joinsPerMinute = 10;        // distinct codes one address may try in any minute
+    int roomsPerAddress = 4;        // rooms one address may hold at once (a LAN party shares one)
+    double messagesPerSecond = 20;  // per address, after a burst of messageBurst
+    double messageBurst = 40;
+    size_t maxRooms = 20000;
+    size_t maxTickets = 5000;
+    size_t maxClients = 100000;
+    size_t maxPairings = 50000;  // sides told of their match, kept for pairKeptMs
+    int64_t turnLifetimeSeconds = 30 * 60;
+};
+
+struct TurnServer {
+    Address server;
+    std::string secret;  // shared with the relay; never logged or sent
+};
+
+struct Outgoing {
+    Address to;
+    std::vector<uint8_t> bytes;
+};
+
+struct LobbyCounts {
+    uint64_t received = 0;
+    uint64_t malformed = 0;  // dropped: not a message, or not one a game sends
+    uint64_t flooded = 0;    // dropped: over the address's rate, or too many addresses
+    uint64_t refused = 0;
+    uint64_t paired = 0;
+};
+
+class Lobby {
+  public:
+    Lobby(LobbyLimits limits, std::function<uint8_t()> randomByte,
+          std::optional<TurnServer> turn = std::nullopt);
+
+    // One datagram from `from`; nowMs is a steady clock, unixSeconds the wall clock the relay
+    // checks credentials against. Returns what to send, and to whom.
+    std::vector<Outgoing> Receive(const Address& from, const uint8_t* data, size_t size,
+                                  int64_t nowMs, int64_t unixSeconds);
+    // Forgets what has expired; call it about once a second.
+    void Expire(int64_t nowMs);
+
+    size_t Rooms() const { return rooms_.size(); }
+    size_t Tickets() const { return tickets_.size(); }
+    size_t Clients() const { return clients_.size(); }
+    const LobbyCounts& Counts() const { return counts_; }
+
+  private:
+    struct Endpoint {
+        Address publicAddress;
+        Address privateAddress;
+    };
+    struct Room {
+        Endpoint host;
+        uint32_t hostNonce = 0;
+        int64_t lastHostMs = 0;
+        bool paired = false;
+        int64_t pairedMs = 0;
+    };
+    struct Ticket {
+        Endpoint player;
+        uint32_t nonce = 0;
+        uint64_t build = 0;
+        int64_t lastMs = 0;
+    };
+    struct Pairing {  // what a paired side is told again when it repeats its request
+        uint32_t nonce = 0;
+        std::vector<uint8_t> matched;
+        int64_t madeMs = 0;
+    };
+    struct Client {  // per address without port
+        double tokens = 0;
+        int64_t lastMs = 0;
+        std::deque<int64_t> joins;  // when it tried each of its latest distinct codes
+        std::optional<RoomCode> lastCode;
+        int roomsHeld = 0;
+    };
+
+    Client* Admit(const Address& from, int64_t nowMs);
+    void Host(const Address& from, const HostRoom& m, int64_t nowMs, std::vector<Outgoing>& out);
+    void Join(const Address& from, Client& client, const JoinRoom& m, int64_t nowMs,
+              int64_t unixSeconds, std::vector<Outgoing>& out);
+    void Quick(const Address& from, const QuickMatch& m, int64_t nowMs, int64_t unixSeconds,
+               std::vector<Outgoing>& out);
+    void LeaveAll(const Address& from);
+    void Pair(const RoomCode& tag, const Endpoint& host, uint32_t hostNonce, const Endpoint& joiner,
+              uint32_t joinerNonce, int64_t nowMs, int64_t unixSeconds, std::vector<Outgoing>& out);
+    bool Resend(const Address& from, uint32_t nonce, std::vector<Outgoing>& out) const;
+    void Refuse(const Address& to, uint32_t nonce, Reason reason, std::vector<Outgoing>& out);
+    std::optional<RoomCode> FreshCode() const;
+    void EraseRoom(std::map<RoomCode, Room>::iterator room);
+    bool RoomLive(const Room& room, int64_t nowMs) const;
+
+    LobbyLimits limits_;
+    std::function<uint8_t()> randomByte_;
+    std::optional<TurnServer> turn_;
+    std::map<RoomCode, Room> rooms_;
+    std::map<Address, RoomCode> roomOfHost_;
+    std::vector<Ticket> tickets_;
+    std::map<Address, Pairing> pairings_;
+    std::map<Address, Client> clients_;
+    LobbyCounts counts_;
+};
+
+}  // namespace lobby
