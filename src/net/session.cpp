@@ -103,7 +103,9 @@ class Session {
         const bool battle = BattleFrameNext();
         advantage_ =
             sync_.Sample(core_->Frame() + 1, SteadyMilliseconds(), roundTrip_.Milliseconds());
-        if (battle) KeepClocksTogether();
+        // On a virtual clock (the simulator without `net realtime`) frames keep no pace to
+        // bring together: each side runs as fast as the other's inputs allow.
+        if (battle && options_.realTime) KeepClocksTogether();
         WaitForTheFrame(battle);
         if (desync_.OutOfStepAt()) FinishOutOfStep();
         if (ended_) {

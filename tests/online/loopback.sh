@@ -120,7 +120,7 @@ case "$CASE" in
             keys+=("key $frame-$((frame + 3 + (i * 7) % 25)) ${names[$((i * 5 % 8))]}")
             frame=$((frame + 2 + (i * 11) % 17))
         done
-        write_pair "battle field=1 difficulty=2 p0=2 p1=3 hp0=60 hp1=60" "" "net cpu 3"
+        write_pair "battle field=1 difficulty=2 p0=2 p1=3 hp0=40 hp1=40" "" "net cpu 3"
         printf '%s\n' "${keys[@]}" >> "$TMP/host.txt"
         run_pair
         [[ $HOST_STATUS == 0 && $JOIN_STATUS == 0 ]] || fail "exit statuses $HOST_STATUS $JOIN_STATUS"
