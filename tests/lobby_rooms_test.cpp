@@ -324,8 +324,30 @@ class SharedStore : public lobby::SharedRooms {
         taken[code] = matched;
         notes.push_back({code, host, matched});
     }
+    Queued Queue(uint64_t build, const TicketRecord& mine, int64_t, TicketRecord& other) override {
+        const auto waiting = tickets.find(build);
+        if (waiting != tickets.end() && waiting->second.playerPublic != mine.playerPublic) {
+            other = waiting->second;
+            marks[other.playerPublic] = {};
+            tickets.erase(waiting);
+            return Queued::Paired;
+        }
+        tickets[build] = mine;
+        return Queued::Waiting;
+    }
+    void TellWaiting(const TicketRecord& player, const std::vector<uint8_t>& matched) override {
+        marks[player.playerPublic] = matched;
+        notes.push_back({{}, player.playerPublic, matched});
+    }
+    std::optional<std::vector<uint8_t>> WaitingPaired(const Address& player) override {
+        const auto it = marks.find(player);
+        if (it == marks.end()) return std::nullopt;
+        return it->second;
+    }
     std::map<lobby::RoomCode, HostRecord> rooms;
     std::map<lobby::RoomCode, std::vector<uint8_t>> taken;
+    std::map<uint64_t, TicketRecord> tickets;
+    std::map<Address, std::vector<uint8_t>> marks;
     std::vector<Note> notes;
 };
 
@@ -382,6 +404,50 @@ TEST(LobbySharedRooms, AHostOnOneInstanceMeetsAJoinerOnTheOtherEvenWhenTheNoteIs
                       .reason,
                   lobby::Reason::RoomFull);
     }
+}
+
+TEST(LobbySharedRooms, QuickMatchPairsPlayersWaitingOnTwoInstances) {
+    SharedStore store;
+    uint8_t n = 0;
+    lobby::Lobby first(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    lobby::Lobby second(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    auto kindOf = [](const lobby::Outgoing& out) {
+        return lobby::Decode(out.bytes.data(), out.bytes.size())->index();
+    };
+    const auto waiting = Bytes(lobby::QuickMatch{5, 0xaaaa, kHostPrivate});
+    auto out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
+        *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
+
+    // Another build on the second instance does not take it; the same build does.
+    const auto otherBuild = Bytes(lobby::QuickMatch{6, 0xbbbb, {}});
+    out = second.Receive(V4(198, 51, 100, 70, 1), otherBuild.data(), otherBuild.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
+        *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
+    const auto arriving = Bytes(lobby::QuickMatch{7, 0xaaaa, kJoinerPrivate});
+    out = second.Receive(kJoinerPublic, arriving.data(), arriving.size(), 100, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, kJoinerPublic);
+    const auto toJoiner = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).role, lobby::Role::Joiner);
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).peerPublic, kHostPublic);
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).peerPrivate, kHostPrivate);
+    ASSERT_EQ(store.notes.size(), 1u);
+
+    // The note is lost: the waiting player's next word brings its pairing from the store.
+    out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 1000, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(kindOf(out[0]), 6u);  // Matched
+    const auto toHost = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
+    EXPECT_EQ(std::get<lobby::Matched>(*toHost).role, lobby::Role::Host);
+    EXPECT_EQ(std::get<lobby::Matched>(*toHost).nonce, 5u);
+    EXPECT_EQ(std::get<lobby::Matched>(*toHost).peerPublic, kJoinerPublic);
+    // The note arriving late changes nothing: the pairing was already told.
+    EXPECT_TRUE(first.TellWaiting(kHostPublic, store.notes[0].matched, 1100).empty());
 }
 
 }  // namespace

@@ -237,8 +237,14 @@ void Lobby::JoinShared(const Address& from, const JoinRoom& m, int64_t nowMs, in
         room->second.pairedMs = nowMs;
         roomOfHost_.erase(room->second.host.publicAddress);
     }
+    std::function<void(const std::vector<uint8_t>&)> tellHost;
+    if (!hostIsHere) {
+        tellHost = [&](const std::vector<uint8_t>& matched) {
+            shared_->TellHost(m.code, host.hostPublic, matched);
+        };
+    }
     Pair(m.code, {host.hostPublic, host.hostPrivate}, host.hostNonce, {from, m.privateAddress},
-         m.nonce, nowMs, unixSeconds, out, hostIsHere);
+         m.nonce, nowMs, unixSeconds, out, tellHost);
 }
 
 std::vector<Outgoing> Lobby::TellHost(const RoomCode& code, const Address& host,
@@ -260,9 +266,87 @@ std::vector<Outgoing> Lobby::TellHost(const RoomCode& code, const Address& host,
     return out;
 }
 
+std::vector<Outgoing> Lobby::TellWaiting(const Address& player, const std::vector<uint8_t>& matched,
+                                         int64_t nowMs) {
+    std::vector<Outgoing> out;
+    const auto ticket = std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) {
+        return t.player.publicAddress == player;
+    });
+    const std::optional<Message> m = Decode(matched.data(), matched.size());
+    const auto* pairing = m ? std::get_if<Matched>(&*m) : nullptr;
+    if (ticket == tickets_.end() || pairing == nullptr || pairing->role != Role::Host ||
+        pairing->nonce != ticket->nonce || pairings_.size() >= limits_.maxPairings) {
+        return out;
+    }
+    tickets_.erase(ticket);
+    pairings_[player] = {pairing->nonce, matched, nowMs};
+    out.push_back({player, matched});
+    return out;
+}
+
+// With several instances one ticket per build waits in the shared store; this instance keeps
+// a copy of its own players' tickets, to check the pairings it is asked to pass on.
+void Lobby::QuickShared(const Address& from, const QuickMatch& m, int64_t nowMs,
+                        int64_t unixSeconds, std::vector<Outgoing>& out) {
+    std::erase_if(tickets_,
+                  [&](const Ticket& t) { return nowMs - t.lastMs > limits_.ticketLifetimeMs; });
+    auto own = std::find_if(tickets_.begin(), tickets_.end(),
+                            [&](const Ticket& t) { return t.player.publicAddress == from; });
+    if (own != tickets_.end() && own->nonce == m.nonce) {
+        if (const auto paired = shared_->WaitingPaired(from)) {
+            const auto told =
+                paired->empty() ? std::vector<Outgoing>{} : TellWaiting(from, *paired, nowMs);
+            if (!told.empty()) {
+                out.insert(out.end(), told.begin(), told.end());
+            } else {
+                own->lastMs = nowMs;
+                out.push_back({from, Encode(Waiting{m.nonce})});
+            }
+            return;
+        }
+    }
+    if (own != tickets_.end() && (own->nonce != m.nonce || own->build != m.build)) {
+        tickets_.erase(own);
+        own = tickets_.end();
+    }
+    if (own == tickets_.end() && tickets_.size() >= limits_.maxTickets) {
+        Refuse(from, m.nonce, Reason::LobbyFull, out);
+        return;
+    }
+    SharedRooms::TicketRecord other;
+    const auto queued = shared_->Queue(m.build, {from, m.privateAddress, m.nonce, {}},
+                                       limits_.ticketLifetimeMs, other);
+    if (queued == SharedRooms::Queued::Failed ||
+        (queued == SharedRooms::Queued::Paired && pairings_.size() + 2 > limits_.maxPairings)) {
+        if (own != tickets_.end()) tickets_.erase(own);
+        Refuse(from, m.nonce, Reason::LobbyFull, out);
+        return;
+    }
+    if (queued == SharedRooms::Queued::Waiting) {
+        if (own != tickets_.end()) {
+            own->lastMs = nowMs;
+            own->player.privateAddress = m.privateAddress;
+        } else {
+            tickets_.push_back({{from, m.privateAddress}, m.nonce, m.build, nowMs});
+        }
+        out.push_back({from, Encode(Waiting{m.nonce})});
+        return;
+    }
+    if (own != tickets_.end()) tickets_.erase(own);
+    const std::optional<RoomCode> tag = FreshCode();
+    Pair(tag.value_or(RoomCode{'Q', 'U', 'I', 'C', 'K', '2'}),
+         {other.playerPublic, other.playerPrivate}, other.nonce, {from, m.privateAddress}, m.nonce,
+         nowMs, unixSeconds, out,
+         [&](const std::vector<uint8_t>& matched) { shared_->TellWaiting(other, matched); });
+}
+
 void Lobby::Quick(const Address& from, const QuickMatch& m, int64_t nowMs, int64_t unixSeconds,
                   std::vector<Outgoing>& out) {
     if (Resend(from, m.nonce, out)) return;
+    if (shared_) {
+        QuickShared(from, m, nowMs, unixSeconds, out);
+        return;
+    }
     std::erase_if(tickets_,
                   [&](const Ticket& t) { return nowMs - t.lastMs > limits_.ticketLifetimeMs; });
     const auto own = std::find_if(tickets_.begin(), tickets_.end(),
@@ -311,7 +395,8 @@ void Lobby::LeaveAll(const Address& from) {
 
 void Lobby::Pair(const RoomCode& tag, const Endpoint& host, uint32_t hostNonce,
                  const Endpoint& joiner, uint32_t joinerNonce, int64_t nowMs, int64_t unixSeconds,
-                 std::vector<Outgoing>& out, bool hostIsHere) {
+                 std::vector<Outgoing>& out,
+                 const std::function<void(const std::vector<uint8_t>&)>& tellHost) {
     ++counts_.paired;
     Matched toHost;
     toHost.nonce = hostNonce;
@@ -333,13 +418,13 @@ void Lobby::Pair(const RoomCode& tag, const Endpoint& host, uint32_t hostNonce,
         toHost.turn = Turn{turn_->server, h.username, h.password};
         toJoiner.turn = Turn{turn_->server, j.username, j.password};
     }
-    if (hostIsHere) {
+    if (!tellHost) {
         Pairing& forHost = pairings_[host.publicAddress];
         forHost = {hostNonce, Encode(toHost), nowMs};
         out.push_back({host.publicAddress, forHost.matched});
     } else {
         // The host talks to another instance, and only that one's answers reach it.
-        shared_->TellHost(tag, host.publicAddress, Encode(toHost));
+        tellHost(Encode(toHost));
     }
     Pairing& forJoiner = pairings_[joiner.publicAddress];
     forJoiner = {joinerNonce, Encode(toJoiner), nowMs};

@@ -67,6 +67,24 @@ class SharedRooms {
     // The pairing for a host that another instance holds, sent through that instance.
     virtual void TellHost(const RoomCode& code, const Address& host,
                           const std::vector<uint8_t>& matched) = 0;
+
+    // Quick match: one ticket waits per build, whichever instance its player talks to.
+    struct TicketRecord {
+        Address playerPublic;
+        Address playerPrivate;
+        uint32_t nonce = 0;
+        std::string instance;  // the store's own word for where the player is
+    };
+    enum class Queued { Waiting, Paired, Failed };
+    // Holds or renews `mine`, or, when another player's ticket waits, takes it into `other`
+    // (atomically: one taker per ticket).
+    virtual Queued Queue(uint64_t build, const TicketRecord& mine, int64_t lifetimeMs,
+                         TicketRecord& other) = 0;
+    // The pairing for a player whose ticket was taken, sent through its instance.
+    virtual void TellWaiting(const TicketRecord& player, const std::vector<uint8_t>& matched) = 0;
+    // Whether this waiting player's ticket was taken: nullopt no; empty: taken, its pairing on
+    // the way; else its pairing.
+    virtual std::optional<std::vector<uint8_t>> WaitingPaired(const Address& player) = 0;
 };
 
 struct LobbyCounts {
@@ -92,6 +110,9 @@ class Lobby {
     // pairing, only for a host of a room held here).
     std::vector<Outgoing> TellHost(const RoomCode& code, const Address& host,
                                    const std::vector<uint8_t>& matched, int64_t nowMs);
+    // The same for a quick-match player waiting here whose ticket another instance took.
+    std::vector<Outgoing> TellWaiting(const Address& player, const std::vector<uint8_t>& matched,
+                                      int64_t nowMs);
 
     size_t Rooms() const { return rooms_.size(); }
     size_t Tickets() const { return tickets_.size(); }
@@ -138,9 +159,12 @@ class Lobby {
     void Quick(const Address& from, const QuickMatch& m, int64_t nowMs, int64_t unixSeconds,
                std::vector<Outgoing>& out);
     void LeaveAll(const Address& from);
+    // tellHost: how to reach a host that talks to another instance (empty: it talks to this).
     void Pair(const RoomCode& tag, const Endpoint& host, uint32_t hostNonce, const Endpoint& joiner,
               uint32_t joinerNonce, int64_t nowMs, int64_t unixSeconds, std::vector<Outgoing>& out,
-              bool hostIsHere = true);
+              const std::function<void(const std::vector<uint8_t>&)>& tellHost = {});
+    void QuickShared(const Address& from, const QuickMatch& m, int64_t nowMs, int64_t unixSeconds,
+                     std::vector<Outgoing>& out);
     bool Resend(const Address& from, uint32_t nonce, std::vector<Outgoing>& out) const;
     void Refuse(const Address& to, uint32_t nonce, Reason reason, std::vector<Outgoing>& out);
     std::optional<RoomCode> FreshCode() const;

@@ -358,7 +358,7 @@ def free_tcp_port():
 def redis(program):
     """Two lobby instances on one Redis serve one population: a host's room on one is found
     by a joiner on the other, each hears of the other from the instance it talks to, and a
-    third player finds the room full on either."""
+    third player finds the room full on either; quick match pairs players across the two."""
     import shutil
     import time
     if not shutil.which("redis-server"):
@@ -410,6 +410,13 @@ def redis(program):
             joiner2 = Client("127.0.0.20", first.address)
             expect(joiner2.ask(join_room(9, code2)), MATCHED, role=1, peer_public=host2.address)
             expect(host2.receive(), MATCHED, role=0, peer_public=joiner2.address)
+            # Quick match across the two: one waits on the first, the next arrives on the second.
+            waiting = Client("127.0.0.21", first.address)
+            arriving = Client("127.0.0.22", second.address)
+            expect(waiting.ask(quick(10, 0x77)), WAITING, nonce=10)
+            expect(arriving.ask(quick(11, 0x77)), MATCHED, nonce=11, role=1,
+                   peer_public=waiting.address)
+            expect(waiting.receive(), MATCHED, nonce=10, role=0, peer_public=arriving.address)
             first.stop()
             second.stop()
         finally:

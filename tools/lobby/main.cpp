@@ -296,7 +296,9 @@ int main(int argc, char** argv) {
         if (ready <= 0) continue;
         if (redis && p[1].fd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             for (const auto& note : redis->ReadNotes()) {
-                SendAll(fd, bound, lobby.TellHost(note.code, note.host, note.matched, NowMs()));
+                SendAll(fd, bound,
+                        note.quick ? lobby.TellWaiting(note.host, note.matched, NowMs())
+                                   : lobby.TellHost(note.code, note.host, note.matched, NowMs()));
             }
         }
         if (!(p[0].revents & POLLIN)) continue;

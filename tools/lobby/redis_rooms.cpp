@@ -1,6 +1,7 @@
 #include "redis_rooms.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -21,6 +22,32 @@ std::string TakenKey(const lobby::RoomCode& code) {
 std::string Channel(const std::string& instance) {
     return std::string(kPrefix) + "instance:" + instance;
 }
+
+std::string TicketKey(uint64_t build) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(build));
+    return std::string(kPrefix) + "quick:" + hex;
+}
+std::string WaitingKey(const lobby::Address& player) {
+    return std::string(kPrefix) + "quick-paired:" + lobby::AddressText(player);
+}
+
+// Takes the ticket waiting for this build when it is another player's, else holds this one:
+// one step, so two players arriving at once on two instances cannot both take one ticket.
+// The taken player is marked at once, so its next word waits for its pairing instead of
+// queueing again. KEYS: the build's ticket; ARGV: this ticket, this player's address, the
+// ticket's lifetime, the marks' key prefix, the marks' lifetime.
+constexpr const char* kQueueScript = R"(
+local waiting = redis.call('GET', KEYS[1])
+if waiting and string.sub(waiting, 1, string.len(ARGV[2]) + 1) ~= ARGV[2] .. ' ' then
+  redis.call('DEL', KEYS[1])
+  local player = string.match(waiting, '^(%S+)')
+  if player then redis.call('SET', ARGV[4] .. player, '', 'PX', ARGV[5]) end
+  return waiting
+end
+redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[3])
+return false
+)";
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -266,6 +293,51 @@ void RedisRooms::TellHost(const lobby::RoomCode& code, const lobby::Address& hos
     if (r) freeReplyObject(r);
 }
 
+lobby::SharedRooms::Queued RedisRooms::Queue(uint64_t build, const TicketRecord& mine,
+                                             int64_t lifetimeMs, TicketRecord& other) {
+    const std::string me = lobby::AddressText(mine.playerPublic);
+    const std::string value = me + " " + instance_ + " " + AddressOrUnknown(mine.playerPrivate) +
+                              " " + std::to_string(mine.nonce);
+    const std::string lifetime = std::to_string(lifetimeMs);
+    const std::string marks = std::string(kPrefix) + "quick-paired:";
+    redisReply* r = Command("EVAL %s 1 %s %s %s %s %s %s", kQueueScript, TicketKey(build).c_str(),
+                            value.c_str(), me.c_str(), lifetime.c_str(), marks.c_str(), "60000");
+    if (!r) return Queued::Failed;
+    std::optional<std::string> taken;
+    if (r->type == REDIS_REPLY_STRING) taken = std::string(r->str, r->len);
+    freeReplyObject(r);
+    if (!taken) return Queued::Waiting;
+    // "ADDRESS INSTANCE PRIVATE NONCE", checked as any input.
+    std::istringstream in(taken->substr(0, 256));
+    std::string publicText, instance, privateText;
+    uint32_t nonce = 0;
+    if (!(in >> publicText >> instance >> privateText >> nonce)) return Queued::Failed;
+    const auto playerPublic = lobby::ParseAddress(publicText);
+    const auto playerPrivate = ReadAddressOrUnknown(privateText);
+    if (!playerPublic || !playerPrivate || playerPublic->port == 0) return Queued::Failed;
+    other = {*playerPublic, *playerPrivate, nonce, instance};
+    return Queued::Paired;
+}
+
+void RedisRooms::TellWaiting(const TicketRecord& player, const std::vector<uint8_t>& matched) {
+    const std::string hex = Hex(matched);
+    redisReply* r =
+        Command("SET %s %s PX 60000", WaitingKey(player.playerPublic).c_str(), hex.c_str());
+    if (r) freeReplyObject(r);
+    const std::string note = "QUICK " + lobby::AddressText(player.playerPublic) + " " + hex;
+    r = Command("PUBLISH %s %s", Channel(player.instance).c_str(), note.c_str());
+    if (r) freeReplyObject(r);
+}
+
+std::optional<std::vector<uint8_t>> RedisRooms::WaitingPaired(const lobby::Address& player) {
+    redisReply* r = Command("GET %s", WaitingKey(player).c_str());
+    if (!r) return std::nullopt;
+    std::optional<std::vector<uint8_t>> paired;
+    if (r->type == REDIS_REPLY_STRING) paired = Unhex(std::string(r->str, r->len));
+    freeReplyObject(r);
+    return paired;
+}
+
 int RedisRooms::NoteSocket() const {
     return notes_ ? notes_->fd : -1;
 }
@@ -289,10 +361,11 @@ std::vector<RedisRooms::Note> RedisRooms::ReadNotes() {
             std::istringstream in(std::string(r->element[2]->str, r->element[2]->len));
             std::string codeText, hostText, hex;
             if (in >> codeText >> hostText >> hex) {
-                const auto code = lobby::ReadCode(codeText);
+                const bool quick = codeText == "QUICK";
+                const auto code = quick ? lobby::RoomCode{} : lobby::ReadCode(codeText);
                 const auto host = lobby::ParseAddress(hostText);
                 const auto bytes = Unhex(hex);
-                if (code && host && bytes) notes.push_back({*code, *host, *bytes});
+                if (code && host && bytes) notes.push_back({quick, *code, *host, *bytes});
             }
         }
         freeReplyObject(r);

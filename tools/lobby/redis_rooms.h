@@ -36,10 +36,15 @@ class RedisRooms : public lobby::SharedRooms {
     Taken Take(const lobby::RoomCode& code, HostRecord& host, int64_t keptMs) override;
     void TellHost(const lobby::RoomCode& code, const lobby::Address& host,
                   const std::vector<uint8_t>& matched) override;
+    Queued Queue(uint64_t build, const TicketRecord& mine, int64_t lifetimeMs,
+                 TicketRecord& other) override;
+    void TellWaiting(const TicketRecord& player, const std::vector<uint8_t>& matched) override;
+    std::optional<std::vector<uint8_t>> WaitingPaired(const lobby::Address& player) override;
 
     // The subscriber link's socket, for poll; -1 while it is down.
     int NoteSocket() const;
     struct Note {
+        bool quick = false;  // a waiting quick-match player's pairing, not a room's host's
         lobby::RoomCode code;
         lobby::Address host;
         std::vector<uint8_t> matched;
