@@ -314,6 +314,41 @@ forger_verdicts() {
     done
 }
 
+# The goals the table is read against, each with its figures: "yes", "no", or "-" where a
+# figure is missing.
+goal_verdicts() {
+    local line h j hw jw hf jf hr jr p row bound
+    if line=$(result_of 100ms); then
+        h=$(value host.rollbacks "$line") j=$(value join.rollbacks "$line")
+        echo "- 100 ms, rollbacks host $h, joiner $j; within a factor of 1.5 of each other:" \
+            "$(judge "max($h, $j) <= 1.5 * min($h, $j)" "$h" "$j")"
+    fi
+    if line=$(result_of asym); then
+        hw=$(value host.waited "$line") jw=$(value join.waited "$line")
+        hf=$(value host.frames "$line") jf=$(value join.frames "$line")
+        echo "- 20/150 ms, frames waited host $hw of $hf, joiner $jw of $jf; neither over 5%:" \
+            "$(judge "$hw <= 0.05 * $hf and $jw <= 0.05 * $jf" "$hw" "$jw" "$hf" "$jf")"
+    fi
+    for row in loopback:2 100ms:5; do
+        line=$(result_of "${row%:*}") || continue
+        bound=${row#*:}
+        hr=$(value host.rtt "$line") jr=$(value join.rtt "$line") p=$(value ping "$line")
+        echo "- $(describe "${row%:*}"), round trip shown host $hr, joiner $jr, ping $p ms;" \
+            "both within $bound ms: $(judge "abs($hr - $p) <= $bound and abs($jr - $p) <= $bound" \
+                "$hr" "$jr" "$p")"
+    done
+}
+
+result_of() { cat "$WORK/$1/result" 2> /dev/null; }
+
+# judge CONDITION FIGURE...: "-" when a figure is missing, else whether CONDITION holds.
+judge() {
+    local condition=$1
+    shift
+    [[ " $* " == *" - "* || -z "$*" ]] && { echo "-"; return; }
+    python3 -c "import sys; sys.exit(0 if ($condition) else 1)" 2> /dev/null && echo yes || echo no
+}
+
 write_doc() {
     local doc=$1 block="$WORK/block.md"
     {
@@ -330,6 +365,8 @@ write_doc() {
         table "$@"
         echo
         local verdicts
+        verdicts=$(goal_verdicts)
+        [[ -n "$verdicts" ]] && printf 'Against the goals:\n\n%s\n\n' "$verdicts"
         verdicts=$(forger_verdicts "$@")
         [[ -n "$verdicts" ]] && printf 'A forger on the internet, with the joiner'"'"'s address:\n\n%s\n\n' "$verdicts"
     } > "$block"
@@ -407,6 +444,7 @@ main() {
     done
     wait
     table "${rows[@]}"
+    goal_verdicts
     FORGER_FAILED=0
     forger_verdicts "${rows[@]}"
     [[ -n "$doc" ]] && write_doc "$doc" "${rows[@]}"
