@@ -28,6 +28,7 @@ LINKS=(
     "cut2      50   50   0   0  2  -"
     "cut6      50   50   0   0  6  -"
     "ipv6      50   50   0   0  0  ipv6"
+    "ipv6lo    0    0    0   0  0  loopback6"
     "junk      50   50   0   0  0  forger:junk"
     "replayed  50   50   0   0  0  forger:replay"
     "bye       50   50   0   0  0  forger:bye"
@@ -107,9 +108,10 @@ scripted_keys() {
 build_row() {
     local up=$1 down=$2 jitter=$3 loss=$4 how=$5
     rig_start "$ROW_PREFIX"
-    if [[ $how == loopback ]]; then
+    if [[ $how == loopback* ]]; then
         rig_ns solo
         HOST_NS=solo JOIN_NS=solo TARGET=127.0.0.1
+        [[ $how == loopback6 ]] && TARGET="[::1]"
         return 0
     fi
     rig_public host 10
@@ -276,6 +278,7 @@ describe() {
         [[ ${f[0]} == "$1" ]] || continue
         case "${f[6]}" in
             loopback) echo "loopback"; return ;;
+            loopback6) echo "IPv6 loopback, --join [::1]"; return ;;
             ipv6) echo "IPv6, $((f[1] + f[2])) ms"; return ;;
             forger:junk) echo "$((f[1] + f[2])) ms, forged junk at the host"; return ;;
             forger:replay) echo "$((f[1] + f[2])) ms, the joiner's datagrams replayed"; return ;;
@@ -425,18 +428,22 @@ main() {
             for entry in "${LINKS[@]}"; do rows+=("${entry%% *}"); done
         fi
     fi
-    [[ $short == yes && $BATTLE_HP == 50 ]] && BATTLE_HP=20
+    if [[ $short == yes ]]; then
+        # Within CTest's time-out, so that the rows' own clean-up always runs.
+        [[ $BATTLE_HP == 50 ]] && BATTLE_HP=20
+        BATTLE_BOUND=${BATTLE_BOUND:-120}
+    fi
     rig_require || exit 77
     WORK=$(mktemp -d /tmp/netlab-XXXX)
     trap '[[ -n "${KEEP:-}" ]] && echo "netlab: kept $WORK" || rm -rf "$WORK"' EXIT
-    BATTLE_BOUND=${BATTLE_BOUND:-300}
+    BATTLE_BOUND=${BATTLE_BOUND:-300}  # seconds a row's battle may take at most
     RUN_ID=$$r$RANDOM  # namespaces of parallel runs never meet, in any process namespace
     detect_features
     echo "netlab: real clock $REALTIME, both sides keyed $BOTH_KEYED, IPv6 join $IPV6"
     local r entry running=0
     for r in "${rows[@]}"; do
         entry=$(row_entry "$r") || { echo "netlab: no row $r" >&2; exit 2; }
-        [[ $r == ipv6 && $IPV6 == no ]] && { echo "netlab: $r skipped (no IPv6 join yet)"; continue; }
+        [[ $r == ipv6* && $IPV6 == no ]] && { echo "netlab: $r skipped (no IPv6 join yet)"; continue; }
         read -r -a f <<< "$entry"
         (run_row "${f[@]}") &
         running=$((running + 1))
