@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-game configure configure-game build build-game run test test-sanitize format bench clean install soak \
+.PHONY: all deps deps-game configure configure-game build build-game run test test-sanitize release-check format bench clean install soak \
 	netsoak netlab deb deb-check
 
 all: build
@@ -34,8 +34,10 @@ configure-game: deps-game
 	elif [ -n "$(WERROR)" ]; then cmake -S . -B $(BUILD) $(WERROR_FLAG) > /dev/null; fi
 
 # Everything: the game, its tests, the fuzz targets, the benchmarks, the soak and the simulator.
+# The fuzz targets' clang build runs as a step of this one and takes its job count from
+# CMAKE_BUILD_PARALLEL_LEVEL.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(BUILD) -j $(JOBS)
 	@$(MAKE) --no-print-directory archive-if-packed
 
 # Only what playing needs: the game, its assets and readme.txt (the `game` target).
@@ -65,6 +67,14 @@ test-sanitize: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ASAN_OPTIONS=detect_leaks=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The whole tree compiled and linked in Release (-O3), warnings as errors, nothing generated or
+# run: -O3 warns about more than the default build does (CI runs it beside `make test`).
+RELEASE_BUILD ?= build-release
+release-check: deps
+	@if [ ! -f $(RELEASE_BUILD)/build.ninja ]; then cmake -S . -B $(RELEASE_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=Release -DSKYDUEL_WERROR=ON; fi
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target compiled
 
 # The performance figures as one table (a private Xvfb when there is no display).
 bench: build
@@ -121,7 +131,7 @@ format:
 	find src tools tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD) $(RELEASE_BUILD)
 
 # build/DATA.jka packed from the generated DATA: the game then reads every asset from it (delete
 # it to go back to the loose folder).

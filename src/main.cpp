@@ -198,7 +198,9 @@ void UseOptions(const ProgramOptions& command) {
     SetIntegerScale(command.integerScale || CurrentOptions().integerScale);
     SetOptionsFile(path);
     SetOptionsScreen(RunOptionsScreen);
-    SetTrainingScreen(training::RunTrainingFromTitle);
+    // A recording holds the game's keys and nothing of training's (its keys, the dummy's slot
+    // files): a game being recorded offers no training, so that it replays as it was played.
+    if (!command.record) SetTrainingScreen(training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
@@ -224,9 +226,7 @@ void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& rec
     SetIntegerScale(command.integerScale || options.integerScale);
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
-    // The dummy's recordings of this machine are not the recorded game's: none are read.
-    training::SetRecordingsFolder(std::string());
-    SetTrainingScreen(training::RunTrainingFromTitle);
+    // A recorded game was played without training (see UseOptions).
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);

@@ -233,10 +233,18 @@ TEST_F(ArchiveFiles, AtMost512FilesOpenAtOnce) {
     gamefiles::SetLogOutput(true);
 }
 
+// "A7": appended rather than written "A" + std::to_string(i), which GCC 12 at -O3 takes for an
+// overlapping copy (a false -Wrestrict).
+std::string Numbered(int i) {
+    std::string name = "A";
+    name += std::to_string(i);
+    return name;
+}
+
 TEST_F(ArchiveFiles, IdleArchivesMakeRoomForNewOnes) {
     const int count = gamefiles::kMaxOpenArchives + 1;
     for (int i = 0; i < count; ++i) {
-        const std::string name = "A" + std::to_string(i);
+        const std::string name = Numbered(i);
         std::optional<Bytes> bytes = jka::BuildArchive(Folder("", {File("f", name)}), {}, nullptr);
         std::ofstream(folder.Path() / (name + ".jka"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes->data()),
@@ -245,12 +253,12 @@ TEST_F(ArchiveFiles, IdleArchivesMakeRoomForNewOnes) {
     gamefiles::ForgetCachedFolders();
     // 513 archives one after another: the idle ones are closed to make room.
     for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(Read("A" + std::to_string(i) + "\\f"), "A" + std::to_string(i));
+        ASSERT_EQ(Read(Numbered(i) + "\\f"), Numbered(i));
     }
     // 512 archives each holding an open member: none can be closed, so a new one cannot open.
     std::vector<int> handles;
     for (int i = 0; i < gamefiles::kMaxOpenArchives; ++i) {
-        handles.push_back(gamefiles::OpenFile("A" + std::to_string(i) + "\\f"));
+        handles.push_back(gamefiles::OpenFile(Numbered(i) + "\\f"));
         ASSERT_GE(handles.back(), 0) << i;
     }
     EXPECT_FALSE(gamefiles::GameFileExists("A512\\f"));
@@ -259,7 +267,7 @@ TEST_F(ArchiveFiles, IdleArchivesMakeRoomForNewOnes) {
     for (size_t i = 1; i < handles.size(); ++i) gamefiles::CloseFile(handles[i]);
     // Handles opened before other archives were closed still read their own member.
     const int early = gamefiles::OpenFile("A5\\f");
-    for (int i = 100; i < 400; ++i) Read("A" + std::to_string(i) + "\\f");
+    for (int i = 100; i < 400; ++i) Read(Numbered(i) + "\\f");
     char buffer[4] = {};
     EXPECT_EQ(gamefiles::ReadFile(early, buffer, 4), 2);
     EXPECT_EQ(std::string(buffer, 2), "A5");
@@ -329,7 +337,7 @@ TEST_F(ArchiveFiles, GeneratedDataRoundTrips) {
         if (!entry.is_regular_file()) continue;
         std::string gamePath = "DATA";
         for (const fs::path& part : fs::relative(entry.path(), data))
-            gamePath += "\\" + part.string();
+            gamePath.append("\\").append(part.string());
         std::ifstream in(entry.path(), std::ios::binary);
         Bytes loose((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Bytes archived;

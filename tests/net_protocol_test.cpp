@@ -30,6 +30,7 @@ net::Inputs SomeInputs() {
     p.sentAt = 1;
     p.echo = 2;
     p.echoHeld = 3;
+    p.advantage = -250;
     p.bits = {0, 0x21, 0x1ff};
     return p;
 }
@@ -68,7 +69,8 @@ struct Spoiled {
 
 TEST(NetProtocol, BrokenPacketsAreTurnedAway) {
     const std::vector<uint8_t> inputs = Bytes(SomeInputs());
-    // Offsets in an Inputs packet: header 4, frames 12, times 6, count at 22, bits from 23.
+    // Offsets in an Inputs packet: header 4, frames 12, times 6, advantage 2, count at 24, bits
+    // from 25.
     const std::vector<Spoiled> cases = {
         {"empty", [](auto& b) { b.clear(); }},
         {"header only", [](auto& b) { b.resize(4); }},
@@ -79,15 +81,15 @@ TEST(NetProtocol, BrokenPacketsAreTurnedAway) {
         {"one byte more", [](auto& b) { b.push_back(0); }},
         {"no inputs",
          [](auto& b) {
-             b[22] = 0;
-             b.resize(23);
+             b[24] = 0;
+             b.resize(25);
          }},
         {"more inputs than a packet holds",
          [](auto& b) {
-             b[22] = 33;
-             b.resize(23 + 66, 0);
+             b[24] = 33;
+             b.resize(25 + 66, 0);
          }},
-        {"unknown input bit", [](auto& b) { b[24] = 0x02; }},
+        {"unknown input bit", [](auto& b) { b[26] = 0x02; }},
         {"frame 0", [](auto& b) { b[12] = b[13] = b[14] = b[15] = 0; }},
         {"frames past the counter", [](auto& b) { b[12] = b[13] = b[14] = b[15] = 0xff; }},
     };

@@ -39,49 +39,83 @@ TEST(NetRoundTrip, StampsThatWrapStillMeasureAndNoEchoMeasuresNothing) {
     EXPECT_EQ(a.Milliseconds(), 60);
 }
 
-TEST(NetTimeSync, TheSideTwoOrMoreFramesAheadWaitsAFrame) {
+// Feeds frames (a window's worth unless told): this side about to run frame `ours + i` while
+// the other reports frame `remote + i` heard just now (round trip 0), with its own estimate
+// `theirs`.
+void Feed(net::TimeSync& sync, uint32_t remote, uint32_t ours, double theirs,
+          int frames = net::TimeSync::kWindow) {
+    for (int i = 0; i < frames; ++i) {
+        sync.RemoteFrame(remote + i, 1000, theirs);
+        sync.Sample(ours + i, 1000, 0);
+    }
+}
+
+TEST(NetTimeSync, TheSideMoreThanHalfAFrameAheadByBothMeasuresWaits) {
+    struct Case {
+        const char* name;
+        uint32_t ours;  // our frame when the other reports frame 100
+        double theirs;  // the other side's estimate of its own lead
+        int wait;
+    };
+    const Case cases[] = {
+        {"level", 100, 0, 0},
+        // Half the difference of the two measures: (1 - 0) / 2 is half a frame, no more.
+        {"one ahead by our measure only", 101, 0, 0},
+        {"one ahead, both agree", 101, -1, 1},
+        {"three ahead, both agree", 103, -3, 1},
+        {"three behind", 97, 3, 0},
+        {"three ahead by our measure only", 103, 0, 1},
+        // Both find themselves ahead (an asymmetric link): the measures cancel.
+        {"both think they lead by three", 103, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::TimeSync sync(16);
+        Feed(sync, 100, c.ours, c.theirs);
+        EXPECT_EQ(sync.FramesToWait(), c.wait);
+        EXPECT_EQ(sync.Waits(), c.wait);
+    }
+}
+
+TEST(NetTimeSync, TheEstimateCountsTheHalfTripAndTheTimeSinceInThePacersFrames) {
     struct Case {
         const char* name;
         int64_t frameMs;
         uint32_t frame;    // this side is about to run it
         int64_t heardAgo;  // ms since the other side said it was about to run frame 100
         int roundTripMs;
-        int wait;
+        double ahead;
     };
     const Case cases[] = {
-        {"level", 16, 100, 0, 0, 0},
-        {"one ahead", 16, 101, 0, 0, 0},
-        {"two ahead", 16, 102, 0, 0, 1},
-        {"three ahead", 16, 103, 0, 0, 1},
-        {"behind", 16, 95, 0, 0, 0},
+        {"just heard", 16, 103, 0, 0, 3},
         // Half a 64 ms trip is two frames the report spent on the way.
-        {"three ahead of a report two frames old", 16, 103, 0, 64, 0},
-        {"four ahead of it", 16, 104, 0, 64, 1},
+        {"half a 64 ms trip", 16, 103, 0, 64, 1},
         // 48 ms since the report: the other side has run three frames more.
-        {"four ahead of a report heard 48 ms ago", 16, 104, 48, 0, 0},
-        {"five ahead of it", 16, 105, 48, 0, 1},
+        {"heard 48 ms ago", 16, 103, 48, 0, 0},
         // The frame length is the pacer's: at 24 ms a frame, 48 ms are two frames.
-        {"four ahead at 24 ms a frame", 24, 104, 48, 0, 1},
-        {"three ahead at 24 ms a frame", 24, 103, 48, 0, 0},
+        {"heard 48 ms ago at 24 ms a frame", 24, 103, 48, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         net::TimeSync sync(c.frameMs);
-        sync.RemoteFrame(100, 1000);
-        EXPECT_EQ(sync.FramesToWait(c.frame, 1000 + c.heardAgo, c.roundTripMs), c.wait);
-        EXPECT_EQ(sync.Waits(), c.wait);
+        EXPECT_EQ(sync.Sample(c.frame, 1000, 0), 0);  // nothing heard: no estimate
+        sync.RemoteFrame(100, 1000, 0);
+        EXPECT_DOUBLE_EQ(sync.Sample(c.frame, 1000 + c.heardAgo, c.roundTripMs), c.ahead);
     }
 }
 
-TEST(NetTimeSync, WaitsAreSpacedAndNeedAReport) {
-    net::TimeSync sync(16, 30);
-    EXPECT_EQ(sync.FramesToWait(200, 0, 0), 0);  // nothing heard yet
-    sync.RemoteFrame(100, 1000);
-    sync.RemoteFrame(90, 1000);  // an older report changes nothing
-    EXPECT_EQ(sync.FramesToWait(103, 1000, 0), 1);
-    EXPECT_EQ(sync.FramesToWait(110, 1000, 0), 0);  // still ahead, but a wait was 7 frames ago
-    EXPECT_EQ(sync.FramesToWait(132, 1000, 0), 0);
-    EXPECT_EQ(sync.FramesToWait(133, 1000, 0), 1);  // 30 frames on
+TEST(NetTimeSync, AWaitIsJudgedOnAFullWindowAndThenOnAFreshOne) {
+    net::TimeSync sync(16);
+    const int window = net::TimeSync::kWindow;
+    Feed(sync, 100, 103, -3, window - 1);
+    EXPECT_EQ(sync.FramesToWait(), 0);  // one frame short of a window
+    Feed(sync, 100 + window - 1, 103 + window - 1, -3, 1);
+    EXPECT_EQ(sync.FramesToWait(), 1);
+    EXPECT_EQ(sync.FramesToWait(), 0);  // the next frame judges nothing: the windows start again
+    Feed(sync, 200, 202, -2, window - 1);
+    EXPECT_EQ(sync.FramesToWait(), 0);
+    Feed(sync, 200 + window - 1, 202 + window - 1, -2, 1);
+    EXPECT_EQ(sync.FramesToWait(), 1);
     EXPECT_EQ(sync.Waits(), 2);
 }
 

@@ -533,3 +533,26 @@ TEST_F(TrainingReadout, ASpecialsCostFirstShotAndRecovery) {
 }
 
 }  // namespace
+
+namespace {
+
+class TrainingMenu : public Training {};
+
+TEST_F(TrainingMenu, WorksFromAJoypadAlone) {
+    // Start opens the menu; ten times down reaches "Time", right freezes it, Start goes on.
+    // Down is pad bit 0, right bit 2, Start bit 13; each acts on its release (the menu's buttons)
+    // or as it goes down (Start).
+    std::string input = "joypads 1\npad 1 400 13\n";
+    for (int i = 0; i < 10; ++i) {
+        input += "pad 1 " + std::to_string(404 + 2 * i) + " 0\n";
+    }
+    input += "pad 1 430 2\npad 1 440 13\n";
+    const auto trace = Run("training field=3 p0=2 p1=5 dummy=cpu2\nframes 500\n" + input);
+    // From the menu's opening on, time stands: the menu holds it, then the frozen time.
+    for (int frame = 401; frame <= 500; ++frame) {
+        ASSERT_EQ(trace.at(frame).line, trace.at(399).line) << frame;
+    }
+    EXPECT_NE(trace.at(399).line, trace.at(380).line);
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 #include "archive/jka_format.h"
 
 // The two built-in patterns are build settings (SKYDUEL_ARCHIVE_KEY and
-// SKYDUEL_ARCHIVE_SECOND_KEY in tools/jkapack/CMakeLists.txt, 24 hex digits each), compiled into
+// SKYDUEL_ARCHIVE_SECOND_KEY in src/archive/archive_key.cmake, 24 hex digits each), compiled into
 // both the game and jkapack so that the two always agree; the sources hold no key. The
 // patterns are never printed.
 #if !defined(SKYDUEL_ARCHIVE_KEY) || !defined(SKYDUEL_ARCHIVE_SECOND_KEY)

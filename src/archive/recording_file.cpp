@@ -110,8 +110,9 @@ RecordingTarget OpenNewRecordingIn(const std::string& folder, std::time_t when) 
     // Two games started in the same second get a number; a hundred means something is wrong.
     constexpr int kMaxTries = 100;
     for (int n = 1; n <= kMaxTries; ++n) {
-        const std::string path =
-            folder + "/" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".txt";
+        std::string path = folder + "/" + stamp;
+        if (n > 1) path.append("-").append(std::to_string(n));
+        path += ".txt";
         const int fd = CreateNew(path);
         if (fd >= 0) return RecordingTarget{fd, path, "", true};
         if (errno != EEXIST) return Refused(path, std::strerror(errno));

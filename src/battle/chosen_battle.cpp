@@ -1,9 +1,12 @@
 #include "battle/chosen_battle.h"
 
+#include "battle/frame_loop.h"
 #include "battle/selection.h"
 #include "battle/session.h"
 #include "fighters/state.h"
+#include "opponents/cpu.h"
 #include "platform/platform.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "story/scenes.h"
 
@@ -63,4 +66,34 @@ bool BattleOnScreen() {
 
 bool NoTimeLimitSet() {
     return noTimeLimitSetting == 1;
+}
+
+namespace {
+// The computer deciding for this machine's side: its clock, which the shared game never moves.
+struct LocalComputer {
+    bool fighting = false;
+    int16_t clock[2] = {0, 0};
+    SavedGameState saved;
+};
+LocalComputer localComputer;
+}  // namespace
+
+std::optional<PlayerInput> ComputerDecision(int side, int level) {
+    LocalComputer& c = localComputer;
+    if (currentScreen != kScreenBattle || !fightBegun || BattleHasEnded()) {
+        c.fighting = false;
+        return std::nullopt;
+    }
+    if (!c.fighting) c.clock[side] = cpuClock[side];
+    c.fighting = true;
+    SaveGameState(c.saved);
+    const int16_t level0 = difficulty;
+    difficulty = int16_t(level);
+    cpuClock[side] = c.clock[side];
+    RunCpuController(side);
+    c.clock[side] = cpuClock[side];
+    const PlayerInput decided = playerInput[side];
+    LoadGameState(c.saved);
+    difficulty = level0;
+    return decided;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "shell/input.h"
+
 // `joypadCount` of the demonstration: the computer drives both sides.
 constexpr int16_t kDemonstrationJoypads = 1000;
 
@@ -54,3 +56,9 @@ bool BattleOnScreen();
 // The settings line's choice of no time limit, as the title start left it: an online host
 // offers it to the joiner.
 bool NoTimeLimitSet();
+
+// Online play with the computer on this machine's side: what it would press for `side` at
+// `level` (1..3) in the battle as it stands, the game left exactly as it was (the computer's
+// own clock goes on beside it, from the value the fight began with). nullopt outside the fight
+// (the count-down, the end), where no record drives the fighters.
+std::optional<PlayerInput> ComputerDecision(int side, int level);

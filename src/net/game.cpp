@@ -34,6 +34,10 @@ void ReturnToTitle(bool windowClosed) {
     LeaveChosenBattles(windowClosed);
 }
 
+std::optional<PlayerInput> LocalComputerInput(int side, int level) {
+    return ComputerDecision(side, level);
+}
+
 bool HostNoTimeLimit() {
     return ::NoTimeLimitSet();
 }

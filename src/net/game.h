@@ -3,7 +3,10 @@
 // and whether the frame about to run is a battle frame.
 #pragma once
 
+#include <optional>
+
 #include "net/handshake.h"
+#include "shell/input.h"
 
 namespace net {
 
@@ -14,6 +17,9 @@ void PlayOnlineGame(const OnlineStart& start);
 bool BattleFrameNext();
 // On to the title, or out of the program when the window was closed.
 void ReturnToTitle(bool windowClosed);
+// What the computer playing this machine's side at `level` presses now (nullopt outside the
+// fight): sent to the other machine as a player's input is.
+std::optional<PlayerInput> LocalComputerInput(int side, int level);
 // The settings line's choice of no time limit: the host offers it to the joiner.
 bool HostNoTimeLimit();
 

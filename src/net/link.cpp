@@ -164,6 +164,10 @@ std::vector<Link::Event> Link::Service(int waitMs) {
     ReleaseDue();
     ENetEvent event;
     int wait = std::max(waitMs, 0);
+    // The shim's packets leave when they are due, not when the wait is over.
+    for (const Held& held : held_) {
+        wait = int(std::clamp<int64_t>(held.due - SteadyMilliseconds(), 0, wait));
+    }
     while (events.size() < kMaxEventsPerService &&
            enet_host_service(AsHost(host_), &event, enet_uint32(wait)) > 0) {
         wait = 0;

@@ -135,7 +135,8 @@ class Opener {
         ours.build = BuildFingerprint();
         ours.assets = AssetsFingerprint();
         ours.inputDelay = uint8_t(options_.inputDelay);
-        ours.computerLevel = uint8_t(options_.computerLevel);
+        // The computer that plays this side runs here only: for the other machine its input is
+        // a player's (the protocol's shared computer levels stay 0; recordings keep them).
         ours.battle = options_.battle;
         if (!options_.host) {
             o_.io->Send(HelloOf(ours), true);

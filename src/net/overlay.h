@@ -34,6 +34,11 @@ struct OnlineFigures {
     int lostPercent = 0;
     int timeSyncWaits = 0;
     CoreFigures core;
+    // Over the whole session, for the simulator's figures line.
+    int64_t framesWaited = 0;  // frames that waited for the other machine's input
+    int64_t roundTripSum = 0;  // the round trip shown, summed over the frames that showed one
+    int64_t roundTripFrames = 0;
+    int64_t dropped = 0;  // datagrams dropped as forged, replayed or unreadable
 };
 
 // While the game runs: F3 shows and hides the figures over every frame.

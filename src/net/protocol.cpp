@@ -145,6 +145,7 @@ void Write(Writer& w, const Inputs& p) {
     w.U16(p.sentAt);
     w.U16(p.echo);
     w.U16(p.echoHeld);
+    w.U16(uint16_t(p.advantage));
     w.U8(uint8_t(p.bits.size()));
     for (InputBits bits : p.bits) w.U16(bits);
 }
@@ -219,6 +220,7 @@ std::optional<Packet> Read(Kind kind, uint8_t version, Reader& r, std::string& e
             p.sentAt = r.U16();
             p.echo = r.U16();
             p.echoHeld = r.U16();
+            p.advantage = int16_t(r.U16());
             const uint8_t count = r.U8();
             if (count == 0 || count > kMaxInputsPerPacket) {
                 error = "input count out of range";

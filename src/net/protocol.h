@@ -13,8 +13,9 @@
 
 namespace net {
 
-// 2: a refusal no longer repeats the version its header holds.
-constexpr uint8_t kProtocolVersion = 2;
+// 2: a refusal no longer repeats the version its header holds. 3: inputs carry the sender's
+// frame advantage.
+constexpr uint8_t kProtocolVersion = 3;
 constexpr uint16_t kDefaultPort = 7650;
 
 // One side's input for one frame: the eight buttons of its record, bit i for the record's i-th
@@ -80,6 +81,9 @@ struct Inputs {
     uint16_t sentAt = 0;    // the sender's clock, ms, wrapping
     uint16_t echo = 0;      // the last sentAt received from the receiver
     uint16_t echoHeld = 0;  // ms between receiving `echo` and sending this
+    // How many frames the sender finds itself ahead of the receiver, in hundredths of a frame
+    // (negative: behind), for the time sync.
+    int16_t advantage = 0;
     std::vector<InputBits> bits;
 };
 

@@ -1,6 +1,7 @@
 #include "net/session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "net/desync_check.h"
@@ -60,8 +61,10 @@ class Session {
         InstallSharedControls(&core_->Controls());
         running = this;
         SetFrameStartHook(FrameStarts);
+        if (options_.realTime) SetFrameWaitHook(FrameWaits);
         ShowLiveOverlay();
         PlayOnlineGame(start_);
+        SetFrameWaitHook(nullptr);
         SetFrameStartHook(nullptr);
         running = nullptr;
         if (!ended_) {
@@ -81,6 +84,16 @@ class Session {
     static void FrameStarts() {
         if (running) running->FrameStart();
     }
+    // While a frame waits out its 16 ms: what arrives is read at once, so its time of arrival
+    // is when it arrived (the round trip is not inflated by a frame's wait) and an input
+    // reaches the game a frame sooner.
+    static void FrameWaits(int ms) {
+        if (running && !running->ended_) {
+            running->Pump(ms);
+        } else {
+            WaitMilliseconds(ms);
+        }
+    }
 
     void FrameStart() {
         if (ended_) {
@@ -88,6 +101,8 @@ class Session {
             return;
         }
         const bool battle = BattleFrameNext();
+        advantage_ =
+            sync_.Sample(core_->Frame() + 1, SteadyMilliseconds(), roundTrip_.Milliseconds());
         if (battle) KeepClocksTogether();
         WaitForTheFrame(battle);
         if (desync_.OutOfStepAt()) FinishOutOfStep();
@@ -98,10 +113,19 @@ class Session {
         // This machine's input for the frame `delay` frames on.
         const uint32_t frame = core_->Frame();
         if (observer_) observer_->FrameRunning(frame);
-        const InputBits bits = BitsOf(ReadOwnControls(), IsKeyDown(kKeyEscape) != 0);
+        const InputBits bits = BitsOf(OwnInput(), IsKeyDown(kKeyEscape) != 0);
         core_->AddInput(start_.localSide, frame + start_.inputDelay[start_.localSide], bits);
         SendInputs(true);
         UpdateFigures();
+    }
+
+    PlayerInput OwnInput() const {
+        if (options_.computerLevel > 0) {
+            const std::optional<PlayerInput> decided =
+                LocalComputerInput(start_.localSide, options_.computerLevel);
+            if (decided) return *decided;
+        }
+        return ReadOwnControls();
     }
 
     // Until the frame can run: what has arrived is read, and after a second of waiting the
@@ -110,10 +134,11 @@ class Session {
     void WaitForTheFrame(bool battle) {
         const int64_t waitStart = SteadyMilliseconds();
         int64_t lastNotice = 0;
-        while (!ended_) {
+        for (bool first = true; !ended_; first = false) {
             Pump(0);
             if (ended_ || desync_.OutOfStepAt()) break;
             if (core_->Prepare(battle)) break;
+            if (first) ++framesWaited_;
             const int64_t now = SteadyMilliseconds();
             SendInputs(false);
             if (now - waitStart >= kNoticeAfterMs && now - lastNotice >= 250) {
@@ -145,11 +170,13 @@ class Session {
         }
     }
 
+    // The side ahead holds its clock back one frame: the network is read meanwhile, and the
+    // frames after this one start a frame later.
     void KeepClocksTogether() {
-        const int64_t now = SteadyMilliseconds();
-        if (sync_.FramesToWait(core_->Frame() + 1, now, roundTrip_.Milliseconds()) == 0) return;
-        const int64_t until = now + kFrameMilliseconds;
+        if (sync_.FramesToWait() == 0) return;
+        const int64_t until = SteadyMilliseconds() + kFrameMilliseconds;
         while (SteadyMilliseconds() < until && !ended_) Pump(2);
+        ShiftFrameStart(kFrameMilliseconds);
     }
 
     // The game is told to leave: both records empty, Escape pressed.
@@ -201,7 +228,7 @@ class Session {
         }
         peerLacks_ = std::max(peerLacks_, p.ackFrame);
         const int64_t now = SteadyMilliseconds();
-        sync_.RemoteFrame(p.senderFrame, now);
+        sync_.RemoteFrame(p.senderFrame, now, p.advantage / 100.0);
         roundTrip_.Heard(p, now);
     }
     void Handle(const StateHashNote& p) {
@@ -242,6 +269,7 @@ class Session {
             p.bits.push_back(core_->Input(local, frame));
         }
         roundTrip_.Stamp(p, now);
+        p.advantage = int16_t(std::clamp(std::lround(advantage_ * 100), -30000L, 30000L));
         io_->Send(p, false);
     }
 
@@ -290,6 +318,11 @@ class Session {
         f.lostPercent = link_->LostPercent();
         f.timeSyncWaits = sync_.Waits();
         f.core = core_->Figures();
+        f.framesWaited = framesWaited_;
+        if (f.roundTripMs > 0) {
+            f.roundTripSum += f.roundTripMs;
+            ++f.roundTripFrames;
+        }
     }
 
     // --- the end ----------------------------------------------------------------------------
@@ -333,6 +366,8 @@ class Session {
     TimeSync sync_;
     DesyncCheck desync_;
     int64_t outOfStepSince_ = 0;
+    int64_t framesWaited_ = 0;
+    double advantage_ = 0;  // this side's last estimate of its lead, sent to the other
 };
 
 }  // namespace

@@ -26,8 +26,13 @@ struct OnlineOptions {
     std::string address;  // host: the interface to wait on ("" all); join: the host
     uint16_t port = kDefaultPort;
     int inputDelay = kDefaultInputDelay;  // 1..kMaxInputDelay frames
-    int computerLevel = 0;  // 0: this machine's player; 1..3: the computer plays this side
-    uint64_t seed = 0;      // host: the session's random seed (0: a fresh one)
+    // 0: this machine's player; 1..3: the computer plays this side here, and its input travels
+    // to the other machine as a player's does.
+    int computerLevel = 0;
+    // Frames paced by the real clock (the window's, the simulator's `net realtime`): the network
+    // is read while a frame waits out its 16 ms, as packets arrive.
+    bool realTime = true;
+    uint64_t seed = 0;                   // host: the session's random seed (0: a fresh one)
     std::optional<ChosenBattle> battle;  // both machines start this battle at once
     LossySettings lossy;
     // A join gives up before ten seconds have passed since the player asked for it, start-up

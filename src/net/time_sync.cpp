@@ -19,21 +19,46 @@ void RoundTrip::Heard(const Inputs& packet, int64_t now) {
     theirSentReceived_ = now;
 }
 
-void TimeSync::RemoteFrame(uint32_t frame, int64_t now) {
+void TimeSync::Window::Add(double v) {
+    if (count == kWindow) {
+        sum -= values[next];
+    } else {
+        ++count;
+    }
+    values[next] = v;
+    sum += v;
+    next = (next + 1) % kWindow;
+}
+
+void TimeSync::RemoteFrame(uint32_t frame, int64_t now, double theirAdvantage) {
     if (frame <= remoteFrame_) return;
     remoteFrame_ = frame;
     remoteFrameAt_ = now;
+    theirs_.Add(theirAdvantage);
 }
 
-int TimeSync::FramesToWait(uint32_t frame, int64_t now, int roundTripMs) {
-    if (remoteFrame_ == 0 || frame < lastWait_ + every_) return 0;
+double TimeSync::Sample(uint32_t frame, int64_t now, int roundTripMs) {
+    if (remoteFrame_ == 0) return 0;
     // Where the other machine is by now: its report, the half trip the report travelled, and
     // the frames it has run since this side heard it.
     const double theirNow = remoteFrame_ + roundTripMs / 2.0 / double(frameMs_) +
                             double(now - remoteFrameAt_) / double(frameMs_);
-    if (frame < theirNow + 2) return 0;
-    lastWait_ = frame;
+    lastSample_ = double(frame) - theirNow;
+    ours_.Add(lastSample_);
+    return lastSample_;
+}
+
+double TimeSync::Ahead() const {
+    if (!ours_.Full() || !theirs_.Full()) return 0;
+    return (ours_.Mean() - theirs_.Mean()) / 2;
+}
+
+int TimeSync::FramesToWait() {
+    if (Ahead() <= kLead) return 0;
     ++waits_;
+    // The wait shows in both machines' estimates from now on: judge again on fresh ones.
+    ours_ = Window{};
+    theirs_ = Window{};
     return 1;
 }
 

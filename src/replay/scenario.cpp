@@ -294,6 +294,8 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.port = number;
     } else if (what == "lossy") {
         return ParseLossy(words, net, error);
+    } else if (what == "realtime" && words.size() == 2) {
+        net.realTime = true;
     } else if (what == "cpu" && words.size() == 3 && ParseInt(words[2], number) && number >= 0 &&
                number <= 3) {
         net.computerLevel = number;
@@ -315,7 +317,7 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.recordedFrames = number;
     } else {
         return error =
-                   "net takes host PORT, join HOST:PORT, lossy ..., cpu LEVEL, delay N, "
+                   "net takes host PORT, join HOST:PORT, lossy ..., realtime, cpu LEVEL, delay N, "
                    "protocol N, record FILE, replay ..., input ..., frames N",
                false;
     }

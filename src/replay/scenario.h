@@ -76,7 +76,8 @@ struct NetLine {
     std::string host;  // join: the host's name or address; host: the interface ("" all)
     int port = 0;
     int inputDelay = 2;
-    int computerLevel = 0;
+    int computerLevel = 0;    // net cpu LEVEL: the computer plays this side here, sent as input
+    bool realTime = false;    // net realtime: frames paced by the real clock, as the window's
     int protocolVersion = 0;  // 0: the game's own
     bool lossy = false;
     int delayMs = 0, jitterMs = 0;

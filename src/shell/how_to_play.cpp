@@ -200,7 +200,7 @@ class HowToPlay {
             {"Jump (hold: higher) / decide", kControlJump},
             {"Boost (hold) / cancel", kControlBoost},
             {"Special move (power decides)", kControlSpecial},
-            {"Fourth button (story: skip)", kControlFourth},
+            {"Fourth (+ special: special 1)", kControlFourth},
         };
         int y = 178;
         for (const Button& b : kButtons) {
@@ -228,7 +228,9 @@ class HowToPlay {
             ControlRow(y, f.what, f.key, f.pad, "");
             y += 28;
         }
-        Text(40, 540, "Menus act when a button is let go. The options screen moves the keys.",
+        Text(40, 532, "In a story, decide shows the next words and the fourth button runs on.",
+             MakeColor(170, 180, 200), fonts_.small);
+        Text(40, 552, "Menus act when a button is let go. The options screen moves the keys.",
              MakeColor(170, 180, 200), fonts_.small);
     }
 
@@ -258,7 +260,7 @@ class HowToPlay {
         const std::string boost = ControlName(kControlBoost);
         const std::string special = ControlName(kControlSpecial);
         Legend(200, MakeColor(255, 255, 255),
-               "Boost gauge: hold " + boost + " to boost (each character's own); refills after");
+               "Boost gauge: once full, hold " + boost + " to boost (each character's own)");
         Legend(228, MakeColor(20, 230, 150),
                "Power gauge: fills by itself; " + special + " fires the special it affords");
         Legend(256, MakeColor(0, 0, 255),
@@ -270,7 +272,7 @@ class HowToPlay {
         constexpr const char* kLevels[] = {
             "Level 0 to 4: special 1, for 160 power",
             "Level 5 to 9: special 2, for 320 power",
-            "Level 10 to 14: special 3, for 480 power",
+            "Level 10 to 14: special 3, for 480 power (once until a special 4)",
             "Level 15: special 4, for 640 power; the level starts again from 0",
         };
         int y = 348;
@@ -278,12 +280,18 @@ class HowToPlay {
             Text(60, y, line, kValue(), fonts_.small);
             y += 26;
         }
-        Text(40, 470, "The flash in a bottom corner shows who has more hit points; the timer",
-             MakeColor(170, 180, 200), fonts_.small);
-        Text(40, 494, "at the top counts the seconds left. The second player's gauges are the",
-             MakeColor(170, 180, 200), fonts_.small);
-        Text(40, 518, "same, mirrored at the bottom right.", MakeColor(170, 180, 200),
+        // The input step's choice: the fourth button asks for the first special, up for the
+        // second, whatever the power would afford.
+        Text(60, y,
+             "With " + KeyName(kControlUp) + " held: special 2 (from 320 power); with " +
+                 ControlName(kControlFourth) + " held: special 1",
+             kValue(), fonts_.small);
+        const uint32_t note = MakeColor(170, 180, 200);
+        Text(40, 486, "The flash in a bottom corner shows who has more hit points; the timer", note,
              fonts_.small);
+        Text(40, 510, "at the top counts the seconds left. The second player's gauges are the",
+             note, fonts_.small);
+        Text(40, 534, "same, mirrored at the bottom right.", note, fonts_.small);
     }
 
     // --- specials ---------------------------------------------------------------------------

@@ -4,7 +4,17 @@
 
 namespace {
 void (*frameStartHook)() = nullptr;
+void (*frameWaitHook)(int ms) = nullptr;
+int64_t frameStartShift = 0;
 }  // namespace
+
+void ShiftFrameStart(int64_t ms) {
+    frameStartShift += ms;
+}
+
+void SetFrameWaitHook(void (*hook)(int ms)) {
+    frameWaitHook = hook;
+}
 
 void SetFrameStartHook(void (*hook)()) {
     frameStartHook = hook;
@@ -12,7 +22,11 @@ void SetFrameStartHook(void (*hook)()) {
 
 void FramePacer::BeginFrame() {
     BeginHeldFrame();
-    if (frameStartHook) frameStartHook();
+    if (frameStartHook) {
+        frameStartHook();
+        previousStart_ += frameStartShift;
+        frameStartShift = 0;
+    }
     ClearBackBuffer();
 }
 
@@ -24,7 +38,11 @@ void FramePacer::BeginHeldFrame() {
         // only goes round again if a wait ends early.
         for (int64_t left = kFrameMilliseconds - (NowMilliseconds() - previousStart_); left > 0;
              left = kFrameMilliseconds - (NowMilliseconds() - previousStart_)) {
-            WaitMilliseconds(int(left));
+            if (frameWaitHook) {
+                frameWaitHook(int(left));
+            } else {
+                WaitMilliseconds(int(left));
+            }
         }
     }
     started_ = true;

@@ -9,6 +9,15 @@ constexpr int64_t kFrameMilliseconds = 16;
 // Called by every frame's pacing once the 16 ms are up, before the back buffer is cleared:
 // online play waits there for the other machine and runs frames again (nullptr: nothing).
 void SetFrameStartHook(void (*hook)());
+// Called in place of the platform's wait while a frame waits out its 16 ms, with the
+// milliseconds left; it returns once they are up or earlier (the wait then goes on). Online
+// play reads the network there, so what arrives is read as it arrives (nullptr: the plain
+// wait).
+void SetFrameWaitHook(void (*hook)(int ms));
+// Called from the frame start hook: this frame counts as started `ms` later, so the frames
+// after it start that much later too (online play's time sync holds its clock back a frame;
+// without this the next frame's wait would simply be shorter).
+void ShiftFrameStart(int64_t ms);
 
 class FramePacer {
   public:

@@ -84,6 +84,7 @@ struct FrameRecord {
 
 struct MenuState {
     bool open = false;
+    bool armed = false;  // once nothing held as it opened is held any more
     int cursor = 0;
     ReleaseLatch up, down, left, right, decide, cancel;
 };
@@ -348,6 +349,13 @@ void Training::Apply(Action action) {
             break;
         case Action::Menu:
             menu_.open = !menu_.open;
+            // A button held as the menu opens acts on nothing in it, even when let go there.
+            if (menu_.open) {
+                const int cursor = menu_.cursor;
+                menu_ = MenuState{};
+                menu_.open = true;
+                menu_.cursor = cursor;
+            }
             break;
     }
 }
@@ -508,6 +516,10 @@ void Training::MenuDecide(int item) {
 // The menu reads the first player's controls and acts on releases, as every menu does.
 void Training::RunMenu() {
     const PlayerInput in = ReadOwnControls();
+    if (!menu_.armed) {
+        menu_.armed = !in.up && !in.down && !in.left && !in.right && !in.buttonA && !in.buttonB;
+        return;
+    }
     if (menu_.up.Released(in.up)) menu_.cursor = (menu_.cursor + kMenuItems - 1) % kMenuItems;
     if (menu_.down.Released(in.down)) menu_.cursor = (menu_.cursor + 1) % kMenuItems;
     if (menu_.left.Released(in.left)) MenuChange(menu_.cursor, -1);

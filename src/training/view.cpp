@@ -10,6 +10,7 @@ constexpr int kBoss = 6;
 constexpr int kBossRadius = 140;
 constexpr int kBodyWidth = 34, kBodyHeight = 40;
 constexpr int kCircleDx = 17, kCircleDy = 23, kCircleRadius = 17;
+constexpr int kCrystalWidth = 33, kCrystalHeight = 24;
 
 int smallFont = -1;
 int menuFont = -1;
@@ -35,10 +36,18 @@ void DrawSideShapes(int side) {
         DrawCircle(f.x + kCircleDx, f.y + kCircleDy, kCircleRadius, Colour(c.circle), false);
         DrawRect(f.x, f.y, f.x + kBodyWidth, f.y + kBodyHeight, Colour(c.box), false);
     }
+    // Character 1's crystals (its first and third specials) hit a fighter with their box; every
+    // other shot hits with its circle.
+    const bool crystals = f.character == 1 && (f.special == 1 || f.special == 3);
     for (int slot = 0; slot < kShotSlots; ++slot) {
         if (!f.shotActive[slot]) continue;
+        const int x = f.shotX[slot], y = f.shotY[slot];
+        if (crystals) {
+            DrawRect(x, y, x + kCrystalWidth, y + kCrystalHeight, Colour(c.shot), false);
+            continue;
+        }
         const int r = f.shotRadius[slot];
-        DrawCircle(f.shotX[slot] + r, f.shotY[slot] + r, r, Colour(c.shot), false);
+        DrawCircle(x + r, y + r, r, Colour(c.shot), false);
     }
 }
 

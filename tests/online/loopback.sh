@@ -7,7 +7,7 @@
 #   tests/online/loopback.sh SIM CASE [WORKDIR]
 #
 # CASE: cpu-battle, rollback-battle, peer-killed, refused-version, refused-data, recordings,
-# out-of-step, nobody-there.
+# out-of-step, nobody-there, realtime-loopback, realtime-delayed.
 # WORKDIR holds DATA (the build folder; default: the folder of SIM).
 set -uo pipefail
 
@@ -24,7 +24,8 @@ case_offset() {
     case "$1" in
         cpu-battle) echo 0 ;; rollback-battle) echo 1 ;; peer-killed) echo 2 ;;
         refused-version) echo 3 ;; refused-data) echo 4 ;; recordings) echo 5 ;;
-        out-of-step) echo 6 ;; nobody-there) echo 7 ;; *) echo 8 ;;
+        out-of-step) echo 6 ;; nobody-there) echo 7 ;; realtime-loopback) echo 8 ;;
+        realtime-delayed) echo 9 ;; *) echo 10 ;;
     esac
 }
 PORT=$((20000 + ($$ * 8 + $(case_offset "$CASE") * 997) % 40000))
@@ -62,6 +63,35 @@ same_traces() {
     [[ -s "$TMP/host.out" ]] || fail "the host traced nothing"
     cmp -s "$TMP/host.out" "$TMP/join.out" || fail "the traces differ: $(diff "$TMP/host.out" "$TMP/join.out" | head -3)"
     grep -q '"screen":"battle"' "$TMP/host.out" || fail "no battle was traced"
+}
+
+# The figure NAME= of the end-of-run line in SIDE's stderr.
+figure() {
+    grep -o "\b$2=[0-9]*" "$TMP/$1.err" | tail -1 | cut -d= -f2
+}
+
+# Both sides paced by the real clock, the computer playing each side on its own machine (so
+# each predicts the other): the battle plays to its end with the same traces, and the round
+# trip each shows lies within ROUND TRIP ± SLACK ms. Extra lines (the shim) in $1.
+realtime_pair() {
+    local extra=$1 trip=$2 slack=$3
+    # The same character at the same level on both sides: either side's input changes as often.
+    local battle="battle field=3 difficulty=2 p0=2 p1=2 hp0=30 hp1=30"
+    printf '%s\n' "net host $PORT" "net realtime" "net cpu 3" "$extra seed=11" "$battle" \
+        "trace battle" "frames 200000" | grep -v '^ seed' > "$TMP/host.txt"
+    printf '%s\n' "net join 127.0.0.1:$PORT" "net realtime" "net cpu 3" "$extra seed=22" "$battle" \
+        "trace battle" "frames 200000" | grep -v '^ seed' > "$TMP/join.txt"
+    run_pair
+    [[ $HOST_STATUS == 0 && $JOIN_STATUS == 0 ]] || fail "exit statuses $HOST_STATUS $JOIN_STATUS"
+    cmp -s "$TMP/host.out" "$TMP/join.out" || fail "the traces differ"
+    ended_at_result host
+    for side in host join; do
+        local rtt
+        rtt=$(figure $side rtt)
+        [[ -n "$rtt" ]] || fail "$side gave no figures"
+        ((rtt >= trip - slack && rtt <= trip + slack)) ||
+            fail "$side showed a round trip of $rtt ms, not $trip ± $slack"
+    done
 }
 
 ended_at_result() {
@@ -161,8 +191,9 @@ case "$CASE" in
         ;;
     out-of-step)
         # The joiner's game goes its own way at frame 300, one of the frames whose state hash
-        # the two machines compare: both stop and write a report with both states.
-        write_pair "battle field=2 difficulty=2 p0=5 p1=1" "net cpu 2" "net cpu 2"
+        # the two machines compare: both stop and write a report with both states. Nobody
+        # presses anything, so no guess is wrong and no rollback takes the change back.
+        write_pair "battle field=2 difficulty=2 p0=5 p1=1" "" ""
         echo "net upset 300" >> "$TMP/join.txt"
         export XDG_CACHE_HOME="$TMP/cache"
         run_pair
@@ -187,6 +218,22 @@ case "$CASE" in
         [[ $JOIN_STATUS == 4 ]] || fail "the joiner's exit status is $JOIN_STATUS"
         grep -q "Nobody answered at 127.0.0.1:$PORT." "$TMP/join.err" || fail "no message"
         tail -1 "$TMP/join.out" | grep -q '"screen":"title"' || fail "not back at the title"
+        ;;
+    realtime-loopback)
+        # On the bare loopback (well under a millisecond) the round trip shown is within 2 ms.
+        realtime_pair "" 0 2
+        ;;
+    realtime-delayed)
+        # 50 ms each way through the shim: within 5 ms of 100. The host starts the game half a
+        # trip before the joiner, three frames ahead; the time sync brings the clocks together,
+        # so each side guesses wrong about as often as the other: the rollbacks of one are
+        # within a factor of 1.5 of the other's.
+        realtime_pair "net lossy delay=50" 100 5
+        host=$(figure host rollbacks)
+        join=$(figure join rollbacks)
+        ((host > 0 && join > 0)) || fail "rollbacks $host and $join: a side never guessed wrong"
+        ((2 * host <= 3 * join && 2 * join <= 3 * host)) ||
+            fail "rollbacks $host and $join: one side takes them all"
         ;;
     *)
         echo "unknown case $CASE"

@@ -161,6 +161,30 @@ TEST_F(WindowKeys, EnterPausesAltEnterDoesNotAndMMutes) {
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
 }
 
+// While muted, the window puts a small "muted" plate in the top right corner of every frame it
+// shows; the game's own drawing is untouched, and the plate goes with the mute.
+TEST_F(WindowKeys, AMutedGameShowsItsMark) {
+    const auto shown = [](int x, int y) {
+        ClearBackBuffer();
+        DrawRect(0, 0, 801, 601, MakeColor(255, 255, 255), true);
+        PresentFrame();
+        sdlrender::DecodedImage picture;
+        EXPECT_TRUE(sdlbackend::Window().canvas->ReadPixels(picture));
+        return int(picture.rgba[size_t(y * picture.width + x) * 4]);
+    };
+    EXPECT_EQ(shown(790, 24), 255);
+    EXPECT_EQ(shown(10, 590), 255);
+    Frame({SDL_SCANCODE_M});
+    ReadPadState(kPadKeyboard);
+    ASSERT_TRUE(sdlbackend::Muted());
+    EXPECT_LT(shown(790, 24), 100);  // the dark plate
+    EXPECT_EQ(shown(10, 590), 255);
+    Frame({SDL_SCANCODE_M});
+    ReadPadState(kPadKeyboard);
+    ASSERT_FALSE(sdlbackend::Muted());
+    EXPECT_EQ(shown(790, 24), 255);
+}
+
 TEST_F(WindowKeys, TheOptionsScreenIsGivenTheKeyThatWentDown) {
     Frame({SDL_SCANCODE_P});
     EXPECT_EQ(ReadKeyPressed(), GameKey::P);
@@ -209,7 +233,7 @@ TEST_F(WindowKeys, ARecordingNamesWhatTheGameReadByTheGamesOwnKeys) {
     const int first = sdlbackend::PresentedFrames() + 1;
     Frame({SDL_SCANCODE_P});
     ReadPadState(kPadKeyboard2);
-    Frame({SDL_SCANCODE_RETURN, SDL_SCANCODE_O});
+    Frame({SDL_SCANCODE_RETURN, SDL_SCANCODE_O, SDL_SCANCODE_F1});
     ReadPadState(kPadKeyboard);
     Frame({SDL_SCANCODE_B});
     ReadKeyPressed();
@@ -226,6 +250,8 @@ TEST_F(WindowKeys, ARecordingNamesWhatTheGameReadByTheGamesOwnKeys) {
     EXPECT_NE(text.str().find(line(first + 1, "I")), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(line(first + 2, "Enter")), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(line(first + 2, "O")), std::string::npos) << text.str();
+    // F1 opens How to play from the title: a replay must open it too.
+    EXPECT_NE(text.str().find(line(first + 2, "F1")), std::string::npos) << text.str();
     // A key given to the options screen, by its own name.
     EXPECT_NE(text.str().find(line(first + 3, "B")), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find(" P\n"), std::string::npos) << text.str();

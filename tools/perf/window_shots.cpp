@@ -31,24 +31,26 @@ namespace {
 
 constexpr uint64_t kSeed = 20240601;
 
+// Plain data: a braced table holding the scene's std::string (as perf::BattleScene does) makes
+// GCC 12 at -O3 warn of strings read uninitialized where there are none.
 struct Shots {
-    std::string name;
-    perf::BattleScene scene;  // unused for the title
-    bool title = false;
+    const char* name;
+    bool title;
+    // The battle (unused for the title): its scene name, field and both sides' characters.
+    const char* scene;
+    int field, side0, side1;
     std::vector<int> frames;
 };
 
-std::vector<Shots> Plan() {
-    return {
-        {"title", {}, true, {1, 30, 120}},
-        {"boss", {"boss", 10, 2, 6}, false, {60, 121, 160, 203, 250, 331, 400}},
-        {"staffroll", {"field 9", 9, 2, 5}, false, {100, 250, 400, 520}},
-        {"field0", {"field 0", 0, 2, 5}, false, {150, 300, 450}},
-        {"field2", {"field 2", 2, 2, 5}, false, {150, 300}},
-        // A colour fill with a full-screen see-through picture over it, every frame.
-        {"field4", {"field 4", 4, 2, 5}, false, {1, 2, 150, 300, 450}},
-    };
-}
+const Shots kPlan[] = {
+    {"title", true, "", 0, 0, 0, {1, 30, 120}},
+    {"boss", false, "boss", 10, 2, 6, {60, 121, 160, 203, 250, 331, 400}},
+    {"staffroll", false, "field 9", 9, 2, 5, {100, 250, 400, 520}},
+    {"field0", false, "field 0", 0, 2, 5, {150, 300, 450}},
+    {"field2", false, "field 2", 2, 2, 5, {150, 300}},
+    // A colour fill with a full-screen see-through picture over it, every frame.
+    {"field4", false, "field 4", 4, 2, 5, {1, 2, 150, 300, 450}},
+};
 
 void EndRun() {
     SDL_Event quit{};
@@ -104,7 +106,7 @@ bool Take(const Shots& shots, const std::string& folder, int width, int height) 
     } else {
         InitPlatform();
         Resize(width, height);
-        perf::PrepareBattle(shots.scene);
+        perf::PrepareBattle({shots.scene, shots.field, shots.side0, shots.side1});
         RunBattleSession();
         ShutdownPlatform();
     }
@@ -159,6 +161,6 @@ int main(int argc, char** argv) {
     int width = 0, height = 0;
     if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
     bool ok = true;
-    for (const Shots& shots : Plan()) ok = Take(shots, argv[1], width, height) && ok;
+    for (const Shots& shots : kPlan) ok = Take(shots, argv[1], width, height) && ok;
     return ok ? 0 : 1;
 }

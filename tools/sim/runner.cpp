@@ -363,6 +363,7 @@ net::OnlineOptions OnlineOptionsOf(const Scenario& scenario) {
     options.port = uint16_t(line.port);
     options.inputDelay = line.inputDelay;
     options.computerLevel = line.computerLevel;
+    options.realTime = line.realTime;
     options.seed = scenario.seed ? scenario.seed : 1;
     options.battle = ChosenBattleOf(scenario);
     if (line.protocolVersion) options.protocolVersion = uint8_t(line.protocolVersion);
@@ -421,6 +422,7 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     netRun = &run;
     netScenario = &scenario;
     headless::SetFrameHook([&run](int frame) { run.Presented(frame); });
+    if (scenario.net.realTime) headless::UseRealClock();
     RunProgram(RunOnlineScreen);
     headless::SetFrameHook(nullptr);
     netRun = nullptr;
@@ -432,6 +434,13 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
               << figures.core.rollbacks << " rollbacks ran " << figures.core.framesRunAgain
               << " frames again (deepest " << figures.core.deepestRollback << "); round trip "
               << figures.roundTripMs << " ms; " << figures.timeSyncWaits << " time sync waits\n";
+    // The run's figures as name=value words, for scripts that tabulate runs.
+    const int64_t rtt =
+        figures.roundTripFrames ? figures.roundTripSum / figures.roundTripFrames : 0;
+    std::cerr << "frames=" << run.Frames() << " rollbacks=" << figures.core.rollbacks
+              << " resimulated=" << figures.core.framesRunAgain
+              << " deepest=" << figures.core.deepestRollback << " waited=" << figures.framesWaited
+              << " rtt=" << rtt << " dropped=" << figures.dropped << "\n";
     if (!run.Message().empty()) std::cerr << "skyduel-sim: " << run.Message() << "\n";
     if (summary) summary->checksPassed = checks.Passed();
     if (int status = CheckpointStatus(checks, run.Frames())) return status;
@@ -478,7 +487,9 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     SetOptionsScreen(RunOptionsScreen);
     // Training's recordings are kept for the run only, as the options are.
     training::SetRecordingsFolder(std::string());
-    SetTrainingScreen(training::RunTrainingFromTitle);
+    // A recorded game (it names the window's seed) was played without training: the game
+    // offers none while it records.
+    SetTrainingScreen(scenario.windowSeed ? nullptr : training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);

@@ -30,6 +30,10 @@ int PresentedFrames();
 int CurrentFrame();
 // Called after every PresentFrame with the number of the frame just presented.
 void SetFrameHook(std::function<void(int frame)> hook);
+// The clock is the real one from now on (a wait sleeps, the time is the steady clock's since
+// this call) instead of the virtual clock a wait moves on: an online run paced as the window
+// paces it. Reset goes back to the virtual clock.
+void UseRealClock();
 
 // --- input ---------------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The scripted backend's script and clock: what a run is given (keys and pads held by frame,
 // joypads attached, random seeds and values, a frame limit) and the virtual clock that waiting
 // moves on.
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/headless/state.h"
@@ -61,6 +63,17 @@ void SetFrameHook(std::function<void(int)> hook) {
     S().frameHook = std::move(hook);
 }
 
+int64_t SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void UseRealClock() {
+    S().realClock = true;
+    S().realClockStart = SteadyNow();
+}
+
 bool KeyFromName(std::string_view name, Key& key) {
     key = GameKeyFromName(name);
     return key != Key::None;
@@ -116,8 +129,13 @@ int ProcessMessage() {
 }
 
 int64_t NowMilliseconds() {
+    if (S().realClock) return headless::SteadyNow() - S().realClockStart;
     return S().now;
 }
 void WaitMilliseconds(int ms) {
+    if (S().realClock) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 1));
+        return;
+    }
     S().now += ms > 0 ? ms : 1;
 }

@@ -64,6 +64,8 @@ struct Random {
 
 struct State {
     int64_t now = 0;
+    bool realClock = false;
+    int64_t realClockStart = 0;  // steady clock ms at UseRealClock
     int presented = 0;
     int frameLimit = 0;
     bool closed = false;
@@ -127,6 +129,8 @@ struct State {
 };
 
 State& S();
+// Milliseconds on the steady clock (the real clock's origin).
+int64_t SteadyNow();
 
 // --- script_clock.cpp: what the script holds for a frame ------------------------------------
 int JoypadsNow();

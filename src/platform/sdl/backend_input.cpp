@@ -131,6 +131,7 @@ uint32_t RecordedKeys(const FrameInput& in) {
     keys |= in.keyboard[1] << kRecordedSecondSideBit;
     if (in.enter) keys |= 1u << kRecordedEnterBit;
     if (in.held[SDL_SCANCODE_O]) keys |= 1u << kRecordedOptionsBit;
+    if (in.held[SDL_SCANCODE_F1]) keys |= 1u << kRecordedHowToPlayBit;
     return keys;
 }
 

@@ -16,10 +16,10 @@ namespace {
 
 // The names the scenario language gives to the recorded keyboard bits: the pad-state bits 0 to
 // 13, then left Shift, which the game reads only as a key of its own, the second keyboard
-// side's controls, Enter and O (the keys of the game's own layout).
+// side's controls, Enter, O and F1 (the keys of the game's own layout).
 constexpr const char* kKeyNames[kRecordedKeyCount] = {
     "Down",  "Left",   "Right", "Up", "Z", "X", "C", "A", "S", "D", "Q",     "W", "Escape",
-    "Space", "LShift", "K",     "J",  "L", "I", "F", "G", "H", "T", "Enter", "O",
+    "Space", "LShift", "K",     "J",  "L", "I", "F", "G", "H", "T", "Enter", "O", "F1",
 };
 
 struct Recorder {

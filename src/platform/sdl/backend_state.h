@@ -99,12 +99,13 @@ void FramePresented();
 void ResetPresentedFrames();
 void ResetInputFrames();
 // Keyboard bits recorded per frame: the pad-state bits 0 to 13, left Shift as bit 14, the
-// second keyboard side's eight controls as bits 15 to 22, then Enter and O.
-constexpr int kRecordedKeyCount = 25;
+// second keyboard side's eight controls as bits 15 to 22, then Enter, O and F1.
+constexpr int kRecordedKeyCount = 26;
 constexpr int kRecordedShiftBit = 14;
 constexpr int kRecordedSecondSideBit = 15;
 constexpr int kRecordedEnterBit = 23;
 constexpr int kRecordedOptionsBit = 24;
+constexpr int kRecordedHowToPlayBit = 25;
 // What the game read while building `frame`: keyboard bits, joypads 1 and 2, joypads attached.
 void NoteFrameInput(int frame, uint32_t keys, const uint32_t (&pads)[2], int joypads);
 // The game was first told that the window is closed after `presented` frames.
