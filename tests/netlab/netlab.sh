@@ -38,6 +38,9 @@ FORGER_ROWS=(100ms junk replayed bye)
 CLEAN_ROW=100ms   # the forger's rows are judged against this one
 PORT=7650
 BATTLE_HP=${BATTLE_HP:-50}
+# The battle of every row: the computer at level 3 plays fighter 1 on both sides (at level 2
+# their battles online mostly run until the time is up, three minutes a row).
+P0=${P0:-1} P1=${P1:-1} LEVEL=${LEVEL:-3}
 PARALLEL=${PARALLEL:-3}  # rows at once: more would load the machine and stretch the delays
 
 usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
@@ -82,13 +85,13 @@ write_scenario() {
     local side=$1 address=$2 file=$3
     {
         if [[ $side == host ]]; then echo "net host $PORT"; else echo "net join $address:$PORT"; fi
-        echo "battle field=3 difficulty=2 p0=1 p1=4 hp0=$BATTLE_HP hp1=$BATTLE_HP"
+        # The same fighter on both sides at one level, so each side's rollbacks measure the
+        # clocks rather than how often two different fighters change their keys.
+        echo "battle field=3 difficulty=2 p0=$P0 p1=$P1 hp0=$BATTLE_HP hp1=$BATTLE_HP"
         printf '%s\n' "trace battle" "trace screens" "frames 200000"
         [[ $REALTIME == yes ]] && echo "net realtime"
-        if [[ $side == join ]]; then
-            echo "net cpu 3"
-        elif [[ $BOTH_KEYED == yes ]]; then
-            echo "net cpu 2"
+        if [[ $side == join || $BOTH_KEYED == yes ]]; then
+            echo "net cpu $LEVEL"
         else
             scripted_keys
         fi
