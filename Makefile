@@ -80,6 +80,12 @@ release-check: deps
 bench: build
 	bash scripts/perf-figures.sh $(BUILD)
 
+# Every field and every story place in the painted look, on one sheet:
+# build/contact_sheet_painted.png (skyduel-sim screenshots).
+.PHONY: contact-sheet-painted
+contact-sheet-painted: build
+	bash scripts/contact-sheet-painted.sh $(BUILD)
+
 # Installs the game under PREFIX (binary, DATA, readme.txt, desktop entry, icon).
 PREFIX ?= /usr/local
 install: build

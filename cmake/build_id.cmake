@@ -1,10 +1,10 @@
-# Writes the build's fingerprint: a hash of the game's sources and of the compiler that built
-# them. Two machines play online only when their fingerprints agree, as a different build may
+# Writes the build's fingerprint: a hash of the sources of what both machines of an online game
+# compute. Two machines play online only when their fingerprints agree, as other sources may
 # compute a battle differently. Run at build time with SOURCE_DIR, INPUTS_FILE (the list of
-# sources), COMPILER and OUT.
+# sources) and OUT.
 file(READ "${INPUTS_FILE}" INPUTS)
 list(SORT INPUTS)
-set(text "${COMPILER}\n")
+set(text "")
 foreach(input IN LISTS INPUTS)
   file(SHA256 "${input}" digest)
   file(RELATIVE_PATH name "${SOURCE_DIR}" "${input}")

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -120,12 +122,14 @@ TEST_F(BrokenTitlePicture, TitleStillShowsItsMenusAndLeadsToTheVersusSelection) 
     }
 }
 
-// Runs skyduel-sim on a scenario file; its exit status and what it wrote to stderr.
-std::pair<int, std::string> RunSim(const std::filesystem::path& scenario) {
+// Runs skyduel-sim on a scenario file (after `options`); its exit status and what it wrote to
+// stderr.
+std::pair<int, std::string> RunSim(const std::filesystem::path& scenario,
+                                   const std::string& options = "") {
     const std::filesystem::path err = scenario.string() + ".err";
     // A scenario the simulator wrongly accepts may run for ever: it gets a minute.
-    const std::string command = std::string("timeout 60 '") + SKYDUEL_BUILD_DIR +
-                                "/skyduel-sim' '" + scenario.string() + "' >/dev/null 2>'" +
+    const std::string command = std::string("timeout 60 '") + SKYDUEL_BUILD_DIR + "/skyduel-sim' " +
+                                options + " '" + scenario.string() + "' >/dev/null 2>'" +
                                 err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(err)};
@@ -168,18 +172,21 @@ TEST(SimScenarioFiles, UnreadableScenariosExitWithStatus2AndTheLine) {
     }
 }
 
-// A scenario that is no file, or more than a scenario may hold, is refused with the reason; one
-// from a pipe is read as a file is.
+// A scenario that is no regular file, or more than a scenario may hold, is refused with the
+// reason; a FIFO too, at once, even with nobody writing into it (it used to hold the simulator
+// for ever).
 TEST(SimScenarioFiles, FilesThatCannotBeReadExitWithStatus2AndWhy) {
     GameFolder folder;
     const auto sparse = folder.Path() / "huge.txt";
     std::ofstream(sparse) << "frames 3\n";
     std::filesystem::resize_file(sparse, uint64_t(100) << 30);
     std::filesystem::create_directory(folder.Path() / "folder.txt");
+    ASSERT_EQ(mkfifo((folder.Path() / "pipe.txt").c_str(), 0644), 0);
     const std::pair<std::string, std::string> cases[] = {
-        {"huge.txt", "more than 16 MiB, the limit for scenarios"},
-        {"folder.txt", "a folder"},
-        {"absent.txt", "cannot open it"},
+        {"huge.txt", "larger than 16 MiB"},
+        {"folder.txt", "not a regular file"},
+        {"pipe.txt", "not a regular file"},
+        {"absent.txt", "No such file or directory"},
     };
     for (const auto& [name, why] : cases) {
         const auto path = folder.Path() / name;
@@ -187,13 +194,86 @@ TEST(SimScenarioFiles, FilesThatCannotBeReadExitWithStatus2AndWhy) {
         EXPECT_EQ(status, 2) << name;
         EXPECT_EQ(message, "skyduel-sim: cannot read " + path.string() + " (" + why + ")\n");
     }
-    const auto fifo = folder.Path() / "pipe.txt";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const std::string command = "printf 'frames 3\\n' > '" + fifo.string() + "' & timeout 60 '" +
-                                SKYDUEL_BUILD_DIR + "/skyduel-sim' '" + fifo.string() +
-                                "' >/dev/null";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// What a scenario or a recording holds reaches the terminal only escaped, in the message about a
+// bad line and in the fields of a checkpoint that differs; a file that would run for ever (a
+// recording cut after its header, a scenario of settings alone) and frame numbers past what the
+// counters hold are refused.
+TEST(SimScenarioFiles, WhatAFileHoldsNeverReachesTheTerminalRawNorRunsForEver) {
+    GameFolder folder;
+    struct Case {
+        const char* name;
+        std::string text;
+        int status;
+        std::string said;  // a part of the message
+    };
+    const Case cases[] = {
+        {"escape codes", "windowseed 1\n\033]0;X\007\n", 2, "unknown directive '\\x1b]0;X\\x07'"},
+        {"escape codes in a key name", "frames 9\nkey 1-2 \033[2J\n", 2, "unknown key '\\x1b[2J'"},
+        {"escape codes in a checkpoint", "windowseed 5\nframes 3\ncheck 2 gameState=\033[2J\n", 3,
+         "recorded: gameState=\\x1b[2J\n"},
+        {"a recording cut after its header", "windowseed 5\nsettings 0,0\n", 2,
+         "would run for ever: the recording names no frame"},
+        {"settings and joypads alone", "settings 0,0\njoypads 1\n", 2,
+         "would run for ever: nothing ends it"},
+        {"the last frame a counter holds", "frames 10\nkey 2147483647 Z\n", 2,
+         ":2: frame 2147483647 is past the last frame a scenario may name (1000000000)"},
+        {"a frame count past it", "frames 1000000001\n", 2, ":1: frame 1000000001 is past"},
+        {"a checkpoint past it", "windowseed 5\ncheck 2147483647 gameState=0\n", 2,
+         ":2: frame 2147483647 is past"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.Path() / "scenario.txt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        auto [status, message] = RunSim(path);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        for (const char byte : message) {
+            EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << message;
+        }
+    }
+}
+
+// A recording's screenshot lines were not written by the game: they write only into the folder
+// given with --screenshots (by their file names). A scenario's own lines write where they say,
+// but never over a file that is not a PNG picture.
+TEST(SimScenarioFiles, ScreenshotsGoOnlyWhereThePersonRunningItAsked) {
+    GameFolder folder;
+    const auto notes = folder.Path() / "notes.txt";
+    const std::string text = "my notes\n";
+    std::ofstream(notes) << text;
+    const auto shots = folder.Path() / "shots";
+    std::filesystem::create_directory(shots);
+    const auto recording = folder.Path() / "recording.txt";
+    std::ofstream(recording) << "windowseed 5\nframes 12\nscreenshot 10 " << notes.string()
+                             << "\nscreenshot 11 ..\n";
+    auto [status, message] = RunSim(recording);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(message.find("is a recording: its 2 screenshot lines are not written; give "
+                           "--screenshots FOLDER"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(ReadAll(notes), text);
+    // Into the folder named, under their own names.
+    std::tie(status, message) = RunSim(recording, "--screenshots '" + shots.string() + "'");
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_EQ(ReadAll(shots / "notes.txt").substr(1, 3), "PNG");
+    EXPECT_EQ(ReadAll(shots / "frame-11.png").substr(1, 3), "PNG");
+    EXPECT_EQ(ReadAll(notes), text);
+
+    // A scenario's line over a text file: refused, the file kept; over a picture: replaced.
+    const auto scenario = folder.Path() / "scenario.txt";
+    std::ofstream(scenario) << "frames 12\nscreenshot 10 " << notes.string() << "\nscreenshot 11 "
+                            << (shots / "notes.txt").string() << "\n";
+    std::filesystem::remove(shots / "frame-11.png");
+    std::tie(status, message) = RunSim(scenario);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message, "skyduel-sim: cannot write screenshot " + notes.string() +
+                           " (something that is not a PNG picture is there)\n");
+    EXPECT_EQ(ReadAll(notes), text);
+    EXPECT_EQ(ReadAll(shots / "notes.txt").substr(1, 3), "PNG");
 }
 
 }  // namespace
@@ -358,6 +438,35 @@ TEST_F(SoundFiles, MusicOpensOnlyFromOggVorbisWithItsHeaders) {
     }
 }
 
+// Streams whose setup header holds a codebook the decoder cannot build a code tree from (found
+// by fuzzing with the Ogg checksums put right): libvorbis 1.3.7 leaves the later books unbuilt
+// and divides by their zero dimension in the first audio packet, on the mixer's thread, which
+// ends the whole game. They are refused when the music is opened. A sound effect is only ever
+// handed to the mixer as a WAV file, so the same bytes as a sound never reach the Ogg decoder.
+TEST_F(SoundFiles, MusicTheDecoderWouldCrashOnIsRefusedAndNeverPlaysAsASound) {
+    const std::filesystem::path folder =
+        std::filesystem::path(SKYDUEL_SOURCE_DIR) / "tools/fuzz/regressions/music";
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("libvorbis-", 0) != 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++found;
+        const std::vector<uint8_t> bytes = Bytes(ReadAll(entry.path().string()));
+        EXPECT_EQ(sdlbackend::OpenMusicStream(bytes), nullptr);
+        EXPECT_EQ(sdlbackend::DecodeSoundChunk(bytes), nullptr);
+    }
+    EXPECT_EQ(found, 5);
+    // Every piece of the game's own music still opens.
+    for (const char* name : {"title.ogg", "gameover.ogg", "staff.ogg", "kaiwa00.ogg"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes =
+            Bytes(ReadAll(std::string(SKYDUEL_BUILD_DIR) + "/DATA/" + name));
+        Mix_Music* music = sdlbackend::OpenMusicStream(bytes);
+        EXPECT_NE(music, nullptr);
+        if (music) Mix_FreeMusic(music);
+    }
+}
+
 // Asked for help, the simulator says how it is used and exits 0; an option it does not know is
 // refused with the same text and status 2, never taken for a scenario's name.
 TEST(SimScenarioFiles, HelpIsAnsweredAndUnknownOptionsAreRefused) {
@@ -380,7 +489,8 @@ TEST(SimScenarioFiles, HelpIsAnsweredAndUnknownOptionsAreRefused) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.status);
         const std::string said = ReadAll(c.onStdout ? out : err);
-        EXPECT_EQ(said.rfind("usage: skyduel-sim SCENARIO\n", 0), 0u) << said;
+        EXPECT_EQ(said.rfind("usage: skyduel-sim [--screenshots FOLDER] SCENARIO\n", 0), 0u)
+            << said;
         EXPECT_EQ(ReadAll(c.onStdout ? err : out), "");
     }
 }

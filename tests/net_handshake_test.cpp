@@ -10,6 +10,7 @@ net::HandshakeTerms HostTerms() {
     net::HandshakeTerms t;
     t.build = 0x1111;
     t.assets = 0x2222;
+    t.maths = 0x3333;
     t.inputDelay = 3;
     t.computerLevel = 0;
     t.noTimeLimit = 1;
@@ -30,6 +31,9 @@ TEST(NetHandshake, TheHostRefusesTheFirstThingThatDiffers) {
          std::nullopt},
         {"another build", [](net::Hello& h) { h.build ^= 1; }, net::RefuseReason::Build},
         {"other game files", [](net::Hello& h) { h.assets ^= 1; }, net::RefuseReason::Assets},
+        {"other maths", [](net::Hello& h) { h.maths ^= 1; }, net::RefuseReason::Maths},
+        {"other maths and files", [](net::Hello& h) { h.maths ^= 1, h.assets ^= 1; },
+         net::RefuseReason::Maths},
         {"build and files", [](net::Hello& h) { h.build ^= 1, h.assets ^= 1; },
          net::RefuseReason::Build},
         {"no battle asked", [](net::Hello& h) { h.battle.reset(); }, net::RefuseReason::Battle},
@@ -78,6 +82,7 @@ TEST(NetHandshake, BothMachinesStartFromTheSameTermsOnTheirOwnSides) {
     net::HandshakeTerms joiner;
     joiner.build = host.build;
     joiner.assets = host.assets;
+    joiner.maths = host.maths;
     joiner.inputDelay = 5;
     joiner.computerLevel = 2;
     const net::Hello hello = net::HelloOf(joiner);

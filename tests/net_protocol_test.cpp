@@ -39,6 +39,7 @@ TEST(NetProtocol, EveryKindReadsBackAsWritten) {
     net::Hello hello;
     hello.build = 1;
     hello.assets = 2;
+    hello.maths = 5;
     hello.inputDelay = 3;
     hello.computerLevel = 2;
     hello.battle = net::ChosenBattle{10, 3, {5, 6}, {40, 0}};

@@ -124,6 +124,21 @@ TEST_F(OptionsScreenTest, VolumesAndSettingsTakeEffectAtOnce) {
     EXPECT_EQ(CurrentOptions().noTimeLimit, std::optional<bool>(true));
 }
 
+TEST_F(OptionsScreenTest, TheLookRowSwitchesBetweenClassicAndPainted) {
+    for (int frame : {3, 7, 11, 15, 19}) Tap(Key::Down, frame);  // the look row (21)
+    Tap(Key::Right, 23);                                         // painted (25)
+    Tap(Key::Z, 27);                                             // classic again (29)
+    Tap(Key::Left, 31);                                          // painted (33)
+    Tap(Key::X, 35);                                             // leave (37)
+    Run(40);
+    EXPECT_NE(TextsOf(21).find("Look"), std::string::npos) << TextsOf(21);
+    EXPECT_NE(TextsOf(21).find("Classic"), std::string::npos) << TextsOf(21);
+    EXPECT_NE(TextsOf(25).find("Painted"), std::string::npos) << TextsOf(25);
+    EXPECT_NE(TextsOf(29).find("Classic"), std::string::npos) << TextsOf(29);
+    EXPECT_EQ(CurrentOptions().look, Look::Painted);
+    EXPECT_EQ(CurrentLook(), Look::Painted);
+}
+
 // Held, a volume keeps moving: the first step after 24 frames, then one every 6 frames; the
 // release that ends the run adds none. A tap still moves one step, on its release.
 TEST_F(OptionsScreenTest, AVolumeHeldKeepsMoving) {
@@ -222,11 +237,11 @@ TEST_F(OptionsScreenTest, AJoypadThatIsNotPluggedInIsNotWaitedFor) {
 TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBack) {
     for (const char* open : {"key 5-6 O\n", "pad 1 5-6 12\njoypads 1\n"}) {
         SCOPED_TRACE(open);
-        sim::Scenario scenario;
-        ASSERT_FALSE(sim::ParseScenario(std::string(open) +
-                                            "key 12-13 X\n"  // leave the options (14)
-                                            "frames 20\ntrace screens\n",
-                                        scenario));
+        replay::Scenario scenario;
+        ASSERT_FALSE(replay::ParseScenario(std::string(open) +
+                                               "key 12-13 X\n"  // leave the options (14)
+                                               "frames 20\ntrace screens\n",
+                                           scenario));
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);
         EXPECT_EQ(out.str(),
@@ -241,19 +256,20 @@ TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBack) {
 // A recording names what the player set over readme.txt ("player"), so that a reset in the
 // options screen replays as it was played: back to readme.txt's own line.
 TEST_F(OptionsScreenTest, ThePlayersSettingsOfAScenarioAndTheirReset) {
-    const std::string start = "settings 0,0\nplayer time_limit=off\nframes 40\n";
-    std::string reset = start + "key 5-6 O\n";  // the options open on frame 8, on row 1
-    for (int frame : {10, 14, 18, 22, 26}) {    // down to "Reset to defaults" (28)
+    const std::string start = "settings 0,0\nplayer time_limit=off look=painted\nframes 44\n";
+    std::string reset = start + "key 5-6 O\n";    // the options open on frame 8, on row 1
+    for (int frame : {10, 14, 18, 22, 26, 30}) {  // down to "Reset to defaults" (32)
         reset += "key " + std::to_string(frame) + "-" + std::to_string(frame + 1) + " Down\n";
     }
-    reset += "key 30-31 Z\nkey 34-35 X\n";  // reset (32), leave (36)
+    reset += "key 34-35 Z\nkey 38-39 X\n";  // reset (36), leave (40)
     for (const auto& [text, expected] :
          {std::pair{start, kNoTimeLimit}, std::pair{reset, int16_t(0)}}) {
-        sim::Scenario scenario;
-        ASSERT_FALSE(sim::ParseScenario(text, scenario));
+        replay::Scenario scenario;
+        ASSERT_FALSE(replay::ParseScenario(text, scenario));
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);
         EXPECT_EQ(roundTimer, expected) << text;
+        EXPECT_EQ(CurrentLook(), expected == 0 ? Look::Classic : Look::Painted) << text;
     }
 }
 

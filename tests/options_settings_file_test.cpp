@@ -71,6 +71,7 @@ Options ChangedOptions() {
     o.fullScreen = true;
     o.noTimeLimit = true;
     o.integerScale = true;
+    o.look = Look::Painted;
     // The sides' jump keys swapped, and 1P's up without its keypad key.
     o.keys.keys[0][kControlJump][0] = GameKey::F;
     o.keys.keys[1][kControlJump][0] = GameKey::Z;
@@ -144,6 +145,7 @@ TEST(SettingsIni, ASaveKeepsEverythingTheGameDoesNotWrite) {
                                      "\n"
                                      "[display]\n"
                                      "integer_scale = off\n"
+                                     "look = classic\n"
                                      "\n") +
                                  kOwnKeyboard2 + "\n" + kOwnJoypads;
     EXPECT_EQ(SettingsIniText(options, old), expected);
@@ -249,6 +251,27 @@ TEST(SettingsIni, ADamagedFileKeepsEveryLineItCanRead) {
     EXPECT_NE(parsed.skipped[1].why.find("']'"), std::string::npos);
     EXPECT_NE(parsed.skipped[3].why.find("line 6"), std::string::npos);
     EXPECT_NE(parsed.skipped[7].why.find("Enter pauses"), std::string::npos);
+}
+
+// The look is one of two words, in any letter case; any other keeps the classic look.
+TEST(SettingsIni, TheLookIsClassicOrPainted) {
+    const struct {
+        const char* text;
+        Look look;
+        bool skipped;
+    } cases[] = {
+        {"[display]\nlook = painted\n", Look::Painted, false},
+        {"[display]\nlook = Painted\n", Look::Painted, false},
+        {"[display]\nlook = classic\n", Look::Classic, false},
+        {"[display]\nlook = fancy\n", Look::Classic, true},
+        {"[battle]\nlook = painted\n", Look::Classic, true},  // not a battle setting
+    };
+    for (const auto& c : cases) {
+        const ParsedSettingsIni parsed = ParseSettingsIni(c.text);
+        EXPECT_EQ(parsed.options.look, c.look) << c.text;
+        EXPECT_EQ(parsed.skipped.size(), c.skipped ? 1u : 0u) << c.text;
+    }
+    EXPECT_NE(SettingsIniText(Options{}).find("look = classic"), std::string::npos);
 }
 
 // A file the player edited and saved with a byte-order mark and Windows line ends reads as the

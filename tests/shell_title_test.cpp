@@ -6,6 +6,7 @@
 #include "shell/assets.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
+#include "shell/title.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ using headless::CallKind;
 using headless::Key;
 
 class TitleTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         folder.AddAll({"DATA/title.png", "DATA/yazirushi.png", "DATA/modeselect.png",
@@ -159,6 +160,24 @@ TEST_F(TitleTest, DecidingAnItemSetsTheModeAndLevel) {
         EXPECT_EQ(seenState, c.state);
         EXPECT_EQ(seenDifficulty, c.difficulty);
         TearDown();
+    }
+}
+
+// The first title frame, the one a player waits for at start-up, is pictures only: the hint
+// line's font (the text libraries, the face looked up) comes with the second frame.
+TEST_F(TitleTest, TheHintLineComesWithTheSecondFrame) {
+    SetOptionsScreen([] {});
+    RunUntil(3);
+    SetOptionsScreen(nullptr);
+    EXPECT_TRUE(headless::CallsOf(CallKind::TextWithFont, 1).empty());
+    EXPECT_FALSE(headless::CallsOf(CallKind::DrawImage, 1).empty());
+    for (int frame : {2, 3}) {
+        SCOPED_TRACE(frame);
+        const auto texts = headless::CallsOf(CallKind::TextWithFont, frame);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, "O or Back button: options");
+        EXPECT_EQ(texts[0].x, 288);
+        EXPECT_EQ(texts[0].y, 574);
     }
 }
 

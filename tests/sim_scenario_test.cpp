@@ -1,11 +1,14 @@
 // skyduel-sim: scenario lines, the screen trace and screenshots.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -28,10 +31,12 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
         {"frames 5\nrandom 1 two 3\n", 2},
         {"player time_limit=maybe\n", 1},
         {"player volume=on\n", 1},
+        {"player look=fancy\n", 1},
+        {"player look=on\n", 1},
     };
     for (const auto& [text, line] : cases) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->line, line) << text;
         EXPECT_FALSE(error->message.empty());
@@ -39,8 +44,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
 }
 
 TEST(SimScenario, ReadsEveryDirective) {
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(
         "seed 42\nrandom 7 0 100\nsettings 1,1\nplayer time_limit=on\njoypads 2\n"
         "frames 4000  # stop\n"
         "key 12-14 Down\npad 1 30-40 6,7\ntrace screens\nscreenshot 250 a.png\n"
@@ -63,16 +68,16 @@ TEST(SimScenario, ReadsEveryDirective) {
     ASSERT_TRUE(scenario.battle.has_value());
     EXPECT_EQ(scenario.battle->field, 3);
     EXPECT_EQ(scenario.battle->character[1], 4);
-    EXPECT_EQ(scenario.battle->cpu, sim::BattleLine::Cpu::Both);
+    EXPECT_EQ(scenario.battle->cpu, replay::BattleLine::Cpu::Both);
     EXPECT_EQ(scenario.battle->hp[1].value_or(0), 50);
     EXPECT_FALSE(scenario.battle->hp[0].has_value());
 }
 
 class SimRun : public GameTest {
-protected:
+  protected:
     std::string Run(const std::string& text, int* status = nullptr) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value());
         std::ostringstream out;
         int result = sim::RunScenario(scenario, out);
@@ -85,9 +90,9 @@ TEST_F(SimRun, VersusMenuCancelAndQuitShowInTheScreenTrace) {
     // Z released on frame 8 opens the versus menu (still the title screen), X on 15 cancels,
     // Down on 23 moves to the exit item, Z on 29 quits: the program ends after frame 29.
     int status = -1;
-    std::string trace = Run(
-        "trace screens\nframes 100\nkey 5-7 Z\nkey 12-14 X\nkey 20-22 Down\nkey 26-28 Z\n",
-        &status);
+    std::string trace =
+        Run("trace screens\nframes 100\nkey 5-7 Z\nkey 12-14 X\nkey 20-22 Down\nkey 26-28 Z\n",
+            &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(trace,
               "{\"frame\":1,\"gameState\":0,\"screen\":\"title\"}\n"
@@ -99,9 +104,9 @@ TEST_F(SimRun, ShortenedStoryRunsThroughEveryBattleToTheTitle) {
     // Fast-forward held throughout and the computer playing the protagonist (W): with every
     // opponent at 5 hit points the story runs its four battles, the boss battle and the ending,
     // and the game goes back to the title.
-    std::string trace = Run(
-        "frames 40000\ntrace screens\nstory char=3 difficulty=2 step=0 hp1=5\n"
-        "key 1-40000 LShift\nkey 1-40000 W\n");
+    std::string trace =
+        Run("frames 40000\ntrace screens\nstory char=3 difficulty=2 step=0 hp1=5\n"
+            "key 1-40000 LShift\nkey 1-40000 W\n");
     size_t battles = 0;
     for (size_t at = trace.find("\"battle\""); at != std::string::npos;
          at = trace.find("\"battle\"", at + 1)) {
@@ -117,6 +122,49 @@ TEST_F(SimRun, ShortenedStoryRunsThroughEveryBattleToTheTitle) {
     ASSERT_NE(title, std::string::npos);
     EXPECT_LT(boss, ending);
     EXPECT_LT(ending, title);
+}
+
+// A battle line without frames ends with the battle; when the computer wins, the continue
+// screen asks until a key answers, and with no key left in the scenario the run ends there and
+// says why (it used to spin for ever). Run by the real program, which gets a minute.
+TEST(SimBattleLine, ALostBattleWithNothingToAnswerTheContinueScreenEnds) {
+    const std::string scenario = testing::TempDir() + "lost-battle.txt";
+    const std::string err = scenario + ".err";
+    struct Case {
+        const char* keys;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"", "(it has no key or pad line): the run ends at frame "},
+        // P plays nothing: held to frame 2000, let go on 2001; still asked on 2002.
+        {"key 1-2000 P\n",
+         "(its last key or pad line ends on frame 2000): the run ends at frame 2002;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        // The first player stands still with 1 hit point against the computer at level 3.
+        std::ofstream(scenario) << "battle field=1 difficulty=3 p0=1 p1=4 cpu=1 hp0=1\n"
+                                << "trace screens\n"
+                                << c.keys;
+        const std::string command = std::string("cd '") + SKYDUEL_BUILD_DIR +
+                                    "' && timeout 60 ./skyduel-sim '" + scenario + "' >'" +
+                                    scenario + ".out' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream said(err);
+        const std::string message((std::istreambuf_iterator<char>(said)), {});
+        EXPECT_EQ(message.rfind("skyduel-sim: the battle was lost and the continue screen waits "
+                                "for an answer that no line of the scenario gives ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        std::ifstream trace(scenario + ".out");
+        std::string lastLine, line;
+        while (std::getline(trace, line)) lastLine = line;
+        EXPECT_NE(lastLine.find("\"screen\":\"continue\""), std::string::npos) << lastLine;
+    }
 }
 
 TEST_F(SimRun, ScreenshotIsAn800By600Png) {

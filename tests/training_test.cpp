@@ -78,8 +78,8 @@ TraceFrame ParseTraceLine(const std::string& line) {
 class Training : public GameTest {
   protected:
     std::map<int, TraceFrame> Run(const std::string& text) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario("trace battle\n" + text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario("trace battle\n" + text, scenario);
         EXPECT_FALSE(error.has_value()) << error->message;
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out, &summary_), 0);
@@ -104,20 +104,28 @@ class Training : public GameTest {
 
 TEST_F(Training, ARestoredPositionPlaysTheSameFramesWithTheSameInputs) {
     // The computer drives the dummy, drawing random numbers; the player walks, jumps and fires
-    // the same way after the save and after the restore. "save 400" keeps the position shown
-    // by then, frame 399; "restore 700" shows it again on 700, so 701 plays as 400 did.
+    // the same way after the save and after each restore. "save 400" keeps the position shown
+    // by then, frame 399; "restore 700" shows it again on 700, so 701 plays as 400 did; and
+    // once more from 1000, after a different game in between.
     const auto trace =
-        Run("seed 5\ntraining field=3 p0=2 p1=5 dummy=cpu2\nframes 1000\n"
-            "training save 400\ntraining restore 700\n"
+        Run("seed 5\ntraining field=3 p0=2 p1=5 dummy=cpu2\nframes 1300\n"
+            "training save 400\ntraining restore 700\ntraining restore 1000\n"
             "key 410-440 Right\nkey 450-452 Z\nkey 470 C\n"
-            "key 711-741 Right\nkey 751-753 Z\nkey 771 C\n");
+            "key 711-741 Right\nkey 751-753 Z\nkey 771 C\n"
+            "key 850-870 Left\n"
+            "key 1011-1041 Right\nkey 1051-1053 Z\nkey 1071 C\n");
     ASSERT_GT(FightStart(trace), 0);
     ASSERT_LT(FightStart(trace), 399);
-    for (int k = 0; k + 700 <= 1000; ++k) {
+    for (int k = 0; k < 150; ++k) {
         ASSERT_EQ(trace.at(700 + k).line, trace.at(399 + k).line) << "frame " << 700 + k;
     }
-    // The position played on: it is not a still picture compared with itself.
+    for (int k = 0; k + 1000 <= 1300; ++k) {
+        ASSERT_EQ(trace.at(1000 + k).line, trace.at(399 + k).line) << "frame " << 1000 + k;
+    }
+    // The position played on: it is not a still picture compared with itself, and what was
+    // played in between went its own way.
     EXPECT_NE(trace.at(399).line, trace.at(420).line);
+    EXPECT_NE(trace.at(880).line, trace.at(579).line);
 }
 
 TEST_F(Training, ResetGoesBackToTheFightsFirstFrame) {
@@ -284,11 +292,11 @@ TEST_F(Training, TheDrawnBodyBoxIsWhereTheHitTestsLook) {
 TEST_F(Training, TheTitleOpensTheSelectionAndTheSelectionStartsTraining) {
     // T on the title, then the versus selection: side 0's first row twice and the field shown
     // first (0); training runs until Escape, and the title starts again.
-    sim::Scenario scenario;
+    replay::Scenario scenario;
     ASSERT_FALSE(
-        sim::ParseScenario("trace screens\nframes 900\nkey 20 T\nkey 60 Z\nkey 70 Z\n"
-                           "key 600 Escape\n",
-                           scenario));
+        replay::ParseScenario("trace screens\nframes 900\nkey 20 T\nkey 60 Z\nkey 70 Z\n"
+                              "key 600 Escape\n",
+                              scenario));
     std::ostringstream out;
     ASSERT_EQ(sim::RunScenario(scenario, out, &summary_), 0);
     std::vector<std::string> screens;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +17,28 @@ RecordingTarget Refused(const std::string& path, std::string error) {
     return RecordingTarget{-1, path, std::move(error)};
 }
 
+constexpr const char* kRecordedElsewhere =
+    "another game is recording into it right now; give another name, or wait until that game "
+    "ends";
+
+// Takes the recording for this game alone, for as long as the file is open: two games writing
+// into one file would leave neither game's recording readable. False when another game holds
+// it; a file system that keeps no locks is used without one.
+bool LockForThisGame(int fd) {
+    return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
 // Opens a new file, or fails with EEXIST when the name is taken (by a file, a folder, a FIFO or
 // a link: O_EXCL follows nothing).
 int CreateNew(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+// A new file, locked. Another game that took the name between its making and its lock keeps it.
+RecordingTarget CreateLocked(const std::string& path, int fd) {
+    if (LockForThisGame(fd)) return RecordingTarget{fd, path, "", true};
+    close(fd);
+    return Refused(path, kRecordedElsewhere);
 }
 
 // An existing regular file, emptied. It is opened without waiting, in case it was swapped for a
@@ -31,6 +50,11 @@ RecordingTarget ReplaceExisting(const std::string& path) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return Refused(path, "not a regular file");
+    }
+    // Before it is emptied: the game that records into it keeps its recording.
+    if (!LockForThisGame(fd)) {
+        close(fd);
+        return Refused(path, kRecordedElsewhere);
     }
     if (ftruncate(fd, 0) != 0) {
         const int error = errno;
@@ -62,7 +86,7 @@ bool MakeFolders(const std::string& folder, std::string& error) {
 
 RecordingTarget OpenRecordingFile(const std::string& path, bool overwrite) {
     const int fd = CreateNew(path);
-    if (fd >= 0) return RecordingTarget{fd, path, "", true};
+    if (fd >= 0) return CreateLocked(path, fd);
     if (errno != EEXIST) return Refused(path, std::strerror(errno));
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
@@ -114,7 +138,7 @@ RecordingTarget OpenNewRecordingIn(const std::string& folder, std::time_t when) 
         if (n > 1) path.append("-").append(std::to_string(n));
         path += ".txt";
         const int fd = CreateNew(path);
-        if (fd >= 0) return RecordingTarget{fd, path, "", true};
+        if (fd >= 0) return CreateLocked(path, fd);
         if (errno != EEXIST) return Refused(path, std::strerror(errno));
     }
     return Refused(folder, std::string("no free name for ") + stamp + ".txt");

@@ -18,8 +18,9 @@ struct RecordingTarget {
     bool created = false;  // the file is new, made for this recording
 };
 
-// Opens `path` for a new recording. An existing file is refused unless `overwrite`, and then
-// only a regular file, emptied first.
+// Opens `path` for a new recording, locked (flock) for this game for as long as it is open.
+// An existing file is refused unless `overwrite`, and then only a regular file that no other
+// game is recording into, emptied first.
 RecordingTarget OpenRecordingFile(const std::string& path, bool overwrite);
 
 // Takes away the file of a recording that could not even be started (its first line did not

@@ -5,6 +5,8 @@
 #include "battle/frame_loop.h"
 #include "fighters/state.h"
 #include "platform/platform.h"
+#include "scenery/look.h"
+#include "scenery/painted_fields.h"
 #include "shell/assets.h"
 #include "shell/globals.h"
 
@@ -152,6 +154,9 @@ void DrawFieldBackground() {
         default:  // 3, 4, 9, 10
             break;
     }
+    // The painted backdrop stands for the flat colour, and for field 4's star sky with it: the
+    // red star's backdrop has the same sky painted in.
+    if (PaintedLook() && DrawPaintedBackground()) return;
     DrawRect(0, 0, 801, 601, colour, true);
     if (fieldType == 4) DrawImageSlot(19, 0, 0);
 }

@@ -5,6 +5,7 @@
 #include "battle/outcome.h"
 #include "battle/setup.h"
 #include "platform/platform.h"
+#include "scenery/painted_fields.h"
 #include "shell/assets.h"
 
 namespace {
@@ -26,6 +27,7 @@ BattleExit RunOneBattle() {
     const BattleExit exit = RunBattleLoop();
     FreeReplacedSounds();
     ReleaseImageSlots(0, 49);
+    ReleasePaintedField();
     return exit;
 }
 

@@ -9,6 +9,8 @@
 #include "fields/platforms.h"
 #include "fighters/state.h"
 #include "platform/platform.h"
+#include "scenery/look.h"
+#include "scenery/painted_fields.h"
 #include "shell/assets.h"
 #include "shell/globals.h"
 #include "shell/input.h"
@@ -229,6 +231,7 @@ void SetUpChosenBattle() {
     LoadBattleSounds();
     SelectBackBuffer();
     InstallFieldLayout();
+    if (PaintedLook()) PreparePaintedField();
     ResetSides();
     fieldClock = 0;
     SetRoundTimer();

@@ -5,6 +5,8 @@
 #include "fields/layouts.h"
 #include "fighters/state.h"
 #include "platform/platform.h"
+#include "scenery/look.h"
+#include "scenery/painted_fields.h"
 #include "shell/assets.h"
 
 namespace {
@@ -62,6 +64,7 @@ void RunPlatformStep() {
 
 void DrawPlatforms() {
     for (const Platform& pl : platforms) {
+        if (PaintedLook() && DrawPaintedPlatform(pl)) continue;
         const int kind = pl.kind;
         const int x2 = pl.x + pl.width;
         const int y2 = pl.drawY + pl.height;

@@ -6,6 +6,7 @@ Hello HelloOf(const HandshakeTerms& ours) {
     Hello hello;
     hello.build = ours.build;
     hello.assets = ours.assets;
+    hello.maths = ours.maths;
     hello.inputDelay = ours.inputDelay;
     hello.computerLevel = ours.computerLevel;
     hello.battle = ours.battle;
@@ -15,6 +16,7 @@ Hello HelloOf(const HandshakeTerms& ours) {
 HostAnswer AnswerHello(const HandshakeTerms& ours, const Hello& theirs) {
     const auto refuse = [](RefuseReason reason) { return Refuse{reason}; };
     if (theirs.build != ours.build) return refuse(RefuseReason::Build);
+    if (theirs.maths != ours.maths) return refuse(RefuseReason::Maths);
     if (theirs.assets != ours.assets) return refuse(RefuseReason::Assets);
     if (theirs.battle != ours.battle) return refuse(RefuseReason::Battle);
     Welcome welcome;
@@ -69,6 +71,9 @@ std::string RefusalText(RefuseReason reason) {
             return "The other player asked for another battle.";
         case RefuseReason::Busy:
             return "That game already has two players.";
+        case RefuseReason::Maths:
+            return "The other player's Skyduel computes the game's maths differently (another "
+                   "processor or maths library): the two games would drift apart.";
     }
     return "The other player refused the game.";
 }

@@ -26,6 +26,7 @@ struct OnlineStart {
 struct HandshakeTerms {
     uint64_t build = 0;
     uint64_t assets = 0;
+    uint64_t maths = 0;
     uint8_t inputDelay = 2;
     uint8_t computerLevel = 0;
     std::optional<ChosenBattle> battle;
@@ -37,7 +38,8 @@ struct HandshakeTerms {
 Hello HelloOf(const HandshakeTerms& ours);
 
 // The host's answer to a joiner's opening: a welcome when both machines run the same build
-// with the same game files and ask for the same battle, else the first reason they differ.
+// whose maths come out the same, with the same game files, and ask for the same battle; else
+// the first reason they differ, in that order.
 using HostAnswer = std::variant<Welcome, Refuse>;
 HostAnswer AnswerHello(const HandshakeTerms& ours, const Hello& theirs);
 

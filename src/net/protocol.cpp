@@ -125,6 +125,7 @@ constexpr uint8_t kMaxDelay = 10;
 void Write(Writer& w, const Hello& p) {
     w.U64(p.build);
     w.U64(p.assets);
+    w.U64(p.maths);
     w.U8(p.inputDelay);
     w.U8(p.computerLevel);
     WriteBattle(w, p.battle);
@@ -179,6 +180,7 @@ std::optional<Packet> Read(Kind kind, uint8_t version, Reader& r, std::string& e
             Hello p;
             p.build = r.U64();
             p.assets = r.U64();
+            p.maths = r.U64();
             p.inputDelay = r.U8();
             p.computerLevel = r.U8();
             if (!ReadBattle(r, p.battle, error)) return std::nullopt;
@@ -205,7 +207,7 @@ std::optional<Packet> Read(Kind kind, uint8_t version, Reader& r, std::string& e
             const uint8_t reason = r.U8();
             // A refusal from the first version carries that version again: read and dropped.
             if (version == 1) r.U8();
-            if (reason < uint8_t(RefuseReason::Version) || reason > uint8_t(RefuseReason::Busy)) {
+            if (reason < uint8_t(RefuseReason::Version) || reason > uint8_t(RefuseReason::Maths)) {
                 error = "unknown refusal";
                 return std::nullopt;
             }

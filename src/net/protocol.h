@@ -14,8 +14,8 @@
 namespace net {
 
 // 2: a refusal no longer repeats the version its header holds. 3: inputs carry the sender's
-// frame advantage.
-constexpr uint8_t kProtocolVersion = 3;
+// frame advantage. 4: the opening carries the maths check.
+constexpr uint8_t kProtocolVersion = 4;
 constexpr uint16_t kDefaultPort = 7650;
 
 // One side's input for one frame: the eight buttons of its record, bit i for the record's i-th
@@ -45,6 +45,7 @@ struct ChosenBattle {
 struct Hello {
     uint64_t build = 0;         // the game's build
     uint64_t assets = 0;        // the files of DATA
+    uint64_t maths = 0;         // the maths check (net/maths_check.h)
     uint8_t inputDelay = 2;     // 0..10 frames
     uint8_t computerLevel = 0;  // 0..3: the computer plays the joiner's side at this level
     std::optional<ChosenBattle> battle;
@@ -64,6 +65,7 @@ enum class RefuseReason : uint8_t {
     Assets = 3,   // other game files
     Battle = 4,   // another scripted battle
     Busy = 5,     // the host already plays
+    Maths = 6,    // the maths would come out differently
 };
 
 // The refusing side's protocol version is the header's.

@@ -13,5 +13,6 @@ void ApplyOptions(const Options& options) {
     SetPadButtonOrder(kPadJoypad1, PadButtonOrderOf(options.pads[0]));
     SetPadButtonOrder(kPadJoypad2, PadButtonOrderOf(options.pads[1]));
     SetSoundVolumes(options.musicVolume, options.effectsVolume);
+    SetLook(options.look);
     SetPlayerSettings({.fullScreen = options.fullScreen, .noTimeLimit = options.noTimeLimit});
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/keys.h"
+#include "scenery/look.h"
 
 // A joypad's four buttons (jump, boost, special, fourth): which of the pad's own buttons
 // (numbered 1 to 10 as the pad state numbers them) plays each.
@@ -27,6 +28,7 @@ struct Options {
     std::optional<bool> fullScreen;
     std::optional<bool> noTimeLimit;
     bool integerScale = false;
+    Look look = Look::Classic;  // the fields and story scenes: flat colours or painted places
     KeyboardBindings keys = kDefaultKeyboardBindings;
     PadBinding pads[2] = {kDefaultPadBinding, kDefaultPadBinding};
 
@@ -36,8 +38,9 @@ struct Options {
 // The options in force (the game's own until loaded or changed).
 Options& CurrentOptions();
 
-// Hands the options to the platform (key layout, pad button orders, volumes, scaling) and to
-// the settings line (full screen and time limit where the player set them).
+// Hands the options to the platform (key layout, pad button orders, volumes, scaling), to the
+// settings line (full screen and time limit where the player set them) and the look to the
+// drawing of fields and scenes.
 void ApplyOptions(const Options& options);
 
 // The pad button order that plays `binding`: the bound buttons light the four controls' bits,

@@ -36,6 +36,7 @@ enum class RowKind {
     FullScreen,
     TimeLimit,
     IntegerScale,
+    Look,
     Key,
     PadButton,
     Reset,
@@ -73,7 +74,7 @@ std::vector<Row> RowsOf(int page) {
     std::vector<Row> rows{{RowKind::Tabs}};
     if (page == kPageGeneral) {
         for (RowKind kind : {RowKind::MusicVolume, RowKind::EffectsVolume, RowKind::FullScreen,
-                             RowKind::TimeLimit, RowKind::IntegerScale}) {
+                             RowKind::TimeLimit, RowKind::IntegerScale, RowKind::Look}) {
             rows.push_back({kind});
         }
     } else if (page == kPageKeyboard1 || page == kPageKeyboard2) {
@@ -249,6 +250,8 @@ class OptionsScreen {
                 return "Time limit in battles";
             case RowKind::IntegerScale:
                 return "Whole-multiple scaling";
+            case RowKind::Look:
+                return "Look";
             case RowKind::Key:
             case RowKind::PadButton:
                 return ControlLabel(row.control);
@@ -285,6 +288,8 @@ class OptionsScreen {
                                      : OnOffText(!readme.noTimeLimit) + "  (readme.txt)";
             case RowKind::IntegerScale:
                 return OnOffText(o.integerScale);
+            case RowKind::Look:
+                return o.look == Look::Painted ? "Painted" : "Classic";
             case RowKind::Key:
                 return KeyListText(o.keys.keys[owner][row.control], "(none)");
             case RowKind::PadButton:
@@ -329,6 +334,7 @@ class OptionsScreen {
             case RowKind::FullScreen:
             case RowKind::TimeLimit:
             case RowKind::IntegerScale:
+            case RowKind::Look:
                 Toggle();
                 break;
             default:
@@ -354,6 +360,9 @@ class OptionsScreen {
                 o.integerScale = !o.integerScale;
                 SetIntegerScale(o.integerScale);
                 break;
+            case RowKind::Look:
+                o.look = o.look == Look::Painted ? Look::Classic : Look::Painted;
+                break;
             default:
                 break;
         }
@@ -366,6 +375,7 @@ class OptionsScreen {
             case RowKind::FullScreen:
             case RowKind::TimeLimit:
             case RowKind::IntegerScale:
+            case RowKind::Look:
                 Toggle();
                 ApplyOptions(o);
                 break;
@@ -401,6 +411,7 @@ class OptionsScreen {
             o.fullScreen.reset();
             o.noTimeLimit.reset();
             o.integerScale = false;
+            o.look = Look::Classic;
             ChangeWindowMode(!ReadmeSettings().fullScreen);
             SetIntegerScale(false);
             message_ = "Volumes and display back to the game's own";

@@ -146,6 +146,13 @@ class Reader {
             case Section::Display:
             case Section::Battle: {
                 const bool display = section_ == Section::Display;
+                if (display && name == "look") {
+                    if (lower == "classic" || lower == "painted") {
+                        o.look = lower == "painted" ? Look::Painted : Look::Classic;
+                        return true;
+                    }
+                    return Wrong("look must be classic or painted");
+                }
                 if (display ? (name != "full_screen" && name != "integer_scale")
                             : name != "time_limit") {
                     return Unknown(name);

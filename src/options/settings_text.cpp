@@ -88,6 +88,7 @@ std::vector<std::pair<std::string, std::string>> OwnSettings(Section section, co
         case Section::Display:
             if (o.fullScreen) lines.emplace_back("full_screen", OnOff(*o.fullScreen));
             lines.emplace_back("integer_scale", OnOff(o.integerScale));
+            lines.emplace_back("look", o.look == Look::Painted ? "painted" : "classic");
             break;
         case Section::Battle:
             if (o.noTimeLimit) lines.emplace_back("time_limit", OnOff(!*o.noTimeLimit));
@@ -122,7 +123,7 @@ bool OwnName(Section section, std::string_view name) {
         case Section::Sound:
             return name == "music" || name == "effects";
         case Section::Display:
-            return name == "full_screen" || name == "integer_scale";
+            return name == "full_screen" || name == "integer_scale" || name == "look";
         case Section::Battle:
             return name == "time_limit";
         case Section::Keyboard1:
@@ -277,7 +278,7 @@ class Rewrite {
         std::string put = line.name + " = " + Value(section, line.name);
         const size_t hash = text.find('#');
         const std::string comment =
-            hash == std::string_view::npos ? "" : " " + std::string(Trim(text.substr(hash)));
+            hash == std::string_view::npos ? "" : std::string(" ").append(Trim(text.substr(hash)));
         // A comment that would make the line too long to be read goes.
         if (put.size() + comment.size() + 1 <= kMaxSettingsIniLine) put += comment;
         out_ += put + (!text.empty() && text.back() == '\r' ? "\r\n" : "\n");

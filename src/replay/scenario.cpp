@@ -1,12 +1,22 @@
 #include "replay/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
+#include "archive/shown_text.h"
 #include "platform/keys.h"
 
-namespace sim {
+namespace replay {
 namespace {
+
+// A frame past kMaxFrame, with the message saying so; false for one within.
+bool PastLastFrame(int frame, std::string& error) {
+    if (frame <= kMaxFrame) return false;
+    error = "frame " + std::to_string(frame) + " is past the last frame a scenario may name (" +
+            std::to_string(kMaxFrame) + ")";
+    return true;
+}
 
 bool ParseInt(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
@@ -138,6 +148,7 @@ bool ParseTrainingAction(const std::vector<std::string>& words, TrainingLine& t,
             (words.size() == 4 && (!ParseInt(words[3], frame) || frame < 1))) {
             return error = "training overlay takes on or off and an optional frame", false;
         }
+        if (PastLastFrame(frame, error)) return false;
         if (words.size() == 3) {
             t.shapes = words[2] == "on";
         } else {
@@ -150,6 +161,7 @@ bool ParseTrainingAction(const std::vector<std::string>& words, TrainingLine& t,
         if (words.size() != 3 || !ParseInt(words[2], frame) || frame < 1) {
             return error = "training " + words[1] + " takes a frame number", false;
         }
+        if (PastLastFrame(frame, error)) return false;
         t.actions.push_back({frame, words[1]});
         return true;
     }
@@ -284,13 +296,18 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.role = NetLine::Role::Host;
         net.port = number;
     } else if (what == "join" && words.size() == 3) {
-        const size_t colon = words[2].rfind(':');
-        if (colon == std::string::npos || colon == 0 ||
-            !ParseInt(words[2].substr(colon + 1), number) || number <= 0 || number >= 65536) {
-            return error = "net join takes HOST:PORT", false;
+        // HOST:PORT, or [IPV6]:PORT.
+        const std::string& where = words[2];
+        const size_t colon = where.rfind(':');
+        const bool bracketed = !where.empty() && where[0] == '[';
+        const size_t close = bracketed ? where.find(']') : std::string::npos;
+        if (colon == std::string::npos || colon == 0 || (bracketed && close + 1 != colon) ||
+            !ParseInt(where.substr(colon + 1), number) || number <= 0 || number >= 65536) {
+            return error = "net join takes HOST:PORT or [IPV6]:PORT", false;
         }
         net.role = NetLine::Role::Join;
-        net.host = words[2].substr(0, colon);
+        net.host = bracketed ? where.substr(1, close - 1) : where.substr(0, colon);
+        if (net.host.empty()) return error = "net join takes HOST:PORT or [IPV6]:PORT", false;
         net.port = number;
     } else if (what == "lossy") {
         return ParseLossy(words, net, error);
@@ -306,6 +323,7 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
                number >= 1 && number <= 255) {
         net.protocolVersion = number;
     } else if (what == "upset" && words.size() == 3 && ParseInt(words[2], number) && number >= 1) {
+        if (PastLastFrame(number, error)) return false;
         net.upsetFrame = number;
     } else if (what == "record" && words.size() == 3) {
         net.recordFile = words[2];
@@ -314,6 +332,7 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     } else if (what == "input") {
         return ParseNetInput(words, net, error);
     } else if (what == "frames" && words.size() == 3 && ParseInt(words[2], number) && number >= 1) {
+        if (PastLastFrame(number, error)) return false;
         net.recordedFrames = number;
     } else {
         return error =
@@ -344,10 +363,19 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         if (count != 2) return error = "settings takes the settings line, e.g. 0,0", false;
         out.settings = words[1];
     } else if (directive == "player") {
-        if (count < 2) return error = "player takes full_screen=on|off, time_limit=on|off", false;
+        if (count < 2)
+            return error =
+                       "player takes full_screen=on|off, time_limit=on|off, look=classic|painted",
+                   false;
         return ParseAssignments(
             words,
             [&](const std::string& name, const std::string& value, std::string& err) {
+                if (name == "look") {
+                    if (value != "classic" && value != "painted")
+                        return err = "look must be classic or painted", false;
+                    out.paintedLook = value == "painted";
+                    return true;
+                }
                 if (value != "on" && value != "off")
                     return err = name + " must be on or off", false;
                 if (name == "full_screen")
@@ -355,7 +383,7 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
                 else if (name == "time_limit")
                     out.noTimeLimit = value == "off";
                 else
-                    return err = "player takes full_screen= and time_limit=", false;
+                    return err = "player takes full_screen=, time_limit= and look=", false;
                 return true;
             },
             error);
@@ -372,6 +400,7 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
         if ((count != 2 && !later) || !ParseInt(words[1], number) || number < 0 || number > 1000 ||
             (later && (!ParseInt(words[3], from) || from < 1)))
             return error = "joypads takes a number of joypads, optionally 'from FRAME'", false;
+        if (later && PastLastFrame(from, error)) return false;
         if (later) {
             out.joypadChanges.push_back({from, number});
         } else {
@@ -380,17 +409,20 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
     } else if (directive == "check") {
         if (count < 3 || !ParseInt(words[1], number) || number < 1)
             return error = "check takes a frame number and the fields the game wrote", false;
+        if (PastLastFrame(number, error)) return false;
         std::string fields;
         for (size_t i = 2; i < count; ++i) fields += (i > 2 ? " " : "") + words[i];
         out.checks.push_back({number, fields});
     } else if (directive == "frames") {
         if (count != 2 || !ParseInt(words[1], number) || number < 1)
             return error = "frames takes a positive number", false;
+        if (PastLastFrame(number, error)) return false;
         out.frames = number;
     } else if (directive == "key") {
         KeyHoldLine hold;
         if (count != 3 || !ParseRange(words[1], hold.first, hold.last))
             return error = "key takes a frame range and a key name, e.g. key 12-14 Down", false;
+        if (PastLastFrame(hold.last, error)) return false;
         if (GameKeyFromName(words[2]) == GameKey::None)
             return error = "unknown key '" + words[2] + "'", false;
         hold.key = words[2];
@@ -402,6 +434,7 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
             return error =
                        "pad takes a joypad (1 or 2), a frame range and bits, e.g. pad 1 30-40 6,7",
                    false;
+        if (PastLastFrame(hold.last, error)) return false;
         std::stringstream bits(words[3]);
         std::string bit;
         while (std::getline(bits, bit, ',')) {
@@ -429,6 +462,7 @@ bool ParseLine(const std::vector<std::string>& words, Scenario& out, std::string
     } else if (directive == "screenshot") {
         if (count != 3 || !ParseInt(words[1], number) || number < 1)
             return error = "screenshot takes a frame number and a file name", false;
+        if (PastLastFrame(number, error)) return false;
         out.screenshots.push_back({number, words[2]});
     } else {
         return error = "unknown directive '" + directive + "'", false;
@@ -451,7 +485,7 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
         if (words.empty()) continue;
         anyDirective = true;
         std::string error;
-        if (!ParseLine(words, out, error)) return ParseError{number, error};
+        if (!ParseLine(words, out, error)) return ParseError{number, gamefiles::ShownText(error)};
     }
     // Without a single directive the title would wait for keys that never come, for ever: an
     // empty file (or a wrong one cut to nothing) is an error rather than a run that never ends.
@@ -475,4 +509,27 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
     return std::nullopt;
 }
 
-}  // namespace sim
+std::optional<std::string> NeverEnds(const Scenario& scenario) {
+    if (scenario.windowSeed) {
+        // A recording plays up to its frames line, or to the last frame its lines name.
+        int named = scenario.frames;
+        for (const KeyHoldLine& hold : scenario.keys) named = std::max(named, hold.last);
+        for (const PadHoldLine& hold : scenario.pads) named = std::max(named, hold.last);
+        for (const JoypadChange& change : scenario.joypadChanges) {
+            named = std::max(named, change.frame);
+        }
+        for (const Checkpoint& check : scenario.checks) named = std::max(named, check.frame);
+        if (named > 0) return std::nullopt;
+        return "the recording names no frame (no frames, key, pad or check line): it was cut "
+               "right after its first lines";
+    }
+    if (scenario.frames > 0 || !scenario.keys.empty() || !scenario.pads.empty() ||
+        scenario.battle || scenario.story || scenario.training ||
+        scenario.net.role != NetLine::Role::None) {
+        return std::nullopt;
+    }
+    // The title would wait for keys that never come.
+    return "nothing ends it: give it frames, keys, a battle or a story";
+}
+
+}  // namespace replay

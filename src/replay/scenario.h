@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace replay {
 
 struct KeyHoldLine {
     std::string key;
@@ -103,6 +103,7 @@ struct Scenario {
     // What the player set in the options over readme.txt's line (unset: the line decides).
     std::optional<bool> fullScreen;
     std::optional<bool> noTimeLimit;
+    bool paintedLook = false;  // player look=painted: how the fields and scenes are drawn
     int joypads = 0;
     std::vector<JoypadChange> joypadChanges;
     int frames = 0;  // 0: until the program ends by itself
@@ -120,10 +121,20 @@ struct Scenario {
 
 struct ParseError {
     int line;
-    std::string message;
+    std::string message;  // bytes of the file in it shown as gamefiles::ShownText shows them
 };
+
+// The last frame a scenario or a recording may name. Frames are counted in ints, and a run
+// counts the frame after the last it names (and looks at the one before): a billion frames (193
+// days of play) stays far inside what they hold.
+constexpr int kMaxFrame = 1000000000;
 
 // Parses a whole scenario; on a bad line returns the error instead.
 std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out);
 
-}  // namespace sim
+// Why a parsed scenario would run for ever, or nothing: a recording that names no frame (cut
+// right after its header), or a scenario with nothing that could end it (no frames, no input,
+// no battle, story or online game).
+std::optional<std::string> NeverEnds(const Scenario& scenario);
+
+}  // namespace replay

@@ -206,9 +206,14 @@ void RunTitleMenu() {
     FramePacer pacer;
     ReleaseLatch up, down, decide, cancel;
     ReleaseLatch opens[kMaxTitleScreens];
-    const int hintFont =
-        titleScreenCount > 0 ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
-    int keysFont = KeyNamesFont();
+    // The title's first frame shows only pictures: making a font loads the text libraries and
+    // asks the system for the face, which took longer than everything else before the first
+    // picture. The text (the hint line, a moved layout's key names) comes with the second
+    // frame, 16 ms later, its fonts made then, however many entries the hint line has.
+    int hintFont = -1;
+    int keysFont = -1;
+    bool textReady = false;
+    bool firstFrame = true;
     while (gameState < kStateQuit) {
         // A closed window ends the menu, but the frame is still finished and shown.
         if (ProcessMessage() == -1) gameState = kStateQuit;
@@ -230,9 +235,18 @@ void RunTitleMenu() {
             if (may && opens[i].Released(screen.held()) && !opened) opened = &screen;
         }
         DrawTitle();
-        DrawKeyNames(keysFont);
-        if (titleScreenCount > 0) DrawHintLine(hintFont);
+        if (!firstFrame && !textReady) {
+            hintFont =
+                titleScreenCount > 0 ? CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, false) : -1;
+            keysFont = KeyNamesFont();
+            textReady = true;
+        }
+        if (textReady) {
+            DrawKeyNames(keysFont);
+            if (titleScreenCount > 0) DrawHintLine(hintFont);
+        }
         PresentFrame();
+        firstFrame = false;
         if (opened) {
             PlaySoundSlot(kSoundDecide);
             opened->run();
@@ -244,7 +258,7 @@ void RunTitleMenu() {
             up = down = decide = cancel = ReleaseLatch{};
             for (ReleaseLatch& latch : opens) latch = ReleaseLatch{};
             // The options may have moved the keys.
-            keysFont = KeyNamesFont();
+            if (textReady) keysFont = KeyNamesFont();
         }
     }
 }

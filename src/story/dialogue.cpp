@@ -4,6 +4,8 @@
 
 #include "fighters/state.h"
 #include "platform/platform.h"
+#include "scenery/look.h"
+#include "scenery/painted_story.h"
 #include "shell/assets.h"
 #include "story/driver.h"
 #include "story/scenario_text.h"
@@ -359,6 +361,7 @@ void SetActorsAfterBattle(int character, int battleNumber) {
 }
 
 void DrawSkyAndGround(int character, int step) {
+    if (PaintedLook() && DrawPaintedStoryPlace(character, step)) return;
     FillScreen(BaseColour(character));
     const uint32_t sky = SkyColour(character, step);
     if (sky != BaseColour(character)) FillScreen(sky);
@@ -382,6 +385,10 @@ void DrawDialogue(int character, int step) {
     }
     const Speech* speech = FindSpeech(character, step);
     if (!speech) return;
+    // A narration has no speaker: the painted look shows the place there instead.
+    if (speech->drawing == PortraitDrawing::None && PaintedLook()) {
+        DrawPaintedVignette(character, step);
+    }
     DrawPortrait(*speech);
     DrawLines(*speech, character, step);
 }

@@ -5,6 +5,8 @@
 
 #include "fighters/state.h"
 #include "platform/platform.h"
+#include "scenery/look.h"
+#include "scenery/painted_story.h"
 #include "shell/assets.h"
 #include "story/driver.h"
 
@@ -332,7 +334,9 @@ StepFlow RunFinalSequenceStep(int character) {
 }
 
 void DrawBossLayers(int step) {
-    DrawRect(0, 590, 801, 601, storyColours.red, true);
+    if (!(PaintedLook() && PaintedStoryPlaceShown())) {
+        DrawRect(0, 590, 801, 601, storyColours.red, true);
+    }
     DrawImageSlotMirrored(6, 100, 550);
     if (step <= 150) {
         const double angle = spinCounter * kPi / 45;

@@ -148,8 +148,9 @@ TEST_F(WindowKeys, EnterPausesAltEnterDoesNotAndMMutes) {
     EXPECT_EQ(IsKeyDown(kKeyO), 1);
 
     SetSoundVolumes(50, 100);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);  // 50% on the square curve
-    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+    // 50% on the square curve; the mix is made at half level, for the limiter to bring back up.
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4 / 2);
+    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
     Frame({SDL_SCANCODE_M});
     EXPECT_TRUE(sdlbackend::Muted());
     EXPECT_EQ(Mix_VolumeMusic(-1), 0);
@@ -158,7 +159,7 @@ TEST_F(WindowKeys, EnterPausesAltEnterDoesNotAndMMutes) {
     EXPECT_TRUE(sdlbackend::Muted());
     Frame({SDL_SCANCODE_M});
     EXPECT_FALSE(sdlbackend::Muted());
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4 / 2);
 }
 
 // While muted, the window puts a small "muted" plate in the top right corner of every frame it

@@ -1,13 +1,16 @@
 // The skyduel program itself with --record and --replay, as a player runs it (on SDL's dummy
-// drivers): what it refuses before its window opens, a replay of a real game to its end, and a
-// recording made into the replays folder.
+// drivers): what it refuses before its window opens, a replay of a real game to its end, a
+// recording made into the replays folder, one under a file size limit, and two games told to
+// record into one file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,20 +105,34 @@ TEST_F(Program, RecordingsThatCannotBeReadAreRefused) {
     std::ofstream(battle) << "windowseed 5\nbattle field=1\n";
     const fs::path broken = folder_ / "broken.txt";
     std::ofstream(broken) << "windowseed 5\nkey 9-1 Z\n";
+    // Cut right after its header: it would wait for Escape for ever.
+    const fs::path cut = folder_ / "cut.txt";
+    std::ofstream(cut) << "windowseed 5\nsettings 0,0\n";
+    // Bytes a terminal takes for commands (here: set the window's title, clear the screen).
+    const fs::path escapes = folder_ / "escapes.txt";
+    std::ofstream(escapes) << "windowseed 1\n\033]0;X\007\n";
+    const fs::path differs = folder_ / "differs.txt";
+    std::ofstream(differs) << "windowseed 5\nframes 3\ncheck 2 gameState=\033[2J\n";
     const struct {
         std::string arguments;
         const char* said;
+        int status = 2;
     } cases[] = {
         {"--replay '" + fifo.string() + "'", "(not a regular file)"},
         {"--replay '" + (folder_ / "missing.txt").string() + "'", "(No such file or directory)"},
         {"--replay '" + battle.string() + "'", "only skyduel-sim plays"},
         {"--replay '" + broken.string() + "'", "broken.txt:2: key takes a frame range"},
+        {"--replay '" + cut.string() + "'", "cut.txt: the recording names no frame"},
+        {"--replay '" + escapes.string() + "'",
+         "escapes.txt:2: unknown directive '\\x1b]0;X\\x07'"},
+        {"--replay '" + differs.string() + "'", "  recorded: gameState=\\x1b[2J\n", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const Outcome outcome = Run(c.arguments);
-        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.status, c.status);
         EXPECT_NE(outcome.errors.find(c.said), std::string::npos) << outcome.errors;
+        EXPECT_EQ(outcome.errors.find_first_of("\033\007"), std::string::npos) << outcome.errors;
     }
 }
 
@@ -174,14 +191,110 @@ TEST_F(Program, RecordWithoutANameWritesIntoTheReplaysFolder) {
     EXPECT_EQ(Contents(errors), "skyduel: recording this game into " + recording.string() + "\n");
     // YYYY-MM-DD-HHMMSS.txt
     EXPECT_EQ(recording.filename().string().size(), std::string("2025-01-31-210409.txt").size());
-    sim::Scenario scenario;
+    replay::Scenario scenario;
     const std::string text = Contents(recording);
-    EXPECT_FALSE(sim::ParseScenario(text, scenario).has_value()) << text;
+    EXPECT_FALSE(replay::ParseScenario(text, scenario).has_value()) << text;
     EXPECT_TRUE(scenario.windowSeed.has_value());
     EXPECT_GT(scenario.frames, 0) << text;
+    // What tells skyduel-sim that screenshot lines were put there by someone else.
+    EXPECT_TRUE(scenario.screenshots.empty()) << text;
     struct stat info {};
     ASSERT_EQ(stat(replays.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A game started in the background with `arguments`, its stderr into `errors`; with a file size
+// limit (ulimit -f) in bytes when `fileSizeLimit` is not 0. SIGXFSZ keeps its default, as in a
+// shell: it ends a program that does not ignore it.
+pid_t StartGame(const std::vector<std::string>& arguments, const fs::path& errors,
+                rlim_t fileSizeLimit = 0) {
+    const pid_t game = fork();
+    if (game != 0) return game;
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (fileSizeLimit > 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    freopen(errors.c_str(), "w", stderr);
+    std::vector<char*> argv{const_cast<char*>(SKYDUEL_PROGRAM)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(SKYDUEL_PROGRAM, argv.data());
+    _exit(127);
+}
+
+// Waits at most a minute for `file` to hold `text`.
+bool WaitFor(const fs::path& file, const std::string& text) {
+    for (int i = 0; i < 1200; ++i) {
+        if (Contents(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Closes a game as closing its window does (SDL turns SIGINT into that); its exit status, or -1
+// when a signal ended it.
+int CloseGame(pid_t game) {
+    kill(game, SIGINT);
+    int status = 0;
+    if (waitpid(game, &status, 0) != game) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A file size limit of 400 bytes: the header and a few checkpoints. The game used to end at the
+// first line past it (SIGXFSZ, exit 153) leaving half a line; now the recording stops at its
+// last whole line, the game says so and goes on, and what was recorded replays.
+TEST_F(Program, AFileSizeLimitStopsTheRecordingNotTheGame) {
+    const fs::path recording = folder_ / "capped.txt";
+    const fs::path errors = folder_ / "stderr.txt";
+    const pid_t game = StartGame({"--record", recording.string()}, errors, 400);
+    ASSERT_GT(game, 0);
+    const bool told = WaitFor(errors, "the game goes on\n");
+    // Still playing a second later.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(waitpid(game, nullptr, WNOHANG), 0) << Contents(errors);
+    EXPECT_EQ(CloseGame(game), 0) << Contents(errors);
+    ASSERT_TRUE(told) << Contents(errors);
+    EXPECT_NE(Contents(errors).find("skyduel: the recording stopped at frame "), std::string::npos);
+    EXPECT_NE(Contents(errors).find(": cannot write " + recording.string() + " (File too large)"),
+              std::string::npos)
+        << Contents(errors);
+    const std::string text = Contents(recording);
+    EXPECT_LE(text.size(), 400u);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << text;
+    replay::Scenario scenario;
+    EXPECT_FALSE(replay::ParseScenario(text, scenario).has_value()) << text;
+    EXPECT_FALSE(scenario.checks.empty()) << text;
+    const std::string replay =
+        "cd '" SKYDUEL_BUILD_DIR "' && ./skyduel-sim '" + recording.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(replay.c_str()), 0) << text;
+}
+
+// Two games told to record into one file: the second is refused before its window opens and
+// says why, and the first game's recording stays whole (both used to write into it, and neither
+// game's recording could be read).
+TEST_F(Program, TwoGamesNeverRecordIntoOneFile) {
+    const fs::path recording = folder_ / "shared.txt";
+    std::ofstream(recording) << "an earlier game\n";
+    const fs::path errors = folder_ / "first.txt";
+    const pid_t first = StartGame({"--record", recording.string(), "--record-overwrite"}, errors);
+    ASSERT_GT(first, 0);
+    const bool started = WaitFor(recording, "\ncheck 1 ");
+    const Outcome second =
+        Run("--record '" + recording.string() + "' --record-overwrite", "timeout 30");
+    EXPECT_EQ(CloseGame(first), 0) << Contents(errors);
+    ASSERT_TRUE(started) << Contents(errors);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.errors, "skyduel: cannot record into " + recording.string() +
+                                 ": another game is recording into it right now; give another "
+                                 "name, or wait until that game ends\n");
+    const std::string text = Contents(recording);
+    replay::Scenario scenario;
+    EXPECT_FALSE(replay::ParseScenario(text, scenario).has_value()) << text;
+    EXPECT_GT(scenario.frames, 0) << text;
+    EXPECT_EQ(text.find("an earlier game"), std::string::npos);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "music.h"
 #include "picture_kit.h"
 #include "recipes.h"
+#include "screenshot_sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -186,6 +187,7 @@ bool WriteContactSheet(const fs::path& dataDir, const std::vector<Entry>& entrie
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--sheet") return WriteScreenshotSheet(argc, argv);
     // assetgen --lengths SCORE...: the length of every voice of each score, for composing.
     if (argc > 1 && std::string(argv[1]) == "--lengths") {
         for (int i = 2; i < argc; ++i) {
@@ -270,6 +272,8 @@ int main(int argc, char** argv) {
     AddScreenPictures(pictureList);
     AddBattlePictures(pictureList);
     AddFieldPictures(pictureList);
+    AddPaintedFieldPictures(pictureList);
+    AddPaintedStoryPictures(pictureList);
     std::vector<SoundRecipe> soundList;
     AddSoundRecipes(soundList);
     std::map<std::string, const PictureRecipe*> pictures;
@@ -370,7 +374,9 @@ int main(int argc, char** argv) {
                 const PictureRecipe& recipe = *pictures.at(e.name);
                 art::Canvas canvas(e.width, e.height);
                 recipe.draw(canvas);
-                if (!canvas.WritePng(path, recipe.edge)) fail("cannot write " + path);
+                // The title picture is shown by the first frame: it is stored uncompressed.
+                const bool stored = e.name == "title.png";
+                if (!canvas.WritePng(path, recipe.edge, stored)) fail("cannot write " + path);
                 if (--picturesLeft == 0) sheetWhenPicturesDone();
             } else if (e.kind == "wav") {
                 std::vector<float> samples = sounds.at(e.name)->make();

@@ -41,8 +41,9 @@ class Canvas {
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Finishes the picture over the key colour and writes it as an RGB PNG.
-    bool WritePng(const std::string& path, Edge edge) const;
+    // Finishes the picture over the key colour and writes it as an RGB PNG; `stored` leaves
+    // its pixels uncompressed (for the picture the game decodes before its first frame).
+    bool WritePng(const std::string& path, Edge edge, bool stored = false) const;
 
   private:
     int width_, height_;

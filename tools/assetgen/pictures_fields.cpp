@@ -422,6 +422,10 @@ void Preview(Canvas& c, int field) {
 
 }  // namespace
 
+void PaintRedStarSky(cairo_t* cr) {
+    RedStars(cr);
+}
+
 void AddFieldPictures(std::vector<PictureRecipe>& out) {
     out.push_back({"Field.png", Edge::Hard, [](Canvas& c) { GrassGround(c.cr(), c.width()); }});
     out.push_back({"Ice.png", Edge::Hard, [](Canvas& c) { IceGround(c.cr(), c.width()); }});

@@ -27,4 +27,9 @@ void AddPortraitPictures(std::vector<PictureRecipe>& out);
 void AddScreenPictures(std::vector<PictureRecipe>& out);
 void AddBattlePictures(std::vector<PictureRecipe>& out);
 void AddFieldPictures(std::vector<PictureRecipe>& out);
+// The painted look: the fields' backdrops and ledges, the story's places and their vignettes.
+void AddPaintedFieldPictures(std::vector<PictureRecipe>& out);
+// The red star's sky of field 4 (StarR.png), drawn over whatever lies under it.
+void PaintRedStarSky(cairo_t* cr);
+void AddPaintedStoryPictures(std::vector<PictureRecipe>& out);
 void AddSoundRecipes(std::vector<SoundRecipe>& out);

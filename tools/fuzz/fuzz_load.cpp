@@ -25,6 +25,11 @@
 #include "shell/settings.h"
 #include "story/scenario_text.h"
 
+// Pictures and music are checksummed (PNG chunks, Ogg pages): their checksums are put right
+// after each mutation, so the decoders see the mutated bytes (checksums.h).
+#define SKYDUEL_FUZZ_FIX_CHECKSUMS fuzzsums::FixChecksums
+#include "checksums.h"
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,10 @@
 
 #include "platform/sdl/render_canvas.h"
 
+// Every chunk is checksummed; libpng refuses one whose checksum fails (checksums.h).
+#define SKYDUEL_FUZZ_FIX_CHECKSUMS fuzzsums::FixPngChunks
+#include "checksums.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     sdlrender::DecodedImage image;

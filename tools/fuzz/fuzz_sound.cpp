@@ -11,6 +11,13 @@
 
 #include "platform/sdl/backend_sound_decode.h"
 
+// Music is Ogg: its pages are checksummed, and a page that fails the check never reaches the
+// decoder (checksums.h).
+#ifdef SKYDUEL_FUZZ_MUSIC
+#define SKYDUEL_FUZZ_FIX_CHECKSUMS fuzzsums::FixOggPages
+#endif
+#include "checksums.h"
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_AUDIO) != 0) std::abort();

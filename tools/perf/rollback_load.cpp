@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/frame_loop.h"
+#include "busy_battle.h"
 #include "platform/rerun.h"
 #include "shell/game_state.h"
 #include "shell/globals.h"
@@ -19,6 +20,9 @@ struct Rolling {
     int frame = 0;  // battle frames begun
     int64_t rollbacks = 0;
     double seconds = 0;
+    void (*afterEachFrame)() = nullptr;
+    int64_t rerunFrames = 0;
+    int64_t rerunBusy = 0;  // shot slots in use, summed over the frames run again
 };
 Rolling rolling;
 
@@ -45,6 +49,9 @@ void RollBack() {
             if (f > from) SaveGameState(before(f));
             rerun::StartFrame(f);
             RunBattleStep();
+            if (r.afterEachFrame) r.afterEachFrame();
+            r.rerunBusy += BusyShotSlots();
+            ++r.rerunFrames;
         }
         rerun::SetSilent(false);
         rerun::FinishRerun();
@@ -57,8 +64,9 @@ void RollBack() {
 
 }  // namespace
 
-void StartRollingBack() {
+void StartRollingBack(void (*afterEachFrame)()) {
     rolling = Rolling{};
+    rolling.afterEachFrame = afterEachFrame;
     rerun::Begin();
     SetFrameStartHook(RollBack);
 }
@@ -74,6 +82,10 @@ int64_t RollbacksDone() {
 
 double RollbackProcessorSeconds() {
     return rolling.seconds;
+}
+
+double RerunBusySlots() {
+    return rolling.rerunFrames ? double(rolling.rerunBusy) / double(rolling.rerunFrames) : 0;
 }
 
 }  // namespace perf

@@ -8,10 +8,15 @@
 namespace perf {
 
 // Installs the frame-start hook that rolls back before every battle frame; Stop removes it.
-void StartRollingBack();
+// `afterEachFrame` runs after every frame run again, as the measurement's present hook runs
+// after every frame shown (the busy battles' top-up), so the frames run again are as busy as
+// the others.
+void StartRollingBack(void (*afterEachFrame)() = nullptr);
 void StopRollingBack();
 // Rollbacks done since StartRollingBack, and the processor time they took in all.
 int64_t RollbacksDone();
 double RollbackProcessorSeconds();
+// Shot slots in use on both sides after a frame run again, on average over all of them.
+double RerunBusySlots();
 
 }  // namespace perf

@@ -41,6 +41,7 @@
 #include "platform/sdl/backend_state.h"
 #include "platform/sdl/record.h"
 #include "rollback_load.h"
+#include "scenery/look.h"
 #include "shell/entry.h"
 #include "shell/globals.h"
 
@@ -58,6 +59,8 @@ constexpr int kPairedPasses = 2;
 // The costliest battles, and the one furthest above its replay, run beside it this often.
 constexpr int kCostliest = 3;
 constexpr int kCostliestPairs = 4;
+// Runs of every battle in each look, for the painted look's row.
+constexpr int kLookRounds = 3;
 
 // --- children ---------------------------------------------------------------------------
 
@@ -75,20 +78,6 @@ long PeakKilobytes() {
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     }
     return -1;
-}
-
-// A start that ends at its first frame: "wall-ms processor-ms" to descriptor 3.
-int StartOnly(int64_t processStartNs) {
-    bool reported = false;
-    sdlrecord::SetPresentHook([&](int) {
-        if (reported) return;
-        reported = true;
-        dprintf(3, "%.3f %.3f\n", Ms(perf::WallNs() - processStartNs),
-                Ms(perf::ProcessProcessorNs()));
-        EndRun();
-    });
-    RunProgram();
-    return 0;
 }
 
 // Processor use of the whole process over a stretch of wall time, from the present hook.
@@ -228,6 +217,7 @@ struct BattleFigures {
     // the first log of its battle, or its calls were not those replayed).
     perf::FrameStats bare;
     double busySlots = 0;
+    double rerunBusySlots = 0;  // rolling back: in the frames run again
     long peakKb = 0;
     // Game against bare over all frames of the runs beside the replay (the processor time of
     // all of them, the mean; the median of their 99th percentiles), and how many runs.
@@ -314,7 +304,8 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     if (!logPath.empty()) drawlog::StartLog(logPath.c_str());
     InitPlatform();
     perf::PrepareBattle(scene);
-    if (rollingBack) perf::StartRollingBack();
+    // The frames run again get the same top-up as those shown, so they are as busy.
+    if (rollingBack) perf::StartRollingBack(perf::KeepMovesFiring);
     const int64_t start = perf::WallNs();
     const int64_t startProcessor = perf::ThreadProcessorNs();
     sdlrecord::SetPresentHook([&](int) {
@@ -341,7 +332,10 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
     });
     RunBattleSession();
     sdlrecord::SetPresentHook(nullptr);
-    if (rollingBack) perf::StopRollingBack();
+    if (rollingBack) {
+        figures.rerunBusySlots = perf::RerunBusySlots();
+        perf::StopRollingBack();
+    }
     ShutdownPlatform();
     drawlog::StopLog();
     figures.game = perf::Summarise(frameMs);
@@ -361,26 +355,34 @@ BattleFigures MeasureBattle(const perf::BattleScene& scene, const std::string& l
 }
 
 // The battles named, one line each to descriptor 3 ("--rolling-back" first: rolling back, with
-// no replay). A battle's first run writes its calls to a log in `logFolder`; every later run
-// (a later child given the same folder) is measured beside the replay of the last log.
+// no replay; "--classic" or "--painted" first: in that look, with no log and no replay). A
+// battle's first run writes its calls to a log in `logFolder`; every later run (a later child
+// given the same folder) is measured beside the replay of the last log.
 int Battles(const std::string& logFolder, std::vector<std::string> names) {
     const bool rollingBack = !names.empty() && names.front() == "--rolling-back";
     if (rollingBack) names.erase(names.begin());
+    const bool lookOnly =
+        !names.empty() && (names.front() == "--classic" || names.front() == "--painted");
+    if (lookOnly) {
+        SetLook(names.front() == "--painted" ? Look::Painted : Look::Classic);
+        names.erase(names.begin());
+    }
     for (const perf::BattleScene& scene : Scenes()) {
         if (std::find(names.begin(), names.end(), scene.name) == names.end()) continue;
         std::string file = scene.name;
         std::replace(file.begin(), file.end(), ' ', '-');
         const std::string log = logFolder + "/" + file + ".log";
         const std::string next = log + ".next";
-        const bool replayed = !rollingBack && access(log.c_str(), R_OK) == 0;
+        const bool replayed = !rollingBack && !lookOnly && access(log.c_str(), R_OK) == 0;
         const BattleFigures f =
-            rollingBack ? MeasureBattle(scene, "", "", true)
-                        : MeasureBattle(scene, replayed ? next : log, replayed ? log : "", false);
+            rollingBack || lookOnly
+                ? MeasureBattle(scene, "", "", rollingBack)
+                : MeasureBattle(scene, replayed ? next : log, replayed ? log : "", false);
         if (replayed) std::rename(next.c_str(), log.c_str());
-        dprintf(3, "%s|%.3f %.3f %.4f %.4f %.4f %d %.4f %.4f %.4f %d %.2f %ld\n", f.name.c_str(),
-                f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms, f.game.maxMs,
-                f.game.frames, f.bare.meanMs, f.bare.p99Ms, f.bare.maxMs, f.bare.frames,
-                f.busySlots, f.peakKb);
+        dprintf(3, "%s|%.3f %.3f %.4f %.4f %.4f %d %.4f %.4f %.4f %d %.2f %ld %.2f\n",
+                f.name.c_str(), f.setupMs, f.setupProcessorMs, f.game.meanMs, f.game.p99Ms,
+                f.game.maxMs, f.game.frames, f.bare.meanMs, f.bare.p99Ms, f.bare.maxMs,
+                f.bare.frames, f.busySlots, f.peakKb, f.rerunBusySlots);
     }
     return 0;
 }
@@ -391,12 +393,33 @@ struct Starts {
     std::vector<double> gameWall, gameProcessor, bareWall, bareProcessor;
 };
 
+// The real `skyduel`, started as a player starts it (no arguments, beside its data, a
+// settings folder of its own so whoever runs the bench keeps theirs), timed to its first frame
+// by the probe library loaded into it: "wall-ms processor-ms".
+std::string StartTheGame() {
+    const std::string folder = Folder(self);
+    const std::string settings = folder + "perf-start-settings";
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string configHome = before ? before : "";
+    setenv("LD_PRELOAD", (folder + "libskyduel-first-frame.so").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    setenv("SKYDUEL_PROBE_START_NS", Now().c_str(), 1);
+    std::string report = RunChild(folder + "skyduel", {});
+    unsetenv("LD_PRELOAD");
+    unsetenv("SKYDUEL_PROBE_START_NS");
+    if (before) {
+        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    return report;
+}
+
 Starts MeasureStarts() {
     Starts starts;
     for (int i = 0; i < kStarts; ++i) {
         double wall = 0, processor = 0;
-        if (std::sscanf(RunChild(self, {"--start-only", Now()}).c_str(), "%lf %lf", &wall,
-                        &processor) == 2) {
+        if (std::sscanf(StartTheGame().c_str(), "%lf %lf", &wall, &processor) == 2) {
             starts.gameWall.push_back(wall);
             starts.gameProcessor.push_back(processor);
         }
@@ -414,9 +437,11 @@ using BattleRuns = std::map<std::string, std::vector<BattleFigures>>;
 // Runs the battles named in one child, adding their figures to `runs`. `logFolder` holds each
 // battle's log from one run to the next (none when rolling back).
 BattleRuns MeasureBattles(const std::vector<std::string>& names, BattleRuns runs,
-                          const std::string& logFolder, bool rollingBack = false) {
+                          const std::string& logFolder, bool rollingBack = false,
+                          const char* look = nullptr) {
     std::vector<std::string> args{"--battles", logFolder};
     if (rollingBack) args.push_back("--rolling-back");
+    if (look) args.push_back(look);
     args.insert(args.end(), names.begin(), names.end());
     const std::string text = RunChild(self, args);
     size_t at = 0;
@@ -428,10 +453,10 @@ BattleRuns MeasureBattles(const std::vector<std::string>& names, BattleRuns runs
         if (bar == std::string::npos) continue;
         BattleFigures f;
         f.name = line.substr(0, bar);
-        std::sscanf(line.c_str() + bar + 1, "%lf %lf %lf %lf %lf %d %lf %lf %lf %d %lf %ld",
+        std::sscanf(line.c_str() + bar + 1, "%lf %lf %lf %lf %lf %d %lf %lf %lf %d %lf %ld %lf",
                     &f.setupMs, &f.setupProcessorMs, &f.game.meanMs, &f.game.p99Ms, &f.game.maxMs,
                     &f.game.frames, &f.bare.meanMs, &f.bare.p99Ms, &f.bare.maxMs, &f.bare.frames,
-                    &f.busySlots, &f.peakKb);
+                    &f.busySlots, &f.peakKb, &f.rerunBusySlots);
         if (f.bare.frames > 0 && f.bare.meanMs > 0) f.ratio = f.game.meanMs / f.bare.meanMs;
         std::fprintf(stderr,
                      "  %-8s set-up %6.1f ms (%5.1f processor) | frame %5.2f mean %5.2f p99 "
@@ -506,6 +531,43 @@ void PrintStarts(const Starts& starts) {
         "| Start-up wall time to the first title frame (median of %d; the bare program: %.0f "
         "ms) | %.0f ms | < 200 ms on an idle machine | %s |\n",
         kStarts, perf::Median(starts.bareWall), gameWall, Met(gameWall < 200));
+}
+
+// The painted look against the classic one: every battle in each look, in fresh processes, the
+// looks taking turns to go first so the load that comes and goes on a shared machine weighs on
+// both; the processor time of all frames of each look. The painted look draws a picture where
+// the classic look fills the screen, and a ledge where it fills a box.
+void PrintLooks(int rounds) {
+    std::vector<std::string> names;
+    for (const perf::BattleScene& scene : Scenes()) names.push_back(scene.name);
+    BattleRuns classic, painted;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) classic = MeasureBattles(names, classic, "", false, "--classic");
+        painted = MeasureBattles(names, painted, "", false, "--painted");
+        if (round % 2 == 1) classic = MeasureBattles(names, classic, "", false, "--classic");
+    }
+    auto total = [](const BattleRuns& runs, int& frames) {
+        double ms = 0;
+        frames = 0;
+        for (const auto& [name, list] : runs) {
+            for (const BattleFigures& f : list) {
+                ms += f.game.meanMs * f.game.frames;
+                frames += f.game.frames;
+            }
+        }
+        return ms;
+    };
+    int classicFrames = 0, paintedFrames = 0;
+    const double classicMs = total(classic, classicFrames);
+    const double paintedMs = total(painted, paintedFrames);
+    const double classicMean = classicFrames ? classicMs / classicFrames : 0;
+    const double paintedMean = paintedFrames ? paintedMs / paintedFrames : 0;
+    const double ratio = classicMean > 0 ? paintedMean / classicMean : 0;
+    std::printf(
+        "| Battle frame in the painted look against the classic look, software renderer, "
+        "processor time of all frames of the %zu battles (%d runs of each look, taking turns) | "
+        "%.3f ms mean against %.3f ms: %.3f times | <= 1.10 times | %s |\n",
+        names.size(), rounds, paintedMean, classicMean, ratio, Met(ratio > 0 && ratio <= 1.10));
 }
 
 int AllFigures() {
@@ -602,9 +664,11 @@ int AllFigures() {
         const BattleFigures& r = rolled.begin()->second.front();
         std::printf(
             "| Battle frame with an 8-frame rollback before every frame, software renderer, "
-            "processor time (%s, rolling back) | %.2f ms mean, %.2f ms 99th percentile | <= 4 ms "
+            "processor time (%s, rolling back; %.1f shot slots busy on average in the frames "
+            "shown, %.1f in those run again) | %.2f ms mean, %.2f ms 99th percentile | <= 4 ms "
             "| %s |\n",
-            r.name.c_str(), r.game.meanMs, r.game.p99Ms, Met(r.game.p99Ms <= 4.0));
+            r.name.c_str(), r.busySlots, r.rerunBusySlots, r.game.meanMs, r.game.p99Ms,
+            Met(r.game.p99Ms <= 4.0));
     }
     // The logs of the battles, kept from run to run until now.
     for (const auto& [name, list] : runs) {
@@ -613,6 +677,7 @@ int AllFigures() {
         std::remove((std::string(folder) + "/" + file + ".log").c_str());
     }
     rmdir(folder);
+    PrintLooks(kLookRounds);
     PrintStarts(starts);
     std::printf(
         "| Battle set-up, start of the battle to its first frame (slowest of %zu: %s) | %.0f ms "
@@ -640,12 +705,14 @@ int main(int argc, char** argv) {
     char path[4096] = {};
     if (readlink("/proc/self/exe", path, sizeof path - 1) <= 0) return 1;
     self = path;
-    if (argc >= 3 && std::strcmp(argv[1], "--start-only") == 0) {
-        return StartOnly(std::atoll(argv[2]));
-    }
     if (argc >= 2 && std::strcmp(argv[1], "--title-idle") == 0) return TitleIdle();
     if (argc >= 3 && std::strcmp(argv[1], "--battles") == 0) {
         return Battles(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    }
+    // Only the looks' row: `--looks-only [ROUNDS]`.
+    if (argc >= 2 && std::strcmp(argv[1], "--looks-only") == 0) {
+        PrintLooks(argc >= 3 ? std::max(1, std::atoi(argv[2])) : kLookRounds);
+        return 0;
     }
     // Only the start-up rows, for a quick look at the start alone.
     if (argc >= 2 && std::strcmp(argv[1], "--start-up-only") == 0) {
@@ -655,7 +722,7 @@ int main(int argc, char** argv) {
     // Anything else is a mistake, not a reason to spend minutes on the whole set.
     if (argc >= 2) {
         std::fprintf(stderr,
-                     "usage: skyduel-perf-window [--start-up-only]\n"
+                     "usage: skyduel-perf-window [--start-up-only | --looks-only [ROUNDS]]\n"
                      "Without an argument it measures every figure of the table (several "
                      "minutes).\n");
         return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;

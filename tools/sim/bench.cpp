@@ -12,10 +12,10 @@
 
 #include "battle/session.h"
 #include "busy_battle.h"
-#include "rollback_load.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "replay/scenario.h"
+#include "rollback_load.h"
 #include "runner.h"
 
 namespace {
@@ -67,7 +67,7 @@ BattleRate RunBusyBattle(const perf::BattleScene& scene, int frames) {
 }
 
 double TitleFramesPerSecond(double& wallFramesPerSecond) {
-    sim::Scenario title;
+    replay::Scenario title;
     title.frames = 200000;
     // Walk the menus now and then so the loop does real work, not just idle frames.
     for (int frame = 100; frame < title.frames; frame += 400) {
@@ -81,17 +81,37 @@ double TitleFramesPerSecond(double& wallFramesPerSecond) {
     return headless::PresentedFrames() / (ProcessorSeconds() - startProcessor);
 }
 
+// Versus battles one after another for `frames` frames, the computer on both sides (W held) and
+// Z tapped every 30 frames through the menus and selections: a script whose key lines grow with
+// its length, as a long recording's do. The frames per processor second, and the battles run.
+double ScriptFramesPerSecond(int frames, int& battles) {
+    replay::Scenario script;
+    script.frames = frames;
+    script.keys.push_back({"W", 1, frames});
+    for (int frame = 20; frame < frames; frame += 30)
+        script.keys.push_back({"Z", frame, frame + 2});
+    std::ostringstream sink;
+    sim::RunSummary summary;
+    const double startProcessor = ProcessorSeconds();
+    sim::RunScenario(script, sink, &summary);
+    const double processor = ProcessorSeconds() - startProcessor;
+    battles = int(summary.battles.size());
+    return headless::PresentedFrames() / processor;
+}
+
 // The busiest battle again, going back 8 frames and running them again before every frame:
 // the processor time of one such rollback (loading the state, 8 frames in silence, their saves).
-double RollbackMilliseconds(const perf::BattleScene& scene, int frames) {
+double RollbackMilliseconds(const perf::BattleScene& scene, int frames, double& rerunBusy) {
     headless::Reset();
     headless::SeedRandom(1);
     headless::SetFrameLimit(frames);
     headless::SetFrameHook([](int) { perf::KeepMovesFiring(); });
     InitPlatform();
     perf::PrepareBattle(scene);
-    perf::StartRollingBack();
+    // The frames run again get the top-up the frames shown get, so they are as busy.
+    perf::StartRollingBack(perf::KeepMovesFiring);
     RunBattleSession();
+    rerunBusy = perf::RerunBusySlots();
     perf::StopRollingBack();
     ShutdownPlatform();
     headless::SetFrameHook(nullptr);
@@ -142,16 +162,36 @@ int main(int argc, char** argv) {
         scenes.size(), slowest.scene.c_str(), slowest.busySlots, slowest.mostBusySlots,
         slowest.framesPerSecond, TimesRealTime(slowest.framesPerSecond),
         slowest.wallFramesPerSecond, slowest.framesPerSecond >= 50000 ? "yes" : "**no**");
-    const double rollbackMs = RollbackMilliseconds(slowestScene, 6000);
+    double rerunBusy = 0;
+    const double rollbackMs = RollbackMilliseconds(slowestScene, 6000, rerunBusy);
     std::printf(
         "| 8-frame rollback, headless: the state loaded, 8 frames run again in silence and "
-        "saved (busiest battle: %s) | %.3f ms processor | <= 0.1 ms | %s |\n",
-        slowestScene.name.c_str(), rollbackMs, rollbackMs <= 0.1 ? "yes" : "**no**");
+        "saved (busiest battle: %s; %.1f of 32 shot slots busy on average in the frames run "
+        "again) | %.3f ms processor | <= 0.1 ms | %s |\n",
+        slowestScene.name.c_str(), rerunBusy, rollbackMs, rollbackMs <= 0.1 ? "yes" : "**no**");
     double titleWall = 0;
     const double title = TitleFramesPerSecond(titleWall);
     std::printf(
         "| Title loop frames per second, headless, menus walked now and then | %.0f per "
         "processor second (%.0f by the wall clock) | - | - |\n",
         title, titleWall);
+    // A battle and its selection take about 6,000 frames.
+    constexpr int kFramesPerBattle = 6000;
+    std::string rates;
+    double slowestScript = 1e18, fastestScript = 0;
+    for (int battles : {1, 10, 100}) {
+        int ran = 0;
+        const double rate = ScriptFramesPerSecond(battles * kFramesPerBattle, ran);
+        slowestScript = std::min(slowestScript, rate);
+        fastestScript = std::max(fastestScript, rate);
+        rates += (rates.empty() ? "" : ", ") + std::to_string(int(rate)) + " (" +
+                 std::to_string(ran) + (ran == 1 ? " battle)" : " battles)");
+    }
+    const bool even = slowestScript >= 0.8 * fastestScript;
+    std::printf(
+        "| skyduel-sim frames per second as the script grows: versus battles with all their key "
+        "lines (a tap every 30 frames), 6,000, 60,000 and 600,000 frames | %s per processor "
+        "second; the slowest %.0f%% of the fastest | within 20%% | %s |\n",
+        rates.c_str(), 100 * slowestScript / fastestScript, even ? "yes" : "**no**");
     return 0;
 }

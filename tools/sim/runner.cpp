@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "training/training.h"
 
 namespace sim {
+
 namespace {
 
 struct ScreenTrace {
@@ -117,7 +119,9 @@ void ApplyScript(const Scenario& scenario) {
     int frames = scenario.frames;
     if (frames == 0 && scenario.windowSeed)
         frames = replay::ScriptedInput(scenario).LastNamedFrame();
-    headless::SetFrameLimit(frames);
+    // Nor does any run go on past the last frame a scenario may name: the frame counters stay
+    // within what they hold.
+    headless::SetFrameLimit(frames > 0 ? frames : kMaxFrame);
     for (const KeyHoldLine& hold : scenario.keys) {
         headless::Key key{};
         headless::KeyFromName(hold.key, key);
@@ -406,6 +410,37 @@ void RunOnlineScreen() {
     }
 }
 
+// A run without a frames line ends when the game does. After a lost battle the continue screen
+// asks its question until a key answers it: when the script holds no key or pad after that, the
+// answer never comes, so the run ends there, saying why, instead of spinning for ever.
+class ContinueWithoutAnswer {
+  public:
+    explicit ContinueWithoutAnswer(const Scenario& scenario)
+        : watching_(scenario.frames == 0 && !scenario.windowSeed) {
+        for (const KeyHoldLine& hold : scenario.keys) lastInput_ = std::max(lastInput_, hold.last);
+        for (const PadHoldLine& hold : scenario.pads) lastInput_ = std::max(lastInput_, hold.last);
+    }
+
+    void Frame(int frame) {
+        // A key let go on the frame after its last acts then: the question is unanswered once
+        // the screen is still there the frame after that.
+        if (!watching_ || currentScreen != kScreenContinue || frame <= lastInput_ + 1) return;
+        watching_ = false;
+        const std::string last = lastInput_ == 0 ? "it has no key or pad line"
+                                                 : "its last key or pad line ends on frame " +
+                                                       std::to_string(lastInput_);
+        std::cerr << "skyduel-sim: the battle was lost and the continue screen waits for an "
+                     "answer that no line of the scenario gives ("
+                  << last << "): the run ends at frame " << frame
+                  << "; give it frames, or keys that answer the question\n";
+        headless::CloseWindow();
+    }
+
+  private:
+    bool watching_;
+    int lastInput_ = 0;
+};
+
 // The exit status part of the checkpoints: what went wrong goes to stderr.
 int CheckpointStatus(const replay::CheckpointReplay& checks, int frames) {
     const std::string failure = checks.Failure(frames);
@@ -482,6 +517,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     CurrentOptions() = Options{};
     CurrentOptions().fullScreen = scenario.fullScreen;
     CurrentOptions().noTimeLimit = scenario.noTimeLimit;
+    CurrentOptions().look = scenario.paintedLook ? Look::Painted : Look::Classic;
     ApplyOptions(CurrentOptions());
     SetOptionsFile("");
     SetOptionsScreen(RunOptionsScreen);
@@ -500,6 +536,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     replay::CheckpointReplay checks(scenario.checks);
     SummaryTrace summaryTrace(summary);
     std::string line;
+    ContinueWithoutAnswer unanswered(scenario);
     headless::SetFrameHook([&](int frame) {
         if (!checks.Check(frame, headless::RandomDrawCount())) headless::CloseWindow();
         summaryTrace.Frame(frame);
@@ -510,6 +547,7 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
             line += '\n';
             out << line;
         }
+        unanswered.Frame(frame);
     });
     if (scenario.training) {
         RunTrainingLine(*scenario.training, scenario);

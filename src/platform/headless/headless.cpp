@@ -29,30 +29,6 @@ bool Loadable(const char* what, const char* path, const gamefiles::FileBudget& b
     return false;
 }
 
-// The keys A S D Q W Escape Space light bits 7 to 13 of the keyboard's pad state.
-constexpr std::pair<GameKey, int> kFixedKeyBits[] = {
-    {GameKey::A, 7},  {GameKey::S, 8},       {GameKey::D, 9},      {GameKey::Q, 10},
-    {GameKey::W, 11}, {GameKey::Escape, 12}, {GameKey::Space, 13},
-};
-
-// Scripted keys light the bits of the game's own layout: a scenario names what the game reads,
-// so a recording made with any layout replays the same.
-uint32_t KeyBits(Key key, int side) {
-    uint32_t bits = 0;
-    const int controls = side == 0 ? kControlFourth : kControlCount;
-    for (int control = 0; control < controls; ++control) {
-        for (GameKey bound : kDefaultKeyboardBindings.keys[side][control]) {
-            if (bound == key) bits |= 1u << control;
-        }
-    }
-    if (side == 0) {
-        for (const auto& [fixed, bit] : kFixedKeyBits) {
-            if (fixed == key) bits |= 1u << bit;
-        }
-    }
-    return bits;
-}
-
 }  // namespace
 }  // namespace headless
 
@@ -346,21 +322,11 @@ void StopMusicPlayback() {
 uint32_t ReadPadState(int source) {
     auto& s = S();
     int frame = headless::CurrentFrame();
-    uint32_t bits = 0;
     if (source == kPadKeyboard || source == kPadKeyboard2) {
-        const int side = source == kPadKeyboard ? 0 : 1;
-        for (const headless::KeyHold& hold : s.keyHolds) {
-            if (hold.first <= frame && frame <= hold.last) {
-                bits |= headless::KeyBits(hold.key, side);
-            }
-        }
-        return bits;
+        return s.held.At(frame).keyboardBits[source == kPadKeyboard ? 0 : 1];
     }
-    if (source < 1 || source > headless::JoypadsNow()) return 0;
-    for (const headless::PadHold& hold : s.padHolds) {
-        if (hold.joypad == source && hold.first <= frame && frame <= hold.last) bits |= hold.bits;
-    }
-    return bits;
+    if (source < 1 || source > 2 || source > headless::JoypadsNow()) return 0;
+    return s.held.At(frame).padBits[source - 1];
 }
 
 int IsKeyDown(int scanCode) {

@@ -1,7 +1,14 @@
 // The scripted backend's screenshots: the frames a screenshot is asked of are drawn for real on
 // a software renderer with the window's drawing code, and written as PNG files.
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "archive/shown_text.h"
 #include "platform/headless/state.h"
 
 namespace headless {
@@ -91,16 +98,43 @@ void RenderKeptFrame(int frame) {
     for (const auto& draw : s.keptDraws) draw();
 }
 
+namespace {
+
+// A screenshot takes the place of a picture, never of anything else: what is there already
+// must be a regular file that starts as a PNG file does. False with the reason otherwise.
+bool MayWriteOver(const std::string& path, std::string& why) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    why = "something that is not a PNG picture is there";
+    if (!S_ISREG(info.st_mode)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char start[sizeof kSignature] = {};
+    const bool png = read(fd, start, sizeof start) == ssize_t(sizeof start) &&
+                     std::memcmp(start, kSignature, sizeof start) == 0;
+    close(fd);
+    return png;
+}
+
+}  // namespace
+
 void FinishRenderedFrame(int frame) {
     State& s = S();
     auto shot = s.screenshots.find(frame);
     if (shot == s.screenshots.end()) return;
     sdlrender::DecodedImage pixels;
-    bool ok =
-        s.rendering && s.canvas->ReadPixels(pixels) && sdlrender::WritePng(shot->second, pixels);
+    std::string why = "it cannot be drawn or written";
+    const bool ok = s.rendering && MayWriteOver(shot->second, why) &&
+                    s.canvas->ReadPixels(pixels) && sdlrender::WritePng(shot->second, pixels);
     if (!ok) {
         s.screenshotsOk = false;
-        std::fprintf(stderr, "skyduel-sim: cannot write screenshot %s\n", shot->second.c_str());
+        std::fprintf(stderr, "skyduel-sim: cannot write screenshot %s (%s)\n",
+                     gamefiles::ShownText(shot->second).c_str(), why.c_str());
     }
     s.rendering = false;
 }

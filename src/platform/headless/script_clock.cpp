@@ -1,6 +1,7 @@
 // The scripted backend's script and clock: what a run is given (keys and pads held by frame,
 // joypads attached, random seeds and values, a frame limit) and the virtual clock that waiting
 // moves on.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -16,24 +17,58 @@ State& S() {
     return state;
 }
 
+// The changes of the count are swept by frame, as the held keys are: of those made by now, the
+// one from the latest frame counts, and of two from the same frame, the later line.
 int JoypadsNow() {
-    int count = S().joypads;
-    int latest = 0;
-    for (const auto& [from, changed] : S().joypadChanges) {
-        if (from <= CurrentFrame() && from >= latest) {
-            latest = from;
-            count = changed;
-        }
+    State& s = S();
+    const int frame = CurrentFrame();
+    if (!s.joypadChangesSorted || frame < s.joypadsFrame) {
+        std::stable_sort(s.joypadChanges.begin(), s.joypadChanges.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        s.joypadChangesSorted = true;
+        s.nextJoypadChange = 0;
+        s.joypadsNow = s.joypads;
     }
-    return count;
+    while (s.nextJoypadChange < s.joypadChanges.size() &&
+           s.joypadChanges[s.nextJoypadChange].first <= frame) {
+        s.joypadsNow = s.joypadChanges[s.nextJoypadChange++].second;
+    }
+    s.joypadsFrame = frame;
+    return s.joypadsNow;
 }
 
 bool KeyHeld(Key key, int frame) {
-    for (const KeyHold& hold : S().keyHolds) {
-        if (hold.key == key && hold.first <= frame && frame <= hold.last) return true;
-    }
-    return false;
+    return key != Key::None && size_t(key) < size_t(Key::Count) &&
+           S().held.At(frame).keys[size_t(key)];
 }
+
+namespace {
+
+// The keys A S D Q W Escape Space light bits 7 to 13 of the keyboard's pad state.
+constexpr std::pair<GameKey, int> kFixedKeyBits[] = {
+    {GameKey::A, 7},  {GameKey::S, 8},       {GameKey::D, 9},      {GameKey::Q, 10},
+    {GameKey::W, 11}, {GameKey::Escape, 12}, {GameKey::Space, 13},
+};
+
+// Scripted keys light the bits of the game's own layout: a scenario names what the game reads,
+// so a recording made with any layout replays the same.
+uint32_t KeyBits(Key key, int side) {
+    uint32_t bits = 0;
+    const int controls = side == 0 ? kControlFourth : kControlCount;
+    for (int control = 0; control < controls; ++control) {
+        for (GameKey bound : kDefaultKeyboardBindings.keys[side][control]) {
+            if (bound == key) bits |= 1u << control;
+        }
+    }
+    if (side == 0) {
+        for (const auto& [fixed, bit] : kFixedKeyBits) {
+            if (fixed == key) bits |= 1u << bit;
+        }
+    }
+    return bits;
+}
+
+}  // namespace
 
 // --- script side ---------------------------------------------------------------------------
 
@@ -80,19 +115,23 @@ bool KeyFromName(std::string_view name, Key& key) {
 }
 
 void HoldKey(Key key, int firstFrame, int lastFrame) {
-    S().keyHolds.push_back({key, firstFrame, lastFrame});
+    if (key == Key::None || size_t(key) >= size_t(Key::Count)) return;
+    const uint32_t bits[2] = {KeyBits(key, 0), KeyBits(key, 1)};
+    S().held.AddKey(key, bits, firstFrame, lastFrame);
 }
 
 void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame) {
-    S().padHolds.push_back({joypad, bits, firstFrame, lastFrame});
+    S().held.AddPad(joypad, bits, firstFrame, lastFrame);
 }
 
 void SetJoypadCount(int count) {
     S().joypads = count;
+    S().joypadChangesSorted = false;
 }
 
 void SetJoypadCountFrom(int frame, int count) {
     S().joypadChanges.emplace_back(frame, count);
+    S().joypadChangesSorted = false;
 }
 
 void SeedRandom(uint32_t seed) {

@@ -16,23 +16,13 @@
 
 #include "archive/files.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/held_input.h"
 #include "platform/platform.h"
 #include "platform/sdl/random_draws.h"
 #include "platform/sdl/render_canvas.h"
 #include "platform/splitmix64.h"
 
 namespace headless {
-
-struct KeyHold {
-    Key key;
-    int first, last;
-};
-
-struct PadHold {
-    int joypad;
-    uint32_t bits;
-    int first, last;
-};
 
 struct ImageEntry {
     std::string path;
@@ -75,11 +65,15 @@ struct State {
     int iconId = 0;
     bool quiet = false;
 
-    std::vector<KeyHold> keyHolds;
-    std::vector<PadHold> padHolds;
+    HeldInput held;
     int joypads = 0;
     // Later changes of the count (pads plugged in or out): from this frame on, this count.
     std::vector<std::pair<int, int>> joypadChanges;
+    // Where JoypadsNow's sweep of them stands.
+    bool joypadChangesSorted = false;
+    size_t nextJoypadChange = 0;
+    int joypadsFrame = -1;
+    int joypadsNow = 0;
 
     Random random;
     // A recorded game's draws: the window backend's generator with the seed it wrote down.

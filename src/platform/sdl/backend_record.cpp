@@ -4,7 +4,10 @@
 // line per run, as soon as the run ends. Every line goes to the file as it is written, so a game
 // that crashes still leaves a recording that replays up to the crash; a line that cannot be
 // written stops the recording (one line on stderr says so) while the game goes on.
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "archive/recording_file.h"
@@ -103,6 +106,21 @@ void NoteJoypadCount(int frame, int count) {
 
 }  // namespace
 
+std::function<void()> displayLostHook;
+
+void EndForLostDisplay() {
+    std::fputs("skyduel: the connection to the display was lost; the game ends\n", stderr);
+    // Nothing of SDL's is freed or shut down: its display is gone, and the system takes back
+    // the rest. The settings file is never written here.
+    if (displayLostHook) {
+        displayLostHook();
+    } else {
+        sdlrecord::FinishRecording();
+    }
+    std::fflush(stderr);
+    _exit(1);
+}
+
 int PresentedFrames() {
     return R().presented;
 }
@@ -157,6 +175,10 @@ bool StartRecording(int fd, const std::string& path, const std::string& settings
         return false;
     }
     return true;
+}
+
+void SetDisplayLostHook(std::function<void()> hook) {
+    sdlbackend::displayLostHook = std::move(hook);
 }
 
 void SetPresentHook(std::function<void(int frame)> hook) {

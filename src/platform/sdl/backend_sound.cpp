@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -58,11 +59,45 @@ struct Loudness {
 };
 Loudness loudness;
 
+// Headroom. The mixer adds the music and every sound playing into 16 bits and cuts what passes
+// full scale: at the default volumes a battle's specials over its music clipped (hundreds of
+// full-scale samples a second, each a click). So the mix is made at half the level the player
+// set, with room for two full-scale sources at once, and brought back up after it by a
+// limiter: the same loudness as before wherever the sum stays below its ceiling, and where it
+// would pass it, the gain comes down at once for that sample and rises back over about a tenth
+// of a second, so no sample reaches full scale.
+constexpr int kHeadroomFactor = 2;
+constexpr float kLimiterCeiling = 32000.0f;
+constexpr float kLimiterReleasePerFrame = 1.0f / (0.1f * 44100.0f);
+
 // Percent to the mixer's 0..128 on a square curve: the ear hears loudness roughly by the
-// square of the amplitude, so 50% sounds about half as loud rather than barely quieter.
+// square of the amplitude, so 50% sounds about half as loud rather than barely quieter. Made at
+// half the level, for the limiter to bring back up.
 int MixerVolume(int percent) {
     percent = std::clamp(percent, 0, 100);
-    return MIX_MAX_VOLUME * percent * percent / 10000;
+    return MIX_MAX_VOLUME * percent * percent / (10000 * kHeadroomFactor);
+}
+
+// The limiter's gain, 1 when nothing needs holding back; it lives on the mixer's thread.
+float limiterGain = 1.0f;
+
+// Brings the half-level mix back up, limited below full scale. Runs on the mixer's thread
+// after every sound and the music are mixed into `stream` (16-bit stereo, as the device is
+// opened).
+void LimitMix(void*, Uint8* stream, int length) {
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    const int frames = length / int(2 * sizeof(int16_t));
+    float gain = limiterGain;
+    for (int i = 0; i < frames; ++i) {
+        const float left = float(samples[2 * i]) * kHeadroomFactor;
+        const float right = float(samples[2 * i + 1]) * kHeadroomFactor;
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        gain = std::min(1.0f, gain + kLimiterReleasePerFrame);
+        if (peak * gain > kLimiterCeiling) gain = kLimiterCeiling / peak;
+        samples[2 * i] = int16_t(std::lrint(left * gain));
+        samples[2 * i + 1] = int16_t(std::lrint(right * gain));
+    }
+    limiterGain = gain;
 }
 
 // The sound is held while the game pauses it or the replay viewer is paused: either may let go
@@ -137,6 +172,16 @@ std::optional<std::string> DriversBeforeAlsa() {
         list += (list.empty() ? "" : ",") + driver;
     }
     return std::nullopt;
+}
+
+// The limiter reads the mix as 16-bit stereo, as the device is asked for; a device SDL opened
+// otherwise is left without it.
+bool MixIsSixteenBitStereo() {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_S16SYS &&
+           channels == 2;
 }
 
 bool OpenAudio() {
@@ -217,6 +262,10 @@ void StartSound() {
         Mix_Init(MIX_INIT_OGG);
         Mix_AllocateChannels(kStartChannels);
         ApplyVolumes();
+        if (MixIsSixteenBitStereo()) {
+            limiterGain = 1.0f;
+            Mix_SetPostMix(LimitMix, nullptr);
+        }
     }
 }
 
@@ -236,6 +285,7 @@ void StopSound() {
     ReleaseMusic();
     if (mixer.audible) {
         Mix_HaltChannel(-1);
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "archive/load_budgets.h"
+#include "platform/sdl/backend_vorbis_setup.h"
 
 namespace sdlbackend {
 namespace {
@@ -139,6 +140,9 @@ Mix_Chunk* DecodeSoundChunk(const std::vector<uint8_t>& bytes, std::string* why)
 }
 
 Mix_Music* OpenMusicStream(const std::vector<uint8_t>& bytes) {
+    // The decoder runs on the mixer's thread while the music plays: a stream it would crash on
+    // must be turned away before it starts.
+    if (!bytes.empty() && !VorbisSetupProblem(bytes.data(), bytes.size()).empty()) return nullptr;
     SDL_RWops* source = ReadFromMemory(bytes);
     // Music is Ogg Vorbis: only that decoder is asked, for the same reason as above.
     return source ? Mix_LoadMUSType_RW(source, MUS_OGG, 1) : nullptr;

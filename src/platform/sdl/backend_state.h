@@ -14,6 +14,9 @@
 namespace sdlbackend {
 
 struct WindowState {
+    // Reached with the window open only when the process ends without ShutdownPlatform (exit()
+    // called from inside a library): the canvas's textures are then left to the system.
+    ~WindowState();
     bool running = false;
     bool closed = false;  // the player closed the window: ProcessMessage answers -1 from now on
     // ProcessMessage's answer, settled once per frame (the frame it was settled for).
@@ -66,6 +69,17 @@ void SetWindowTitleNote(const std::string& note);
 // Decodes the pictures loaded before the first frame that it did not draw; one line for each
 // that turns out unreadable.
 void DecodeWaitingPictures();
+
+// On an X display, the game's own handlers of the display's errors (backend_x11_errors.cpp):
+// a lost connection ends the game cleanly, a destroyed window closes it. Called once the
+// window is open.
+void WatchTheDisplay(SDL_Window* window);
+// Takes in what the display still has to say once the window is closed, before SDL quits.
+void SettleTheDisplay();
+
+// The display went away (its server ended): what is being recorded is finished, one line
+// says why, and the program ends at once with status 1 (backend_record.cpp).
+[[noreturn]] void EndForLostDisplay();
 
 // Writes the one line that tells a player which file did not load and why.
 void ReportLoadFailure(const char* path, const char* reason);

@@ -221,6 +221,10 @@ WindowState& Window() {
     return state;
 }
 
+WindowState::~WindowState() {
+    if (running) (void)canvas.release();
+}
+
 namespace {
 int64_t lastPumpNs = -1;
 
@@ -306,6 +310,7 @@ int InitPlatform() {
         return -1;
     }
     state.running = true;
+    sdlbackend::WatchTheDisplay(state.window);
     state.firstFrameShown = false;
     state.closed = false;
     state.closeAnswered = false;
@@ -326,6 +331,7 @@ void ShutdownPlatform() {
     sdlbackend::StopSound();
     sdlbackend::StopJoypads();
     sdlbackend::CloseWindow();
+    sdlbackend::SettleTheDisplay();
     state.running = false;
     SDL_Quit();
 }

@@ -169,6 +169,12 @@ bool ReadPng(const std::vector<uint8_t>& bytes, DecodedImage& out, std::string* 
     }
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     png_set_read_fn(png, &reader, ReadFromMemory);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC already covers the compressed bytes, so zlib's own Adler-32 of the
+    // inflated pixels checks nothing more; leaving it out is a quarter of decoding the title
+    // picture before the first frame.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     std::vector<png_bytep> rows;
     const ReadResult result = ReadRgba(png, info, bytes.size(), out, rows, headerOnly, target);
     png_destroy_read_struct(&png, &info, nullptr);

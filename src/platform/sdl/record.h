@@ -31,4 +31,9 @@ uint64_t RandomDrawCount();
 // Writes what is still open (keys held to the end, the number of frames) and closes the file.
 void FinishRecording();
 
+// Run instead of FinishRecording when the game must end at once because its display went away
+// (the X server ended): the program finishes its recording there (its last checkpoint
+// included). Without one, FinishRecording runs.
+void SetDisplayLostHook(std::function<void()> hook);
+
 }  // namespace sdlrecord
