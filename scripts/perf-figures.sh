@@ -40,6 +40,8 @@ trap 'stop_xvfb; rm -f "$table"' EXIT
     ./skyduel-perf-window
     # Key press to picture in the real skyduel window (built where XTest and DAMAGE are).
     if [[ -x ./skyduel-perf-latency ]]; then ./skyduel-perf-latency; fi
+    # The lobby server's core: messages per second and memory per waiting room.
+    ./skyduel-lobby-bench
 } > "$table"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

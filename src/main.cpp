@@ -10,6 +10,7 @@
 #include "archive/recording_file.h"
 #include "net/recording.h"
 #include "net/session.h"
+#include "net/udp_socket.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "options/settings_file.h"
@@ -160,17 +161,10 @@ std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& o
             return "--host takes a port number 1..65535";
         }
     } else {
-        std::string address = options.joinAddress;
-        const size_t colon = address.rfind(':');
-        // A bare IPv6 address has colons of its own; HOST:PORT has exactly one.
-        if (colon != std::string::npos && address.find(':') == colon) {
-            if (!ParsePort(address.substr(colon + 1), online.port)) {
-                return "--join takes HOST or HOST:PORT";
-            }
-            address.resize(colon);
+        // A name, IPv4 or IPv6 (bare, or in brackets with a port: [::1]:7650).
+        if (!net::SplitHostPort(options.joinAddress, online.address, online.port)) {
+            return "--join takes HOST, HOST:PORT or [IPV6]:PORT";
         }
-        if (address.empty()) return "--join takes HOST or HOST:PORT";
-        online.address = address;
     }
     if (!options.inputDelay.empty()) {
         const std::string& delay = options.inputDelay;
@@ -214,7 +208,7 @@ void UseOptions(const ProgramOptions& command) {
 // A replay plays with the game's own options and what the recording's player line set, as the
 // simulator does; of the player's own settings file it takes only the volumes and the scaling,
 // which change nothing in the game, and it never writes the file.
-void UseOptionsForReplay(const ProgramOptions& command, const sim::Scenario& recording) {
+void UseOptionsForReplay(const ProgramOptions& command, const replay::Scenario& recording) {
     Options own;
     std::string report;
     const std::string path = SettingsFilePath();
@@ -247,8 +241,8 @@ int ReplayGame(const ProgramOptions& command) {
                      error.c_str());
         return 2;
     }
-    sim::Scenario recording;
-    if (auto bad = sim::ParseScenario(text, recording)) {
+    replay::Scenario recording;
+    if (auto bad = replay::ParseScenario(text, recording)) {
         std::fprintf(stderr, "skyduel: %s:%d: %s\n", path.c_str(), bad->line, bad->message.c_str());
         return 2;
     }

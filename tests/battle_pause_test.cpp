@@ -20,12 +20,12 @@ class BattlePause : public GameTest {
   protected:
     // The battle trace by frame, each line without its frame number.
     std::map<int, std::string> Run(const std::string& input, int frames = 700) {
-        sim::Scenario scenario;
+        replay::Scenario scenario;
         const std::string text =
             "seed 7\nbattle field=2 difficulty=3 p0=2 p1=5 cpu=both\n"
             "trace battle\nframes " +
             std::to_string(frames) + "\n" + input;
-        auto error = sim::ParseScenario(text, scenario);
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value()) << error->message;
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out, &summary_), 0);

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -18,8 +18,8 @@ class BossBattleRun : public GameTest {
   protected:
     // The boss object of each traced frame, by frame number.
     std::map<int, std::string> BossByFrame(const std::string& text) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value());
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);

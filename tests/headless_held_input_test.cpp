@@ -1,10 +1,13 @@
-// The scripted backend's index of held keys and pad bits: whatever order the frames are asked
-// in and whenever holds are added, it answers what a scan of every hold answers.
+// The scripted backend's index of held keys and pad bits, and its sweep of the joypads attached:
+// whatever order the frames are asked in and whenever lines are added, they answer what a scan
+// of every line answers.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/headless/held_input.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -83,6 +86,24 @@ TEST(HeldInput, HoldsAddedDuringARunCountFromTheNextQuestion) {
         ExpectSame(index.At(frame), Scan(lines, frame), frame);
         ExpectSame(index.At(frame - 1), Scan(lines, frame - 1), frame - 1);
     }
+}
+
+// Of the changes made by a frame, the one from the latest frame counts; of two from one frame,
+// the later line; a change added during the run counts from its frame.
+TEST(HeldInput, JoypadsAttachedFollowTheirChangesByFrame) {
+    headless::Reset();
+    headless::SetJoypadCount(1);
+    headless::SetJoypadCountFrom(5, 2);
+    headless::SetJoypadCountFrom(5, 0);
+    headless::SetJoypadCountFrom(3, 2);
+    const int expected[] = {1, 1, 2, 2, 0, 0, 0, 0, 0, 1, 1};
+    for (int frame = 1; frame <= 11; ++frame) {
+        if (frame == 9) headless::SetJoypadCountFrom(10, 1);
+        EXPECT_EQ(CountJoypads(), expected[frame - 1]) << frame;
+        EXPECT_EQ(CountJoypads(), expected[frame - 1]) << frame;  // asked again
+        PresentFrame();
+    }
+    headless::Reset();
 }
 
 }  // namespace

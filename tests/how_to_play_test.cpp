@@ -42,8 +42,8 @@ class HowToPlayTest : public GameTest {
         return texts;
     }
     static std::string Trace(const std::string& script) {
-        sim::Scenario scenario;
-        EXPECT_FALSE(sim::ParseScenario(script + "trace screens\n", scenario));
+        replay::Scenario scenario;
+        EXPECT_FALSE(replay::ParseScenario(script + "trace screens\n", scenario));
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);
         return out.str();

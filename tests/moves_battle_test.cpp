@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "runner.h"
 #include "replay/scenario.h"
+#include "runner.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -16,8 +16,8 @@ class SpecialsInBattle : public GameTest {
   protected:
     // The battle trace, one line per frame, by frame number.
     std::map<int, std::string> Run(const std::string& text) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value());
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);

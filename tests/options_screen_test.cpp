@@ -237,11 +237,11 @@ TEST_F(OptionsScreenTest, AJoypadThatIsNotPluggedInIsNotWaitedFor) {
 TEST_F(OptionsScreenTest, TheTitleOpensTheOptionsWithOOrBack) {
     for (const char* open : {"key 5-6 O\n", "pad 1 5-6 12\njoypads 1\n"}) {
         SCOPED_TRACE(open);
-        sim::Scenario scenario;
-        ASSERT_FALSE(sim::ParseScenario(std::string(open) +
-                                            "key 12-13 X\n"  // leave the options (14)
-                                            "frames 20\ntrace screens\n",
-                                        scenario));
+        replay::Scenario scenario;
+        ASSERT_FALSE(replay::ParseScenario(std::string(open) +
+                                               "key 12-13 X\n"  // leave the options (14)
+                                               "frames 20\ntrace screens\n",
+                                           scenario));
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);
         EXPECT_EQ(out.str(),
@@ -264,8 +264,8 @@ TEST_F(OptionsScreenTest, ThePlayersSettingsOfAScenarioAndTheirReset) {
     reset += "key 34-35 Z\nkey 38-39 X\n";  // reset (36), leave (40)
     for (const auto& [text, expected] :
          {std::pair{start, kNoTimeLimit}, std::pair{reset, int16_t(0)}}) {
-        sim::Scenario scenario;
-        ASSERT_FALSE(sim::ParseScenario(text, scenario));
+        replay::Scenario scenario;
+        ASSERT_FALSE(replay::ParseScenario(text, scenario));
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);
         EXPECT_EQ(roundTimer, expected) << text;

@@ -237,8 +237,8 @@ TEST_F(RecordingFiles, ARecordingIsReadOnlyFromARegularFileOfBoundedSize) {
 // --- the input a replay reads ------------------------------------------------------------------
 
 TEST(ScriptedInput, AnswersEachFrameAsTheLinesSay) {
-    sim::Scenario scenario;
-    auto bad = sim::ParseScenario(
+    replay::Scenario scenario;
+    auto bad = replay::ParseScenario(
         "joypads 1\n"
         "key 2-4 Z\n"
         "key 3-3 LShift\n"

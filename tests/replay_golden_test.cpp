@@ -26,8 +26,8 @@ namespace {
 // --- the recording's lines --------------------------------------------------------------------
 
 TEST(ReplayLines, ReadsTheSeedLaterJoypadCountsAndCheckpoints) {
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(
         "windowseed 18446744073709551615\njoypads 1\njoypads 2 from 300\njoypads 0 from 900\n"
         "check 60 gameState=0 screen=1   hp=0,0\n",
         scenario);
@@ -51,8 +51,8 @@ TEST(ReplayLines, BadLinesAreReportedWithTheirNumber) {
          {"windowseed -1\n", "windowseed 12x\n", "windowseed\n",
           "windowseed 18446744073709551616\n", "joypads 2 at 300\n", "joypads 2 from 0\n",
           "joypads 2 from\n", "check 0 screen=1\n", "check 60\n"}) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(std::string("frames 9\n") + text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(std::string("frames 9\n") + text, scenario);
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->line, 2) << text;
     }
@@ -199,8 +199,8 @@ TEST(ReplayCheckpoint, DueAtTheFirstFrameEveryScreenChangeAndEverySecond) {
 
 // A short title-only game: nothing pressed, 30 frames.
 int ReplayTitle(const std::string& checks, std::string& errors) {
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario("windowseed 5\nframes 30\n" + checks, scenario);
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario("windowseed 5\nframes 30\n" + checks, scenario);
     EXPECT_FALSE(error.has_value());
     std::ostringstream out;
     testing::internal::CaptureStderr();
@@ -234,8 +234,8 @@ TEST(ReplayCheckpoint, TheFirstDifferenceStopsTheReplayWithItsOwnStatus) {
 // at the last frame it names instead of idling at the title for ever. The title learns of the
 // closed window one frame later, as with a frame count.
 TEST(ReplayCheckpoint, ARecordingCutShortEndsAtTheLastFrameItNames) {
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(
         "windowseed 5\nsettings 0,0\njoypads 0\ncheck 1 gameState=0 screen=1\n"
         "check 45 gameState=0 screen=1\n",
         scenario);
@@ -265,8 +265,8 @@ class ReplayGolden : public testing::Test {
         EXPECT_TRUE(file.good()) << name;
         std::stringstream text;
         text << file.rdbuf();
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text.str(), scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text.str(), scenario);
         EXPECT_FALSE(error.has_value()) << name << ":" << error->line << ": " << error->message;
         EXPECT_TRUE(scenario.windowSeed.has_value()) << name;
         EXPECT_GT(scenario.checks.size(), 10u) << name;

@@ -35,8 +35,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
         {"player look=on\n", 1},
     };
     for (const auto& [text, line] : cases) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->line, line) << text;
         EXPECT_FALSE(error->message.empty());
@@ -44,8 +44,8 @@ TEST(SimScenario, BadLinesAreReportedWithTheirNumber) {
 }
 
 TEST(SimScenario, ReadsEveryDirective) {
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(
         "seed 42\nrandom 7 0 100\nsettings 1,1\nplayer time_limit=on\njoypads 2\n"
         "frames 4000  # stop\n"
         "key 12-14 Down\npad 1 30-40 6,7\ntrace screens\nscreenshot 250 a.png\n"
@@ -68,7 +68,7 @@ TEST(SimScenario, ReadsEveryDirective) {
     ASSERT_TRUE(scenario.battle.has_value());
     EXPECT_EQ(scenario.battle->field, 3);
     EXPECT_EQ(scenario.battle->character[1], 4);
-    EXPECT_EQ(scenario.battle->cpu, sim::BattleLine::Cpu::Both);
+    EXPECT_EQ(scenario.battle->cpu, replay::BattleLine::Cpu::Both);
     EXPECT_EQ(scenario.battle->hp[1].value_or(0), 50);
     EXPECT_FALSE(scenario.battle->hp[0].has_value());
 }
@@ -76,8 +76,8 @@ TEST(SimScenario, ReadsEveryDirective) {
 class SimRun : public GameTest {
   protected:
     std::string Run(const std::string& text, int* status = nullptr) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value());
         std::ostringstream out;
         int result = sim::RunScenario(scenario, out);

@@ -78,8 +78,8 @@ TraceFrame ParseTraceLine(const std::string& line) {
 class Training : public GameTest {
   protected:
     std::map<int, TraceFrame> Run(const std::string& text) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario("trace battle\n" + text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario("trace battle\n" + text, scenario);
         EXPECT_FALSE(error.has_value()) << error->message;
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out, &summary_), 0);
@@ -292,11 +292,11 @@ TEST_F(Training, TheDrawnBodyBoxIsWhereTheHitTestsLook) {
 TEST_F(Training, TheTitleOpensTheSelectionAndTheSelectionStartsTraining) {
     // T on the title, then the versus selection: side 0's first row twice and the field shown
     // first (0); training runs until Escape, and the title starts again.
-    sim::Scenario scenario;
+    replay::Scenario scenario;
     ASSERT_FALSE(
-        sim::ParseScenario("trace screens\nframes 900\nkey 20 T\nkey 60 Z\nkey 70 Z\n"
-                           "key 600 Escape\n",
-                           scenario));
+        replay::ParseScenario("trace screens\nframes 900\nkey 20 T\nkey 60 Z\nkey 70 Z\n"
+                              "key 600 Escape\n",
+                              scenario));
     std::ostringstream out;
     ASSERT_EQ(sim::RunScenario(scenario, out, &summary_), 0);
     std::vector<std::string> screens;

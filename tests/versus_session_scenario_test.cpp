@@ -25,8 +25,8 @@ class VersusSessionRun : public GameTest {
   protected:
     // Runs a scenario; returns its screen trace, and keeps the battle trace lines by frame.
     std::vector<ScreenLine> Run(const std::string& text) {
-        sim::Scenario scenario;
-        auto error = sim::ParseScenario(text, scenario);
+        replay::Scenario scenario;
+        auto error = replay::ParseScenario(text, scenario);
         EXPECT_FALSE(error.has_value());
         std::ostringstream out;
         EXPECT_EQ(sim::RunScenario(scenario, out), 0);

@@ -162,7 +162,7 @@ void DrawCardKeyNames(int character) {
                      keyNameFonts.card, 0, false);
     NamePlate(kCardX + 310, kCardY + 308, kCardX + 388, kCardY + 331, shade.heldTop,
               shade.heldBottom);
-    const std::string held = "(" + ControlName(kControlBoost) + " held)";
+    const std::string held = std::string("(").append(ControlName(kControlBoost)).append(" held)");
     DrawTextWithFont(kCardX + 314, kCardY + 310, held.c_str(), MakeColor(159, 176, 216),
                      keyNameFonts.held, 0, false);
 }

@@ -7,6 +7,7 @@
 #include "net/game.h"
 #include "net/maths_check.h"
 #include "net/overlay.h"
+#include "net/udp_socket.h"
 #include "platform/platform.h"
 
 namespace net {
@@ -22,7 +23,9 @@ uint64_t FreshSeed() {
 
 class Opener {
   public:
-    Opener(const OnlineOptions& options, FramePacer& pacer) : options_(options), pacer_(pacer) {}
+    Opener(const OnlineOptions& options, FramePacer& pacer) : options_(options), pacer_(pacer) {
+        if (options_.host && options_.address.empty()) addresses_ = LocalAddresses();
+    }
 
     Opening Run() {
         o_.agreed = Open() && WaitForOpponent() && Handshake();
@@ -41,18 +44,40 @@ class Opener {
     }
 
     std::string Where() const {
-        return options_.address.empty() ? "port " + std::to_string(options_.port)
-                                        : options_.address + ":" + std::to_string(options_.port);
+        if (options_.address.empty()) return "port " + std::to_string(options_.port);
+        const bool v6 = options_.address.find(':') != std::string::npos;
+        return (v6 ? "[" + options_.address + "]" : options_.address) + ":" +
+               std::to_string(options_.port);
     }
 
+    // A join that found nobody: what it usually is, in one line.
+    std::string NobodyAnswered() const {
+        return "Nobody answered at " + Where() +
+               ". Usually the host's router does not forward UDP port " +
+               std::to_string(options_.port) + " to the host, or a firewall blocks it.";
+    }
+
+    // The host's screen says where a friend finds it: this machine's addresses (the first
+    // few: LAN, IPv6 global) and the port, and the line the friend types.
     std::vector<std::string> WaitingLines() const {
-        if (options_.host) {
-            return {
-                "Online versus: waiting for an opponent on " + Where() + ".",
-                "Your friend starts:  skyduel --join YOUR-ADDRESS:" + std::to_string(options_.port),
-                "Escape gives up."};
+        const std::string port = std::to_string(options_.port);
+        if (!options_.host) {
+            return {"Online versus: looking for the game at " + Where() + "...",
+                    "Escape gives up."};
         }
-        return {"Online versus: looking for the game at " + Where() + "...", "Escape gives up."};
+        std::vector<std::string> lines = {"Online versus: waiting for an opponent on " + Where() +
+                                          "."};
+        std::string shown;
+        for (size_t i = 0; i < addresses_.size() && i < 3; ++i) {
+            shown += (i ? "   " : "") + addresses_[i];
+        }
+        std::string first = addresses_.empty() ? "YOUR-ADDRESS" : addresses_[0];
+        if (first.find(':') != std::string::npos) first = "[" + first + "]";
+        if (!shown.empty())
+            lines.push_back("This machine: " + shown + "   (UDP port " + port + ")");
+        lines.push_back("Your friend starts:  skyduel --join " + first + ":" + port);
+        lines.push_back("Escape gives up.");
+        return lines;
     }
 
     // Frames of their own until the other machine is there (and through the handshake).
@@ -71,7 +96,7 @@ class Opener {
             if (!WaitScreenFrame(WaitingLines())) return false;
             for (Link::Event& event : link_->Service(10)) {
                 if (event.kind == Link::Event::Kind::Disconnected && !options_.host) {
-                    return End(OnlineEnd::NobodyAnswered, "Nobody answered at " + Where() + ".");
+                    return End(OnlineEnd::NobodyAnswered, NobodyAnswered());
                 }
                 // A joiner speaks as soon as it is connected: its opening may come with the
                 // connection itself.
@@ -79,7 +104,7 @@ class Opener {
                     o_.io->KeepForLater(std::move(event));
             }
             if (!options_.host && SteadyMilliseconds() - start > options_.joinTimeoutMs) {
-                return End(OnlineEnd::NobodyAnswered, "Nobody answered at " + Where() + ".");
+                return End(OnlineEnd::NobodyAnswered, NobodyAnswered());
             }
         }
         return true;
@@ -173,6 +198,7 @@ class Opener {
 
     const OnlineOptions& options_;
     FramePacer& pacer_;
+    std::vector<std::string> addresses_;
     Opening o_;
     std::unique_ptr<Link>& link_ = o_.link;
     bool ended_ = false;

@@ -49,17 +49,18 @@ void DrawNotice(const std::vector<std::string>& lines, int top, bool opaque = fa
 }
 
 // One line under the timer: round trip, input delay, the last rollback's depth (the deepest,
-// and all frames run again) and the packets lost.
+// and all frames run again), the packets lost and those dropped as forged or unreadable.
 void DrawFigures(const OnlineFigures& f) {
     Overlay& o = TheOverlay();
     if (o.smallFont < 0) o.smallFont = CreateFontToHandle(nullptr, 14, -1, -1, -1, -1, false);
     char line[160];
     std::snprintf(line, sizeof line,
-                  "RTT %d ms  delay %d  rollback %d (deepest %d, %lld frames)  lost %d%%",
+                  "RTT %d ms  delay %d  rollback %d (deepest %d, %lld frames)  lost %d%%  "
+                  "dropped %lld",
                   f.roundTripMs, f.inputDelay, f.core.lastRollback, f.core.deepestRollback,
-                  (long long)f.core.framesRunAgain, f.lostPercent);
-    DrawRect(180, 54, 620, 72, MakeColor(0, 0, 0), true);
-    DrawTextWithFont(186, 55, line, MakeColor(128, 255, 255), o.smallFont, 0, false);
+                  (long long)f.core.framesRunAgain, f.lostPercent, (long long)f.dropped);
+    DrawRect(130, 54, 670, 72, MakeColor(0, 0, 0), true);
+    DrawTextWithFont(136, 55, line, MakeColor(128, 255, 255), o.smallFont, 0, false);
 }
 
 void DrawOverlayNow() {

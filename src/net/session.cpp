@@ -103,7 +103,9 @@ class Session {
         const bool battle = BattleFrameNext();
         advantage_ =
             sync_.Sample(core_->Frame() + 1, SteadyMilliseconds(), roundTrip_.Milliseconds());
-        if (battle) KeepClocksTogether();
+        // On a virtual clock (the simulator without `net realtime`) frames keep no pace to
+        // bring together: each side runs as fast as the other's inputs allow.
+        if (battle && options_.realTime) KeepClocksTogether();
         WaitForTheFrame(battle);
         if (desync_.OutOfStepAt()) FinishOutOfStep();
         if (ended_) {
@@ -206,15 +208,12 @@ class Session {
     }
 
     void Receive(const std::vector<uint8_t>& bytes) {
-        std::string error;
-        std::optional<Packet> packet = Decode(bytes.data(), bytes.size(), &error);
-        if (packet && !InWindow(*packet, core_->Settled())) {
-            packet.reset();
-            error = "frames out of the window";
-        }
+        std::optional<Packet> packet = Decode(bytes.data(), bytes.size());
+        if (packet && !InWindow(*packet, core_->Settled())) packet.reset();
         if (!packet) {
-            io_->Send(Bye{ByeReason::Broken}, true);
-            End(OnlineEnd::Broken, EndMessage(OnlineEnd::Broken, error));
+            // Sealed by the other machine, yet not a packet this game reads: dropped and
+            // counted like a forged one. Only a goodbye or silence ends the game.
+            ++unreadable_;
             return;
         }
         lastHeard_ = SteadyMilliseconds();
@@ -319,6 +318,7 @@ class Session {
         f.timeSyncWaits = sync_.Waits();
         f.core = core_->Figures();
         f.framesWaited = framesWaited_;
+        f.dropped = link_->Dropped() + unreadable_;
         if (f.roundTripMs > 0) {
             f.roundTripSum += f.roundTripMs;
             ++f.roundTripFrames;
@@ -367,6 +367,7 @@ class Session {
     DesyncCheck desync_;
     int64_t outOfStepSince_ = 0;
     int64_t framesWaited_ = 0;
+    int64_t unreadable_ = 0;
     double advantage_ = 0;  // this side's last estimate of its lead, sent to the other
 };
 

@@ -278,7 +278,7 @@ class Rewrite {
         std::string put = line.name + " = " + Value(section, line.name);
         const size_t hash = text.find('#');
         const std::string comment =
-            hash == std::string_view::npos ? "" : " " + std::string(Trim(text.substr(hash)));
+            hash == std::string_view::npos ? "" : std::string(" ").append(Trim(text.substr(hash)));
         // A comment that would make the line too long to be read goes.
         if (put.size() + comment.size() + 1 <= kMaxSettingsIniLine) put += comment;
         out_ += put + (!text.empty() && text.back() == '\r' ? "\r\n" : "\n");

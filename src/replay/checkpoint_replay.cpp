@@ -25,16 +25,16 @@ bool CheckpointHolds(const std::string& recorded, const std::string& now) {
     return true;
 }
 
-CheckpointReplay::CheckpointReplay(std::vector<sim::Checkpoint> checks)
+CheckpointReplay::CheckpointReplay(std::vector<replay::Checkpoint> checks)
     : checks_(std::move(checks)) {
     std::stable_sort(
         checks_.begin(), checks_.end(),
-        [](const sim::Checkpoint& a, const sim::Checkpoint& b) { return a.frame < b.frame; });
+        [](const replay::Checkpoint& a, const replay::Checkpoint& b) { return a.frame < b.frame; });
 }
 
 bool CheckpointReplay::Check(int frame, uint64_t draws) {
     while (!diverged_ && next_ < checks_.size() && checks_[next_].frame <= frame) {
-        const sim::Checkpoint& check = checks_[next_];
+        const replay::Checkpoint& check = checks_[next_];
         const std::string now = CheckpointFields(draws);
         if (check.frame != frame || !CheckpointHolds(check.fields, now)) {
             diverged_ = true;
@@ -52,7 +52,7 @@ int CheckpointReplay::NextFrame() const {
 
 std::string CheckpointReplay::Failure(int frames) const {
     if (next_ == checks_.size()) return "";
-    const sim::Checkpoint& check = checks_[next_];
+    const replay::Checkpoint& check = checks_[next_];
     if (diverged_) {
         return "the replay differs from the recording at frame " + std::to_string(check.frame) +
                "\n  recorded: " + gamefiles::ShownText(check.fields) +

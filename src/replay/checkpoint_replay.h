@@ -16,7 +16,7 @@ bool CheckpointHolds(const std::string& recorded, const std::string& now);
 
 class CheckpointReplay {
   public:
-    explicit CheckpointReplay(std::vector<sim::Checkpoint> checks);
+    explicit CheckpointReplay(std::vector<replay::Checkpoint> checks);
 
     // After presenting `frame`, with `draws` random draws made so far: false at the first
     // checkpoint that differs or whose frame was passed without being presented (and from then
@@ -34,7 +34,7 @@ class CheckpointReplay {
     std::string Failure(int frames) const;
 
   private:
-    std::vector<sim::Checkpoint> checks_;
+    std::vector<replay::Checkpoint> checks_;
     size_t next_ = 0;
     bool diverged_ = false;
     std::string replayed_;

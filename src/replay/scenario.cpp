@@ -7,7 +7,7 @@
 #include "archive/shown_text.h"
 #include "platform/keys.h"
 
-namespace sim {
+namespace replay {
 namespace {
 
 // A frame past kMaxFrame, with the message saying so; false for one within.
@@ -296,13 +296,18 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.role = NetLine::Role::Host;
         net.port = number;
     } else if (what == "join" && words.size() == 3) {
-        const size_t colon = words[2].rfind(':');
-        if (colon == std::string::npos || colon == 0 ||
-            !ParseInt(words[2].substr(colon + 1), number) || number <= 0 || number >= 65536) {
-            return error = "net join takes HOST:PORT", false;
+        // HOST:PORT, or [IPV6]:PORT.
+        const std::string& where = words[2];
+        const size_t colon = where.rfind(':');
+        const bool bracketed = !where.empty() && where[0] == '[';
+        const size_t close = bracketed ? where.find(']') : std::string::npos;
+        if (colon == std::string::npos || colon == 0 || (bracketed && close + 1 != colon) ||
+            !ParseInt(where.substr(colon + 1), number) || number <= 0 || number >= 65536) {
+            return error = "net join takes HOST:PORT or [IPV6]:PORT", false;
         }
         net.role = NetLine::Role::Join;
-        net.host = words[2].substr(0, colon);
+        net.host = bracketed ? where.substr(1, close - 1) : where.substr(0, colon);
+        if (net.host.empty()) return error = "net join takes HOST:PORT or [IPV6]:PORT", false;
         net.port = number;
     } else if (what == "lossy") {
         return ParseLossy(words, net, error);
@@ -527,4 +532,4 @@ std::optional<std::string> NeverEnds(const Scenario& scenario) {
     return "nothing ends it: give it frames, keys, a battle or a story";
 }
 
-}  // namespace sim
+}  // namespace replay

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace replay {
 
 struct KeyHoldLine {
     std::string key;
@@ -137,4 +137,4 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out);
 // no battle, story or online game).
 std::optional<std::string> NeverEnds(const Scenario& scenario);
 
-}  // namespace sim
+}  // namespace replay

@@ -4,17 +4,17 @@
 
 namespace replay {
 
-ScriptedInput::ScriptedInput(const sim::Scenario& scenario)
+ScriptedInput::ScriptedInput(const replay::Scenario& scenario)
     : joypads_(scenario.joypads), joypadChanges_(scenario.joypadChanges) {
     auto note = [this](int frame) { lastNamed_ = std::max(lastNamed_, frame); };
-    for (const sim::KeyHoldLine& hold : scenario.keys) {
+    for (const replay::KeyHoldLine& hold : scenario.keys) {
         // The scenario reader has checked every name.
         const GameKey key = GameKeyFromName(hold.key);
         if (key == GameKey::None) continue;
         keys_.byStart.push_back({hold.first, hold.last, int(key), 0});
         note(hold.last);
     }
-    for (const sim::PadHoldLine& hold : scenario.pads) {
+    for (const replay::PadHoldLine& hold : scenario.pads) {
         pads_.byStart.push_back({hold.first, hold.last, hold.joypad, hold.bits});
         note(hold.last);
     }
@@ -24,11 +24,12 @@ ScriptedInput::ScriptedInput(const sim::Scenario& scenario)
     }
     // Of the changes already made, the one from the latest frame counts; of two from the same
     // frame, the later line.
-    std::stable_sort(
-        joypadChanges_.begin(), joypadChanges_.end(),
-        [](const sim::JoypadChange& a, const sim::JoypadChange& b) { return a.frame < b.frame; });
-    for (const sim::JoypadChange& change : joypadChanges_) note(change.frame);
-    for (const sim::Checkpoint& check : scenario.checks) note(check.frame);
+    std::stable_sort(joypadChanges_.begin(), joypadChanges_.end(),
+                     [](const replay::JoypadChange& a, const replay::JoypadChange& b) {
+                         return a.frame < b.frame;
+                     });
+    for (const replay::JoypadChange& change : joypadChanges_) note(change.frame);
+    for (const replay::Checkpoint& check : scenario.checks) note(check.frame);
     note(scenario.frames);
 }
 

@@ -17,7 +17,7 @@ using ScriptedFrame = platform::ScriptedFrame;
 
 class ScriptedInput {
   public:
-    explicit ScriptedInput(const sim::Scenario& scenario);
+    explicit ScriptedInput(const replay::Scenario& scenario);
 
     // The input on `frame` (counted from 1; frame 0 holds nothing), read as the scripted backend
     // reads the same lines. Frames are asked for in order; asking for the same frame again
@@ -42,8 +42,8 @@ class ScriptedInput {
 
     Sweep keys_;
     Sweep pads_;
-    int joypads_ = 0;                               // attached as of frame_
-    std::vector<sim::JoypadChange> joypadChanges_;  // by frame, in line order on a tie
+    int joypads_ = 0;                                  // attached as of frame_
+    std::vector<replay::JoypadChange> joypadChanges_;  // by frame, in line order on a tie
     size_t nextChange_ = 0;
     int lastNamed_ = 0;
     int frame_ = 0;

@@ -7,7 +7,7 @@
 
 namespace replay {
 
-bool WindowReplayOf(const sim::Scenario& recording, const std::string& name,
+bool WindowReplayOf(const replay::Scenario& recording, const std::string& name,
                     platform::ReplayScript& script, std::string& error) {
     if (!recording.windowSeed) {
         error = "it has no windowseed line: only a recording made with --record replays here";
@@ -15,9 +15,9 @@ bool WindowReplayOf(const sim::Scenario& recording, const std::string& name,
         error = "it starts with a battle or a story line, which only skyduel-sim plays";
     } else if (!recording.randomValues.empty()) {
         error = "it fixes the random values, which only skyduel-sim does";
-    } else if (recording.net.role != sim::NetLine::Role::None) {
+    } else if (recording.net.role != replay::NetLine::Role::None) {
         error = "it is an online game, which skyduel-sim replays";
-    } else if (auto endless = sim::NeverEnds(recording)) {
+    } else if (auto endless = replay::NeverEnds(recording)) {
         error = *endless;
     }
     if (!error.empty()) return false;

@@ -13,7 +13,7 @@ namespace replay {
 // Fills `script` from `recording` (`name` is the file's path). False, with the reason, for a
 // scenario that is not a recording of a game in the window (no seed of its own, or a battle, a
 // story or fixed random values that only the simulator plays, or an online game).
-bool WindowReplayOf(const sim::Scenario& recording, const std::string& name,
+bool WindowReplayOf(const replay::Scenario& recording, const std::string& name,
                     platform::ReplayScript& script, std::string& error);
 
 }  // namespace replay

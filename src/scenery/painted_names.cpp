@@ -85,7 +85,7 @@ Material FieldMaterial(int field) {
 
 std::string LedgeName(Material material, int width, int height) {
     std::string name = std::string("Ledge") + MaterialName(material) + std::to_string(width);
-    if (height != 10) name += "x" + std::to_string(height);
+    if (height != 10) name.append("x").append(std::to_string(height));
     return name + ".png";
 }
 

@@ -80,7 +80,7 @@ std::string PadName(int control) {
 
 std::string ControlName(int control) {
     std::string name = KeyName(control);
-    if (!PadAsDefault() && GameButtonOf(control) != 0) name += "/" + PadName(control);
+    if (!PadAsDefault() && GameButtonOf(control) != 0) name.append("/").append(PadName(control));
     return name;
 }
 

@@ -29,7 +29,9 @@ std::string ControlsText(ControlBits bits) {
     if (bits == 0) return "none";
     std::string text;
     for (int i = 0; i < 8; ++i) {
-        if ((bits >> i) & 1) text += (text.empty() ? "" : "+") + std::string(kControlNames[i]);
+        if (!((bits >> i) & 1)) continue;
+        if (!text.empty()) text += '+';
+        text += kControlNames[i];
     }
     return text;
 }
@@ -152,7 +154,11 @@ std::string RecordingText(const Recording& recording) {
     for (size_t i = 0; i < recording.size();) {
         size_t run = 1;
         while (i + run < recording.size() && recording[i + run] == recording[i]) ++run;
-        text += "hold = " + ControlsText(recording[i]) + " " + std::to_string(run) + "\n";
+        text.append("hold = ")
+            .append(ControlsText(recording[i]))
+            .append(" ")
+            .append(std::to_string(run))
+            .append("\n");
         i += run;
     }
     return text;

@@ -7,7 +7,7 @@
 #   tests/online/loopback.sh SIM CASE [WORKDIR]
 #
 # CASE: cpu-battle, rollback-battle, peer-killed, refused-version, refused-data, recordings,
-# out-of-step, nobody-there, realtime-loopback, realtime-delayed.
+# out-of-step, nobody-there, realtime-loopback, realtime-delayed, ipv6-join.
 # WORKDIR holds DATA (the build folder; default: the folder of SIM).
 set -uo pipefail
 
@@ -25,7 +25,7 @@ case_offset() {
         cpu-battle) echo 0 ;; rollback-battle) echo 1 ;; peer-killed) echo 2 ;;
         refused-version) echo 3 ;; refused-data) echo 4 ;; recordings) echo 5 ;;
         out-of-step) echo 6 ;; nobody-there) echo 7 ;; realtime-loopback) echo 8 ;;
-        realtime-delayed) echo 9 ;; *) echo 10 ;;
+        realtime-delayed) echo 9 ;; ipv6-join) echo 10 ;; *) echo 11 ;;
     esac
 }
 PORT=$((20000 + ($$ * 8 + $(case_offset "$CASE") * 997) % 40000))
@@ -120,7 +120,7 @@ case "$CASE" in
             keys+=("key $frame-$((frame + 3 + (i * 7) % 25)) ${names[$((i * 5 % 8))]}")
             frame=$((frame + 2 + (i * 11) % 17))
         done
-        write_pair "battle field=1 difficulty=2 p0=2 p1=3 hp0=60 hp1=60" "" "net cpu 3"
+        write_pair "battle field=1 difficulty=2 p0=2 p1=3 hp0=40 hp1=40" "" "net cpu 3"
         printf '%s\n' "${keys[@]}" >> "$TMP/host.txt"
         run_pair
         [[ $HOST_STATUS == 0 && $JOIN_STATUS == 0 ]] || fail "exit statuses $HOST_STATUS $JOIN_STATUS"
@@ -234,6 +234,19 @@ case "$CASE" in
         ((host > 0 && join > 0)) || fail "rollbacks $host and $join: a side never guessed wrong"
         ((2 * host <= 3 * join && 2 * join <= 3 * host)) ||
             fail "rollbacks $host and $join: one side takes them all"
+        ;;
+    ipv6-join)
+        # The host waits on both families; the joiner names it by its IPv6 loopback address.
+        if ! ip -6 addr show dev lo 2>/dev/null | grep -q "::1/128"; then
+            echo "skipped ($CASE): this machine's loopback has no IPv6 address"
+            exit 0
+        fi
+        write_pair "battle field=3 difficulty=2 p0=2 p1=2 hp0=20 hp1=20" "net cpu 3" "net cpu 3"
+        sed -i "s/^net join 127.0.0.1:/net join [::1]:/" "$TMP/join.txt"
+        run_pair
+        [[ $HOST_STATUS == 0 && $JOIN_STATUS == 0 ]] || fail "exit statuses $HOST_STATUS $JOIN_STATUS"
+        same_traces
+        ended_at_result host
         ;;
     *)
         echo "unknown case $CASE"

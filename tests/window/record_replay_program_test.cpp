@@ -191,9 +191,9 @@ TEST_F(Program, RecordWithoutANameWritesIntoTheReplaysFolder) {
     EXPECT_EQ(Contents(errors), "skyduel: recording this game into " + recording.string() + "\n");
     // YYYY-MM-DD-HHMMSS.txt
     EXPECT_EQ(recording.filename().string().size(), std::string("2025-01-31-210409.txt").size());
-    sim::Scenario scenario;
+    replay::Scenario scenario;
     const std::string text = Contents(recording);
-    EXPECT_FALSE(sim::ParseScenario(text, scenario).has_value()) << text;
+    EXPECT_FALSE(replay::ParseScenario(text, scenario).has_value()) << text;
     EXPECT_TRUE(scenario.windowSeed.has_value());
     EXPECT_GT(scenario.frames, 0) << text;
     // What tells skyduel-sim that screenshot lines were put there by someone else.
@@ -264,8 +264,8 @@ TEST_F(Program, AFileSizeLimitStopsTheRecordingNotTheGame) {
     EXPECT_LE(text.size(), 400u);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n') << text;
-    sim::Scenario scenario;
-    EXPECT_FALSE(sim::ParseScenario(text, scenario).has_value()) << text;
+    replay::Scenario scenario;
+    EXPECT_FALSE(replay::ParseScenario(text, scenario).has_value()) << text;
     EXPECT_FALSE(scenario.checks.empty()) << text;
     const std::string replay =
         "cd '" SKYDUEL_BUILD_DIR "' && ./skyduel-sim '" + recording.string() + "' >/dev/null 2>&1";
@@ -291,8 +291,8 @@ TEST_F(Program, TwoGamesNeverRecordIntoOneFile) {
                                  ": another game is recording into it right now; give another "
                                  "name, or wait until that game ends\n");
     const std::string text = Contents(recording);
-    sim::Scenario scenario;
-    EXPECT_FALSE(sim::ParseScenario(text, scenario).has_value()) << text;
+    replay::Scenario scenario;
+    EXPECT_FALSE(replay::ParseScenario(text, scenario).has_value()) << text;
     EXPECT_GT(scenario.frames, 0) << text;
     EXPECT_EQ(text.find("an earlier game"), std::string::npos);
 }

@@ -34,9 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-sim::Scenario Parse(const std::string& text) {
-    sim::Scenario scenario;
-    auto bad = sim::ParseScenario(text, scenario);
+replay::Scenario Parse(const std::string& text) {
+    replay::Scenario scenario;
+    auto bad = replay::ParseScenario(text, scenario);
     EXPECT_FALSE(bad.has_value()) << bad->line << ": " << bad->message;
     return scenario;
 }
@@ -63,7 +63,7 @@ class ReplayViewer : public ::testing::Test {
 
     // Starts the replay and opens the window, so that the viewer's keys can be pushed before
     // the first frame; `keys` go down then.
-    void Start(const sim::Scenario& recording, std::initializer_list<SDL_Scancode> keys = {}) {
+    void Start(const replay::Scenario& recording, std::initializer_list<SDL_Scancode> keys = {}) {
         ResetGameState();
         std::string error;
         platform::ReplayScript script;
@@ -252,8 +252,8 @@ TEST_F(ReplayViewer, ARecordingThatStopsHalfwayLeavesTheGameGoing) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    sim::Scenario scenario;
-    EXPECT_FALSE(sim::ParseScenario(text.str(), scenario).has_value()) << text.str();
+    replay::Scenario scenario;
+    EXPECT_FALSE(replay::ParseScenario(text.str(), scenario).has_value()) << text.str();
     EXPECT_EQ(int(scenario.checks.size()), stoppedAt - 1) << text.str();
     fs::remove(path);
     fs::remove(errors);

@@ -15,23 +15,23 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-void CheckScenario(const sim::Scenario& scenario) {
-    Check(scenario.frames >= 0 && scenario.frames <= sim::kMaxFrame && scenario.joypads >= 0);
-    for (const sim::KeyHoldLine& hold : scenario.keys)
-        Check(1 <= hold.first && hold.first <= hold.last && hold.last <= sim::kMaxFrame);
-    for (const sim::PadHoldLine& hold : scenario.pads) {
-        Check(1 <= hold.first && hold.first <= hold.last && hold.last <= sim::kMaxFrame);
+void CheckScenario(const replay::Scenario& scenario) {
+    Check(scenario.frames >= 0 && scenario.frames <= replay::kMaxFrame && scenario.joypads >= 0);
+    for (const replay::KeyHoldLine& hold : scenario.keys)
+        Check(1 <= hold.first && hold.first <= hold.last && hold.last <= replay::kMaxFrame);
+    for (const replay::PadHoldLine& hold : scenario.pads) {
+        Check(1 <= hold.first && hold.first <= hold.last && hold.last <= replay::kMaxFrame);
         Check(hold.joypad == 1 || hold.joypad == 2);
     }
     for (int value : scenario.randomValues) Check(value >= 0);
-    for (const sim::Screenshot& shot : scenario.screenshots) {
-        Check(shot.frame >= 1 && shot.frame <= sim::kMaxFrame);
+    for (const replay::Screenshot& shot : scenario.screenshots) {
+        Check(shot.frame >= 1 && shot.frame <= replay::kMaxFrame);
     }
-    for (const sim::Checkpoint& check : scenario.checks) {
-        Check(check.frame >= 1 && check.frame <= sim::kMaxFrame);
+    for (const replay::Checkpoint& check : scenario.checks) {
+        Check(check.frame >= 1 && check.frame <= replay::kMaxFrame);
     }
-    for (const sim::JoypadChange& change : scenario.joypadChanges) {
-        Check(change.frame >= 1 && change.frame <= sim::kMaxFrame);
+    for (const replay::JoypadChange& change : scenario.joypadChanges) {
+        Check(change.frame >= 1 && change.frame <= replay::kMaxFrame);
     }
     Check(!(scenario.battle && scenario.story));
 }
@@ -43,7 +43,7 @@ void CheckMessage(const std::string& message) {
 
 // The replay asks for its frames in order, skipping some: each answer stays in bounds, and the
 // same frame asked again answers the same.
-void CheckReplayInput(const sim::Scenario& scenario) {
+void CheckReplayInput(const replay::Scenario& scenario) {
     replay::ScriptedInput input(scenario);
     int64_t frame = 1;
     for (int step = 0; step < 64 && frame <= input.LastNamedFrame(); ++step) {
@@ -60,8 +60,8 @@ void CheckReplayInput(const sim::Scenario& scenario) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    sim::Scenario scenario;
-    auto error = sim::ParseScenario(text, scenario);
+    replay::Scenario scenario;
+    auto error = replay::ParseScenario(text, scenario);
     if (error) {
         Check(error->line >= 1 && !error->message.empty());
         CheckMessage(error->message);

@@ -13,7 +13,7 @@ namespace sim {
 namespace {
 
 class Json {
-public:
+  public:
     explicit Json(std::string& out) : out_(out) {}
     void Raw(const char* text) { out_ += text; }
     void Key(const char* name) {
@@ -48,7 +48,7 @@ public:
         Close(']');
     }
 
-private:
+  private:
     void Separate() {
         if (!first_) out_ += ',';
         first_ = false;
@@ -91,8 +91,7 @@ void Fighter(Json& json, int side) {
 }
 
 void Input(Json& json, const PlayerInput& in) {
-    json.Array({in.up, in.down, in.right, in.left, in.buttonD, in.buttonA, in.buttonB,
-                in.buttonC});
+    json.Array({in.up, in.down, in.right, in.left, in.buttonD, in.buttonA, in.buttonB, in.buttonC});
 }
 
 }  // namespace

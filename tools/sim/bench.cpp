@@ -67,7 +67,7 @@ BattleRate RunBusyBattle(const perf::BattleScene& scene, int frames) {
 }
 
 double TitleFramesPerSecond(double& wallFramesPerSecond) {
-    sim::Scenario title;
+    replay::Scenario title;
     title.frames = 200000;
     // Walk the menus now and then so the loop does real work, not just idle frames.
     for (int frame = 100; frame < title.frames; frame += 400) {
@@ -85,7 +85,7 @@ double TitleFramesPerSecond(double& wallFramesPerSecond) {
 // Z tapped every 30 frames through the menus and selections: a script whose key lines grow with
 // its length, as a long recording's do. The frames per processor second, and the battles run.
 double ScriptFramesPerSecond(int frames, int& battles) {
-    sim::Scenario script;
+    replay::Scenario script;
     script.frames = frames;
     script.keys.push_back({"W", 1, frames});
     for (int frame = 20; frame < frames; frame += 30)

@@ -67,12 +67,12 @@ int main(int argc, char** argv) {
         std::cerr << "skyduel-sim: cannot read " << path << " (" << why << ")\n";
         return 2;
     }
-    sim::Scenario scenario;
-    if (auto error = sim::ParseScenario(text, scenario)) {
+    replay::Scenario scenario;
+    if (auto error = replay::ParseScenario(text, scenario)) {
         std::cerr << path << ":" << error->line << ": " << error->message << "\n";
         return 2;
     }
-    if (auto endless = sim::NeverEnds(scenario)) {
+    if (auto endless = replay::NeverEnds(scenario)) {
         std::cerr << "skyduel-sim: " << path << " would run for ever: " << *endless << "\n";
         return 2;
     }

@@ -31,6 +31,7 @@
 #include "training/training.h"
 
 namespace sim {
+
 namespace {
 
 struct ScreenTrace {

@@ -9,6 +9,21 @@
 
 namespace sim {
 
+// The simulator runs the scenario language (src/replay/scenario.h): it names its types as its
+// own.
+using replay::BattleLine;
+using replay::Checkpoint;
+using replay::JoypadChange;
+using replay::KeyHoldLine;
+using replay::kMaxFrame;
+using replay::NetLine;
+using replay::PadHoldLine;
+using replay::ParseError;
+using replay::Scenario;
+using replay::Screenshot;
+using replay::StoryLine;
+using replay::TrainingLine;
+
 // Exit status when a recorded game's replay does not reach a checkpoint as it was recorded.
 constexpr int kReplayDiverged = 3;
 // Exit status when an online game ended otherwise than by a player leaving it: refused, the
@@ -42,7 +57,7 @@ struct RunSummary {
 // Returns the simulator's exit status: 0 after a normal run, 1 when a screenshot could not be
 // written, kReplayDiverged when a checkpoint differs or was never reached (what differs goes
 // to stderr).
-int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary = nullptr);
+int RunScenario(const replay::Scenario& scenario, std::ostream& out, RunSummary* summary = nullptr);
 
 // Name of a screen as the screen trace prints it.
 const char* ScreenName(int screen);

@@ -5,6 +5,11 @@
 #include "archive/shown_text.h"
 
 namespace sim {
+
+using replay::NetLine;
+using replay::Scenario;
+using replay::Screenshot;
+
 namespace {
 
 // The last part of a screenshot line's path; a name that is no file's gives frame-N.png.

@@ -12,11 +12,12 @@
 namespace sim {
 
 // True for a recorded game, false for a scenario someone wrote.
-bool IsRecording(const Scenario& scenario);
+bool IsRecording(const replay::Scenario& scenario);
 
 // Puts each screenshot of `scenario` into `folder` (the --screenshots folder; "" for none) under
 // its own file name. Without a folder, a recording's screenshot and net record lines are taken
 // out, with a line on stderr naming the file `name`; false when screenshots were taken out.
-bool PlaceScreenshots(Scenario& scenario, const std::string& folder, const std::string& name);
+bool PlaceScreenshots(replay::Scenario& scenario, const std::string& folder,
+                      const std::string& name);
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // The scripted backend's script and clock: what a run is given (keys and pads held by frame,
 // joypads attached, random seeds and values, a frame limit) and the virtual clock that waiting
 // moves on.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -16,16 +17,24 @@ State& S() {
     return state;
 }
 
+// The changes of the count are swept by frame, as the held keys are: of those made by now, the
+// one from the latest frame counts, and of two from the same frame, the later line.
 int JoypadsNow() {
-    int count = S().joypads;
-    int latest = 0;
-    for (const auto& [from, changed] : S().joypadChanges) {
-        if (from <= CurrentFrame() && from >= latest) {
-            latest = from;
-            count = changed;
-        }
+    State& s = S();
+    const int frame = CurrentFrame();
+    if (!s.joypadChangesSorted || frame < s.joypadsFrame) {
+        std::stable_sort(s.joypadChanges.begin(), s.joypadChanges.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        s.joypadChangesSorted = true;
+        s.nextJoypadChange = 0;
+        s.joypadsNow = s.joypads;
     }
-    return count;
+    while (s.nextJoypadChange < s.joypadChanges.size() &&
+           s.joypadChanges[s.nextJoypadChange].first <= frame) {
+        s.joypadsNow = s.joypadChanges[s.nextJoypadChange++].second;
+    }
+    s.joypadsFrame = frame;
+    return s.joypadsNow;
 }
 
 bool KeyHeld(Key key, int frame) {
@@ -117,10 +126,12 @@ void HoldPadBits(int joypad, uint32_t bits, int firstFrame, int lastFrame) {
 
 void SetJoypadCount(int count) {
     S().joypads = count;
+    S().joypadChangesSorted = false;
 }
 
 void SetJoypadCountFrom(int frame, int count) {
     S().joypadChanges.emplace_back(frame, count);
+    S().joypadChangesSorted = false;
 }
 
 void SeedRandom(uint32_t seed) {

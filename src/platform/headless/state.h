@@ -69,6 +69,11 @@ struct State {
     int joypads = 0;
     // Later changes of the count (pads plugged in or out): from this frame on, this count.
     std::vector<std::pair<int, int>> joypadChanges;
+    // Where JoypadsNow's sweep of them stands.
+    bool joypadChangesSorted = false;
+    size_t nextJoypadChange = 0;
+    int joypadsFrame = -1;
+    int joypadsNow = 0;
 
     Random random;
     // A recorded game's draws: the window backend's generator with the seed it wrote down.

@@ -1,0 +1,214 @@
+// The lobby's messages and room codes without sockets: every kind reads back as it was written,
+// and every broken, cut or padded message is turned away, so nothing a stranger sends is read
+// past what was checked.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lobby/lobby_message.h"
+#include "lobby/room_codes.h"
+#include "lobby/turn_credentials.h"
+
+namespace {
+
+lobby::Address V4(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t port) {
+    lobby::Address address;
+    address.family = 4;
+    address.bytes[0] = a;
+    address.bytes[1] = b;
+    address.bytes[2] = c;
+    address.bytes[3] = d;
+    address.port = port;
+    return address;
+}
+
+lobby::RoomCode Code(const char* text) {
+    lobby::RoomCode code{};
+    for (size_t i = 0; i < code.size(); ++i) code[i] = text[i];
+    return code;
+}
+
+std::vector<lobby::Message> EveryKind() {
+    lobby::Matched matched;
+    matched.nonce = 0xdeadbeef;
+    matched.role = lobby::Role::Joiner;
+    matched.peerPublic = V4(203, 0, 113, 5, 7650);
+    matched.peerPrivate = V4(192, 168, 1, 20, 7650);
+    matched.yourPublic = *lobby::ParseAddress("[2001:db8::7]:40000");
+    matched.turn = lobby::Turn{V4(198, 51, 100, 1, 3478), "1700001800:K7QM2Xj",
+                               "ryMxoUYzufo4ZQv9OQS/mif+SzM="};
+    lobby::Matched plain = matched;
+    plain.turn.reset();
+    plain.peerPrivate = lobby::Address{};
+    return {lobby::HostRoom{1, V4(10, 0, 0, 2, 7650)},
+            lobby::HostRoom{2, lobby::Address{}},
+            lobby::JoinRoom{3, Code("K7QM2X"), V4(10, 0, 0, 3, 7651)},
+            lobby::QuickMatch{4, 0x0123456789abcdefull, V4(10, 0, 0, 4, 1)},
+            lobby::Leave{5},
+            lobby::RoomMade{6, Code("ZZ2345"), 600},
+            lobby::Waiting{7},
+            matched,
+            plain,
+            lobby::Refused{8, lobby::Reason::TooManyJoins}};
+}
+
+TEST(LobbyMessages, EveryKindReadsBackAsWrittenAndNoCutOrPaddedCopyIsRead) {
+    for (const lobby::Message& message : EveryKind()) {
+        const std::vector<uint8_t> bytes = lobby::Encode(message);
+        ASSERT_LE(bytes.size(), lobby::kMaxMessageBytes);
+        const auto back = lobby::Decode(bytes.data(), bytes.size());
+        ASSERT_TRUE(back) << "kind " << message.index();
+        EXPECT_EQ(lobby::Encode(*back), bytes);
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            EXPECT_FALSE(lobby::Decode(bytes.data(), cut))
+                << "kind " << message.index() << " cut to " << cut;
+        }
+        std::vector<uint8_t> padded = bytes;
+        padded.push_back(0);
+        EXPECT_FALSE(lobby::Decode(padded.data(), padded.size()));
+    }
+}
+
+TEST(LobbyMessages, BrokenFieldsAreTurnedAway) {
+    const std::vector<uint8_t> join =
+        lobby::Encode(lobby::JoinRoom{3, Code("K7QM2X"), V4(10, 0, 0, 3, 7651)});
+    // Offsets: magic 0-3, version 4, kind 5, nonce 6-9, code 10-15, family 16, address 17-20,
+    // port 21-22.
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"magic", 0, 'X'},
+        {"version", 4, 2},
+        {"unknown kind", 5, 9},
+        {"look-alike O in the code", 10, 'O'},
+        {"lower case in the code", 12, 'q'},
+        {"zero in the code", 15, '0'},
+        {"address family 5", 16, 5},
+        {"port 0", 21, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = join;
+        bytes[c.at] = c.value;
+        if (c.at == 21) bytes[22] = 0;
+        EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size())) << c.what;
+    }
+    std::vector<uint8_t> oversized(lobby::kMaxMessageBytes + 1, 0);
+    std::copy(join.begin(), join.end(), oversized.begin());
+    EXPECT_FALSE(lobby::Decode(oversized.data(), oversized.size()));
+
+    lobby::Refused refused{1, lobby::Reason::LobbyFull};
+    std::vector<uint8_t> bytes = lobby::Encode(refused);
+    bytes.back() = 6;  // no such reason
+    EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
+
+    // A credential with a control character or a length past the bound.
+    lobby::Matched matched = std::get<lobby::Matched>(EveryKind()[7]);
+    matched.turn->username = "1700001800:K7QM2X\n";
+    bytes = lobby::Encode(matched);
+    EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
+    matched.turn->username = std::string(lobby::kMaxTurnField + 1, 'a');
+    bytes = lobby::Encode(matched);
+    EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
+}
+
+TEST(LobbyMessages, AddressesReadAndShow) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"203.0.113.5:7650", true, "203.0.113.5:7650"},
+        {"[2001:db8::1]:7650", true, "[2001:db8::1]:7650"},
+        {"[::]:0", true, "[::]:0"},
+        {"0.0.0.0:65535", true, "0.0.0.0:65535"},
+        {"203.0.113.5:65536", false, ""},
+        {"203.0.113.5", false, ""},
+        {"203.0.113.5:", false, ""},
+        {"203.0.113.5:76a0", false, ""},
+        {"lobby.example:7650", false, ""},
+        {"2001:db8::1:7650", false, ""},
+        {"[2001:db8::1]7650", false, ""},
+        {"[2001:db8::1", false, ""},
+    };
+    for (const Case& c : cases) {
+        const auto address = lobby::ParseAddress(c.text);
+        ASSERT_EQ(address.has_value(), c.valid) << c.text;
+        if (address) {
+            EXPECT_EQ(lobby::AddressText(*address), c.shown);
+        }
+    }
+}
+
+TEST(LobbyCodes, TypedCodesReadAsThePlayerMeantThem) {
+    struct Case {
+        const char* typed;
+        const char* code;  // nullptr: not a code
+    };
+    const Case cases[] = {
+        {"K7QM2X", "K7QM2X"}, {"k7qm2x", "K7QM2X"}, {"K7Q-M2X", "K7QM2X"}, {" k7q m2x ", "K7QM2X"},
+        {"K7QM2", nullptr},   {"K7QM2XY", nullptr}, {"K7QM2O", nullptr},   {"K1QM2X", nullptr},
+        {"KIQM2X", nullptr},  {"KLQM2X", nullptr},  {"K0QM2X", nullptr},   {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto code = lobby::ReadCode(c.typed);
+        if (c.code == nullptr) {
+            EXPECT_FALSE(code) << c.typed;
+        } else {
+            ASSERT_TRUE(code) << c.typed;
+            EXPECT_EQ(lobby::CodeText(*code), c.code);
+        }
+    }
+}
+
+TEST(LobbyCodes, EveryCharacterIsEquallyLikely) {
+    // 31 characters: 2-9 and the letters without I, L and O. A byte picks character byte % 31;
+    // bytes from 248 (8 x 31) up are drawn again, else 2..9 and A would come up more often.
+    EXPECT_EQ(lobby::kCodeAlphabet.size(), 31u);
+    const std::vector<uint8_t> bytes = {248, 255, 0, 30, 31, 247, 17, 5, 21};
+    size_t next = 0;
+    const lobby::RoomCode code = lobby::MakeCode([&] { return bytes[next++]; });
+    EXPECT_EQ(lobby::CodeText(code), "2Z2ZK7");
+    EXPECT_EQ(next, 8u);
+}
+
+TEST(LobbyTurnCredentials, TheRelaysSchemeOverKnownDigests) {
+    auto hex = [](const std::array<uint8_t, 20>& digest) {
+        std::string text;
+        char two[3];
+        for (uint8_t b : digest) {
+            std::snprintf(two, sizeof two, "%02x", b);
+            text += two;
+        }
+        return text;
+    };
+    // FIPS 180's "abc", and RFC 2202's HMAC-SHA1 cases 1, 2 and 6 (a key longer than a block).
+    EXPECT_EQ(hex(lobby::Sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(hex(lobby::HmacSha1(std::string(20, '\x0b'), "Hi There")),
+              "b617318655057264e28bc0b6fb378c8ef146be00");
+    EXPECT_EQ(hex(lobby::HmacSha1("Jefe", "what do ya want for nothing?")),
+              "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
+    EXPECT_EQ(hex(lobby::HmacSha1(std::string(80, '\xaa'),
+                                  "Test Using Larger Than Block-Size Key - Hash Key First")),
+              "aa4ae5e15272d00e95705637ce8a3b55ed402112");
+    // RFC 4648's examples.
+    const std::pair<const char*, const char*> base64[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
+    for (const auto& [plain, encoded] : base64) {
+        EXPECT_EQ(lobby::Base64(reinterpret_cast<const uint8_t*>(plain), std::strlen(plain)),
+                  encoded);
+    }
+    // The password coturn computes for this user name with `static-auth-secret=north-wind`
+    // (worked out with Python's hmac and base64 modules).
+    const lobby::TurnCredential c = lobby::MakeTurnCredential("north-wind", 1700001800, "K7QM2Xh");
+    EXPECT_EQ(c.username, "1700001800:K7QM2Xh");
+    EXPECT_EQ(c.password, "Y2NtOy1VrOpX44i2YjeqMa6dqLA=");
+}
+
+}  // namespace
