@@ -21,8 +21,9 @@ game=(
     # faces the text is drawn in (Japanese, Latin)
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
-    # online play: the key exchange and the sealed datagrams
-    libsodium-dev
+    # online play: the key exchange and the sealed datagrams; the lobby server's shared rooms
+    # (skyduel-lobby --redis)
+    libsodium-dev libhiredis-dev
     # the asset generator: pictures (lettered in the same Latin face), music and sounds
     libcairo2-dev libvorbis-dev libogg-dev
 )
@@ -40,8 +41,9 @@ test=(
     # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings
     iproute2 vde2 nftables python3 iputils-ping
     # the lobby's tests: the relay (coturn, started by the test on the loopback with the sample
-    # configuration, never the system's service) and its test client
-    coturn
+    # configuration, never the system's service) and its test client; Redis for two lobby
+    # instances sharing their rooms (started by the test on a loopback port of its own)
+    coturn redis-server
 )
 
 deb=(

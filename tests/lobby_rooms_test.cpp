@@ -291,3 +291,163 @@ TEST_F(LobbyRooms, ThePairHearsOfTheRelayWithCredentialsThatExpireAndNeverTheSec
 }
 
 }  // namespace
+
+namespace {
+
+// Two instances over one shared store, as Redis holds it for skyduel-lobby: rooms by code,
+// one taker per room, and the notes for another instance's host (which a test may lose).
+class SharedStore : public lobby::SharedRooms {
+  public:
+    struct Note {
+        lobby::RoomCode code;
+        Address host;
+        std::vector<uint8_t> matched;
+    };
+    bool Publish(const lobby::RoomCode& code, const HostRecord& host, int64_t) override {
+        return rooms.emplace(code, host).second;
+    }
+    std::optional<std::vector<uint8_t>> Refresh(const lobby::RoomCode& code, int64_t) override {
+        const auto it = taken.find(code);
+        if (it == taken.end() || it->second.empty()) return std::nullopt;
+        return it->second;
+    }
+    void Withdraw(const lobby::RoomCode& code) override { rooms.erase(code); }
+    Taken Take(const lobby::RoomCode& code, HostRecord& host, int64_t) override {
+        const auto it = rooms.find(code);
+        if (it == rooms.end()) return Taken::Unknown;
+        if (!taken.emplace(code, std::vector<uint8_t>{}).second) return Taken::Full;
+        host = it->second;
+        return Taken::Yours;
+    }
+    void TellHost(const lobby::RoomCode& code, const Address& host,
+                  const std::vector<uint8_t>& matched) override {
+        taken[code] = matched;
+        notes.push_back({code, host, matched});
+    }
+    Queued Queue(uint64_t build, const TicketRecord& mine, int64_t, TicketRecord& other) override {
+        const auto waiting = tickets.find(build);
+        if (waiting != tickets.end() && waiting->second.playerPublic != mine.playerPublic) {
+            other = waiting->second;
+            marks[other.playerPublic] = {};
+            tickets.erase(waiting);
+            return Queued::Paired;
+        }
+        tickets[build] = mine;
+        return Queued::Waiting;
+    }
+    void TellWaiting(const TicketRecord& player, const std::vector<uint8_t>& matched) override {
+        marks[player.playerPublic] = matched;
+        notes.push_back({{}, player.playerPublic, matched});
+    }
+    std::optional<std::vector<uint8_t>> WaitingPaired(const Address& player) override {
+        const auto it = marks.find(player);
+        if (it == marks.end()) return std::nullopt;
+        return it->second;
+    }
+    std::map<lobby::RoomCode, HostRecord> rooms;
+    std::map<lobby::RoomCode, std::vector<uint8_t>> taken;
+    std::map<uint64_t, TicketRecord> tickets;
+    std::map<Address, std::vector<uint8_t>> marks;
+    std::vector<Note> notes;
+};
+
+std::vector<uint8_t> Bytes(const lobby::Message& m) {
+    return lobby::Encode(m);
+}
+
+TEST(LobbySharedRooms, AHostOnOneInstanceMeetsAJoinerOnTheOtherEvenWhenTheNoteIsLost) {
+    SharedStore store;
+    uint8_t n = 0;
+    lobby::Lobby first(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    lobby::Lobby second(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    const auto host = Bytes(lobby::HostRoom{11, kHostPrivate});
+    auto out = first.Receive(kHostPublic, host.data(), host.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    const lobby::RoomCode code =
+        std::get<lobby::RoomMade>(*lobby::Decode(out[0].bytes.data(), out[0].bytes.size())).code;
+
+    // The joiner asks the second instance: it hears of the host at once; the host's pairing
+    // goes to the first instance as a note.
+    const auto join = Bytes(lobby::JoinRoom{22, code, kJoinerPrivate});
+    out = second.Receive(kJoinerPublic, join.data(), join.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, kJoinerPublic);
+    const auto toJoiner = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).peerPublic, kHostPublic);
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).peerPrivate, kHostPrivate);
+    ASSERT_EQ(store.notes.size(), 1u);
+
+    // A note naming another host, or a forged pairing, is not passed on.
+    const SharedStore::Note note = store.notes[0];
+    EXPECT_TRUE(first.TellHost(code, kJoinerPublic, note.matched, 0).empty());
+    EXPECT_TRUE(first.TellHost(code, kHostPublic, Bytes(lobby::Waiting{11}), 0).empty());
+
+    // The note is lost: the host's next word fetches the pairing all the same.
+    out = first.Receive(kHostPublic, host.data(), host.size(), 1000, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, kHostPublic);
+    const auto toHost = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
+    const auto& matched = std::get<lobby::Matched>(*toHost);
+    EXPECT_EQ(matched.role, lobby::Role::Host);
+    EXPECT_EQ(matched.nonce, 11u);
+    EXPECT_EQ(matched.peerPublic, kJoinerPublic);
+    EXPECT_EQ(matched.peerPrivate, kJoinerPrivate);
+
+    // A third player finds it full on either instance.
+    const auto late = Bytes(lobby::JoinRoom{33, code, {}});
+    for (lobby::Lobby* lobby : {&first, &second}) {
+        out = lobby->Receive(V4(198, 51, 100, 9, 9), late.data(), late.size(), 2000, 0);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(std::get<lobby::Refused>(*lobby::Decode(out[0].bytes.data(), out[0].bytes.size()))
+                      .reason,
+                  lobby::Reason::RoomFull);
+    }
+}
+
+TEST(LobbySharedRooms, QuickMatchPairsPlayersWaitingOnTwoInstances) {
+    SharedStore store;
+    uint8_t n = 0;
+    lobby::Lobby first(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    lobby::Lobby second(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    auto kindOf = [](const lobby::Outgoing& out) {
+        return lobby::Decode(out.bytes.data(), out.bytes.size())->index();
+    };
+    const auto waiting = Bytes(lobby::QuickMatch{5, 0xaaaa, kHostPrivate});
+    auto out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
+        *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
+
+    // Another build on the second instance does not take it; the same build does.
+    const auto otherBuild = Bytes(lobby::QuickMatch{6, 0xbbbb, {}});
+    out = second.Receive(V4(198, 51, 100, 70, 1), otherBuild.data(), otherBuild.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
+        *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
+    const auto arriving = Bytes(lobby::QuickMatch{7, 0xaaaa, kJoinerPrivate});
+    out = second.Receive(kJoinerPublic, arriving.data(), arriving.size(), 100, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, kJoinerPublic);
+    const auto toJoiner = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).role, lobby::Role::Joiner);
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).peerPublic, kHostPublic);
+    EXPECT_EQ(std::get<lobby::Matched>(*toJoiner).peerPrivate, kHostPrivate);
+    ASSERT_EQ(store.notes.size(), 1u);
+
+    // The note is lost: the waiting player's next word brings its pairing from the store.
+    out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 1000, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(kindOf(out[0]), 6u);  // Matched
+    const auto toHost = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
+    EXPECT_EQ(std::get<lobby::Matched>(*toHost).role, lobby::Role::Host);
+    EXPECT_EQ(std::get<lobby::Matched>(*toHost).nonce, 5u);
+    EXPECT_EQ(std::get<lobby::Matched>(*toHost).peerPublic, kJoinerPublic);
+    // The note arriving late changes nothing: the pairing was already told.
+    EXPECT_TRUE(first.TellWaiting(kHostPublic, store.notes[0].matched, 1100).empty());
+}
+
+}  // namespace

@@ -171,4 +171,72 @@ TEST_F(SdlFrameCalls, APictureFreedHalfwayThroughAFrameIsDrawnFirst) {
     EXPECT_FALSE(frame.Finish(*canvas_));
 }
 
+// A painted field's frames: each starts with a clear and the same opaque backdrop, and only the
+// boxes the frame before drew over are put back. Frame after frame the output must be exactly
+// what drawing every frame in full gives: moving, mirrored, stretched and turned pictures,
+// boxes opaque and translucent, circles, a frame with text (drawn in full), a picture loaded
+// between frames.
+TEST_F(SdlFrameCalls, AFrameOverTheSameBackdropPutsBackOnlyWhatTheLastOneCovered) {
+    SDL_Surface* fullSurface =
+        SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* fullRenderer = SDL_CreateSoftwareRenderer(fullSurface);
+    ASSERT_NE(fullRenderer, nullptr);
+    {
+        Canvas full(fullRenderer);
+        ASSERT_EQ(full.CreateImage(Square(200)), picture_);  // the handles as the fixture's
+        ASSERT_TRUE(canvas_->KeepsPictureAfterPresent());
+        // A backdrop with a pattern in every pixel, and a sprite with see-through corners.
+        DecodedImage backdrop;
+        backdrop.width = 800;
+        backdrop.height = 600;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                backdrop.rgba.insert(backdrop.rgba.end(),
+                                     {uint8_t(x * 7 + y), uint8_t(y * 3), uint8_t(x ^ y), 255});
+        DecodedImage sprite = Square(90);
+        sprite.rgba[3] = sprite.rgba[39] = 0;
+        const int drawnBackdrop = canvas_->CreateImage(backdrop);
+        const int drawnSprite = canvas_->CreateImage(sprite);
+        ASSERT_EQ(full.CreateImage(backdrop), drawnBackdrop);
+        ASSERT_EQ(full.CreateImage(sprite), drawnSprite);
+        FrameCalls frame, reference;
+        auto draw = [&](FrameCalls& f, int t) {
+            f.Clear();
+            f.DrawImage(0, 0, drawnBackdrop, false, false);
+            f.DrawImage(50 + 9 * t, 500 - 7 * t, drawnSprite, true, t % 2 == 1);
+            f.DrawImageStretched(300 - t, 40, 340 + 3 * t, 52, drawnSprite, false);
+            f.DrawImageRotated(600, 200 + t, 1.0 + 0.1 * t, 0.3 * t, drawnSprite, true, false);
+            f.DrawRect(10 * t, 570, 10 * t + 120, 600, PackColor(250, 250, 0), true);
+            f.SetBlend(1, 100);
+            f.DrawRect(400 - 5 * t, 300, 480, 380 + t, PackColor(0, 0, 0), true);
+            f.DrawCircle(200 + 4 * t, 300, 30 + t, PackColor(255, 0, 0), true);
+            f.SetBlend(0, 0);
+            f.DrawRect(700, 10 + t, 760, 60, PackColor(0, 255, 0), false);
+            if (t == 6) f.DrawText(100, 100, "ROLL", PackColor(255, 255, 255), 0, -1, false);
+        };
+        for (int t = 0; t < 12; ++t) {
+            SCOPED_TRACE(testing::Message() << "frame " << t);
+            if (t == 9) {  // a picture loaded: the next frame is drawn in full
+                ASSERT_GE(canvas_->CreateImage(Square(10)), 0);
+                ASSERT_GE(full.CreateImage(Square(10)), 0);
+                frame.ShowAgain();
+            }
+            draw(frame, t);
+            draw(reference, t);
+            reference.ShowAgain();
+            frame.Finish(*canvas_);
+            reference.Finish(full);
+            DecodedImage got, expected;
+            ASSERT_TRUE(canvas_->ReadPixels(got));
+            ASSERT_TRUE(full.ReadPixels(expected));
+            size_t differing = 0;
+            for (size_t i = 0; i < got.rgba.size(); ++i)
+                differing += got.rgba[i] != expected.rgba[i];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+    SDL_DestroyRenderer(fullRenderer);
+    SDL_FreeSurface(fullSurface);
+}
+
 }  // namespace

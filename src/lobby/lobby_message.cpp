@@ -283,8 +283,9 @@ std::string AddressText(const Address& address) {
     const int af = address.family == 4 ? AF_INET : AF_INET6;
     inet_ntop(af, address.bytes.data(), text, sizeof text);
     const std::string port = std::to_string(address.port);
-    return address.family == 4 ? std::string(text) + ":" + port
-                               : "[" + std::string(text) + "]:" + port;
+    std::string shown =
+        address.family == 4 ? std::string(text) : std::string("[").append(text).append("]");
+    return shown.append(":").append(port);
 }
 
 std::optional<Address> ParseAddress(const std::string& text) {

@@ -42,6 +42,51 @@ struct Outgoing {
     std::vector<uint8_t> bytes;
 };
 
+// Where rooms live when several lobby instances serve one population (Redis in skyduel-lobby):
+// a room is held by the instance its host talks to, and published here under its code, so a
+// joiner on any instance finds it; the instance that pairs them tells the host's instance what
+// to send the host. Without it, one process is the whole lobby.
+class SharedRooms {
+  public:
+    struct HostRecord {
+        Address hostPublic;
+        Address hostPrivate;
+        uint32_t hostNonce = 0;
+    };
+    enum class Taken { Unknown, Full, Yours, Failed };
+    virtual ~SharedRooms() = default;
+    // Publishes a room under a code no instance holds; false on a clash or a failure.
+    virtual bool Publish(const RoomCode& code, const HostRecord& host, int64_t lifetimeMs) = 0;
+    // Keeps the room; when another instance has paired it meanwhile, the host's pairing
+    // (so a note lost on the way is made good by the host's next word).
+    virtual std::optional<std::vector<uint8_t>> Refresh(const RoomCode& code,
+                                                        int64_t lifetimeMs) = 0;
+    virtual void Withdraw(const RoomCode& code) = 0;
+    // Takes the room for one joiner, atomically across instances: Yours fills `host`.
+    virtual Taken Take(const RoomCode& code, HostRecord& host, int64_t keptMs) = 0;
+    // The pairing for a host that another instance holds, sent through that instance.
+    virtual void TellHost(const RoomCode& code, const Address& host,
+                          const std::vector<uint8_t>& matched) = 0;
+
+    // Quick match: one ticket waits per build, whichever instance its player talks to.
+    struct TicketRecord {
+        Address playerPublic;
+        Address playerPrivate;
+        uint32_t nonce = 0;
+        std::string instance;  // the store's own word for where the player is
+    };
+    enum class Queued { Waiting, Paired, Failed };
+    // Holds or renews `mine`, or, when another player's ticket waits, takes it into `other`
+    // (atomically: one taker per ticket).
+    virtual Queued Queue(uint64_t build, const TicketRecord& mine, int64_t lifetimeMs,
+                         TicketRecord& other) = 0;
+    // The pairing for a player whose ticket was taken, sent through its instance.
+    virtual void TellWaiting(const TicketRecord& player, const std::vector<uint8_t>& matched) = 0;
+    // Whether this waiting player's ticket was taken: nullopt no; empty: taken, its pairing on
+    // the way; else its pairing.
+    virtual std::optional<std::vector<uint8_t>> WaitingPaired(const Address& player) = 0;
+};
+
 struct LobbyCounts {
     uint64_t received = 0;
     uint64_t malformed = 0;  // dropped: not a message, or not one a game sends
@@ -53,7 +98,7 @@ struct LobbyCounts {
 class Lobby {
   public:
     Lobby(LobbyLimits limits, std::function<uint8_t()> randomByte,
-          std::optional<TurnServer> turn = std::nullopt);
+          std::optional<TurnServer> turn = std::nullopt, SharedRooms* shared = nullptr);
 
     // One datagram from `from`; nowMs is a steady clock, unixSeconds the wall clock the relay
     // checks credentials against. Returns what to send, and to whom.
@@ -61,6 +106,13 @@ class Lobby {
                                   int64_t nowMs, int64_t unixSeconds);
     // Forgets what has expired; call it about once a second.
     void Expire(int64_t nowMs);
+    // Another instance paired a room this one holds: what to send its host (checked: only a
+    // pairing, only for a host of a room held here).
+    std::vector<Outgoing> TellHost(const RoomCode& code, const Address& host,
+                                   const std::vector<uint8_t>& matched, int64_t nowMs);
+    // The same for a quick-match player waiting here whose ticket another instance took.
+    std::vector<Outgoing> TellWaiting(const Address& player, const std::vector<uint8_t>& matched,
+                                      int64_t nowMs);
 
     size_t Rooms() const { return rooms_.size(); }
     size_t Tickets() const { return tickets_.size(); }
@@ -102,11 +154,17 @@ class Lobby {
     void Host(const Address& from, const HostRoom& m, int64_t nowMs, std::vector<Outgoing>& out);
     void Join(const Address& from, Client& client, const JoinRoom& m, int64_t nowMs,
               int64_t unixSeconds, std::vector<Outgoing>& out);
+    void JoinShared(const Address& from, const JoinRoom& m, int64_t nowMs, int64_t unixSeconds,
+                    std::vector<Outgoing>& out);
     void Quick(const Address& from, const QuickMatch& m, int64_t nowMs, int64_t unixSeconds,
                std::vector<Outgoing>& out);
     void LeaveAll(const Address& from);
+    // tellHost: how to reach a host that talks to another instance (empty: it talks to this).
     void Pair(const RoomCode& tag, const Endpoint& host, uint32_t hostNonce, const Endpoint& joiner,
-              uint32_t joinerNonce, int64_t nowMs, int64_t unixSeconds, std::vector<Outgoing>& out);
+              uint32_t joinerNonce, int64_t nowMs, int64_t unixSeconds, std::vector<Outgoing>& out,
+              const std::function<void(const std::vector<uint8_t>&)>& tellHost = {});
+    void QuickShared(const Address& from, const QuickMatch& m, int64_t nowMs, int64_t unixSeconds,
+                     std::vector<Outgoing>& out);
     bool Resend(const Address& from, uint32_t nonce, std::vector<Outgoing>& out) const;
     void Refuse(const Address& to, uint32_t nonce, Reason reason, std::vector<Outgoing>& out);
     std::optional<RoomCode> FreshCode() const;
@@ -116,6 +174,7 @@ class Lobby {
     LobbyLimits limits_;
     std::function<uint8_t()> randomByte_;
     std::optional<TurnServer> turn_;
+    SharedRooms* shared_;
     std::map<RoomCode, Room> rooms_;
     std::map<Address, RoomCode> roomOfHost_;
     std::vector<Ticket> tickets_;

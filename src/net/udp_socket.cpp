@@ -62,7 +62,10 @@ std::string AddressText(const Address& address) {
             inet_ntop(AF_INET, &six.sin6_addr.s6_addr[12], text, sizeof text);
             return std::string(text) + ":" + std::to_string(port);
         }
-        return "[" + Numeric(raw, address.length) + "]:" + std::to_string(port);
+        return std::string("[")
+            .append(Numeric(raw, address.length))
+            .append("]:")
+            .append(std::to_string(port));
     }
     const auto& four = reinterpret_cast<const sockaddr_in&>(address.storage);
     return Numeric(raw, address.length) + ":" + std::to_string(ntohs(four.sin_port));
@@ -126,10 +129,21 @@ UdpSocket::~UdpSocket() {
 }
 
 bool UdpSocket::Listen(const std::string& bindAddress, uint16_t port, std::string& error) {
+    // Every address: both families on one IPv6 socket, or IPv4 alone on a machine without IPv6.
+    if (bindAddress.empty()) {
+        return ListenOn(AF_INET6, "", port, error) || ListenOn(AF_INET, "", port, error);
+    }
+    return ListenOn(AF_UNSPEC, bindAddress, port, error);
+}
+
+bool UdpSocket::ListenOn(int family, const std::string& bindAddress, uint16_t port,
+                         std::string& error) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     addrinfo hints{};
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    hints.ai_family = bindAddress.empty() ? AF_INET6 : AF_UNSPEC;
+    hints.ai_family = family;
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
     if (getaddrinfo(bindAddress.empty() ? nullptr : bindAddress.c_str(), service.c_str(), &hints,

@@ -46,6 +46,7 @@ class UdpSocket {
     void WaitReadable(int ms);
 
   private:
+    bool ListenOn(int family, const std::string& bindAddress, uint16_t port, std::string& error);
     int fd_ = -1;
 };
 

@@ -4,7 +4,8 @@ clients on addresses of their own within 127.0.0.0/8 (so each is its own player 
 rate limits). Every message is written here by hand from the wire format, not by the lobby's
 own encoder.
 
-    lobby_clients.py SKYDUEL_LOBBY CASE      CASE: meet, quick, hostile, guessing, secret
+    lobby_clients.py SKYDUEL_LOBBY CASE      CASE: meet, quick, hostile, guessing, secret,
+                                                   redis
     lobby_clients.py SKYDUEL_LOBBY relay TURNSERVER_CONF   (coturn with the sample config)
 """
 import os
@@ -348,8 +349,83 @@ def relay(program, sample_config):
             turn.wait(timeout=10)
 
 
+def free_tcp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def redis(program):
+    """Two lobby instances on one Redis serve one population: a host's room on one is found
+    by a joiner on the other, each hears of the other from the instance it talks to, and a
+    third player finds the room full on either; quick match pairs players across the two."""
+    import shutil
+    import time
+    if not shutil.which("redis-server"):
+        print("SKIP: redis-server is not installed (scripts/install-deps.sh test)")
+        sys.exit(0)
+    with tempfile.TemporaryDirectory() as folder:
+        port = free_tcp_port()
+        with open(os.path.join(folder, "redis.out"), "w") as log:
+            server = subprocess.Popen(
+                ["redis-server", "--port", str(port), "--bind", "127.0.0.1", "--save", "",
+                 "--appendonly", "no", "--dir", folder, "--daemonize", "no"],
+                stdout=log, stderr=log)
+        try:
+            # Ready once it takes a connection: a few tries, a tenth of a second apart.
+            for _ in range(50):
+                try:
+                    socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                    break
+                except OSError:
+                    time.sleep(0.1)
+            else:
+                fail("redis-server did not start")
+            url = "redis://127.0.0.1:%d" % port
+            first = Lobby(program, ["--redis", url])
+            second = Lobby(program, ["--redis", url])
+            host = Client("127.0.0.16", first.address)
+            joiner = Client("127.0.0.17", second.address)
+            code = expect(host.ask(host_room(4, addr("192.168.1.20", 7650))), ROOM_MADE,
+                          nonce=4)["code"]
+            expect(joiner.ask(join_room(5, code, addr("192.168.7.30", 7650))), MATCHED, nonce=5,
+                   role=1, peer_public=host.address, peer_private=("192.168.1.20", 7650),
+                   your_public=joiner.address)
+            expect(host.receive(), MATCHED, nonce=4, role=0, peer_public=joiner.address,
+                   peer_private=("192.168.7.30", 7650), your_public=host.address)
+            # The host asking again hears the same from its own instance.
+            expect(host.ask(host_room(4, addr("192.168.1.20", 7650))), MATCHED, nonce=4,
+                   peer_public=joiner.address)
+            for lobby in (first, second):
+                third = Client("127.0.0.18", lobby.address)
+                expect(third.ask(join_room(6, code)), REFUSED, reason="room full")
+                expect(third.ask(join_room(7, "ZZZZZZ" if code != "ZZZZZZ" else "YYYYYY")),
+                       REFUSED, reason="unknown code")
+                third.sock.close()
+            # And the other way round: a room on the second, joined on the first.
+            host2 = Client("127.0.0.19", second.address)
+            code2 = expect(host2.ask(host_room(8)), ROOM_MADE)["code"]
+            if code2 == code:
+                fail("two instances handed out one code")
+            joiner2 = Client("127.0.0.20", first.address)
+            expect(joiner2.ask(join_room(9, code2)), MATCHED, role=1, peer_public=host2.address)
+            expect(host2.receive(), MATCHED, role=0, peer_public=joiner2.address)
+            # Quick match across the two: one waits on the first, the next arrives on the second.
+            waiting = Client("127.0.0.21", first.address)
+            arriving = Client("127.0.0.22", second.address)
+            expect(waiting.ask(quick(10, 0x77)), WAITING, nonce=10)
+            expect(arriving.ask(quick(11, 0x77)), MATCHED, nonce=11, role=1,
+                   peer_public=waiting.address)
+            expect(waiting.receive(), MATCHED, nonce=10, role=0, peer_public=arriving.address)
+            first.stop()
+            second.stop()
+        finally:
+            server.terminate()
+            server.wait(timeout=10)
+
+
 CASES = {"meet": meet, "quick": quick_match, "hostile": hostile, "guessing": guessing,
-         "secret": secret, "relay": None}
+         "secret": secret, "redis": redis, "relay": None}
 
 if __name__ == "__main__":
     if len(sys.argv) not in (3, 4) or sys.argv[2] not in CASES:

@@ -15,6 +15,7 @@
 #include "audio_files.h"
 #include "lobby/lobby_message.h"
 #include "lobby/room_codes.h"
+#include "net/datagram.h"
 #include "net/protocol.h"
 
 namespace {
@@ -230,6 +231,32 @@ bool CopyFile(const std::string& from, const fs::path& to) {
 }  // namespace
 
 // One packet of each kind, as online play sends them.
+// The link's datagrams: an opening, an answer, busy, and sealed ones under the all-zero keys
+// the fuzz target opens them with (a keep-alive, an input, a first one naming its key).
+bool WriteDatagramSeeds(const fs::path& folder) {
+    const net::SessionKeys zero{};
+    net::PublicKey key{};
+    key.fill(7);
+    const std::vector<uint8_t> input = net::Encode(net::Inputs{3, 1, 3, 0, 0, 0, 0, {0, 1}});
+    std::vector<uint8_t> unreliable = {1, 0, 0, 0, 0};  // kind, then the acknowledgement
+    for (uint8_t byte : input) unreliable.push_back(byte);
+    const std::vector<std::vector<uint8_t>> datagrams = {
+        net::ConnectDatagram(key),
+        net::AcceptDatagram(key, key),
+        net::BusyDatagram(),
+        net::Seal(zero, 1, {0, 0, 0, 0, 0}),
+        net::Seal(zero, 70, unreliable),
+        net::SealFirst(zero, key, 2, {2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'S', 'D'}),
+    };
+    bool ok = true;
+    for (size_t i = 0; i < datagrams.size(); ++i) {
+        ok = WriteBytes(folder / ("seed-" + std::to_string(i)),
+                        std::string(datagrams[i].begin(), datagrams[i].end())) &&
+             ok;
+    }
+    return ok;
+}
+
 bool WritePacketSeeds(const fs::path& folder) {
     net::Hello hello;
     hello.build = 0x0123456789abcdefull;
@@ -300,7 +327,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
-                             "sim_scenario", "packet", "lobby_message", "recording"}) {
+                             "sim_scenario", "packet", "datagram", "lobby_message", "recording"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -314,6 +341,7 @@ int main(int argc, char** argv) {
     ok = CopyFile(argv[2], root / "scenario_text" / "scenario.txt") && ok;
     ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
     ok = WritePacketSeeds(root / "packet") && ok;
+    ok = WriteDatagramSeeds(root / "datagram") && ok;
     ok = WriteLobbySeeds(root / "lobby_message") && ok;
     ok = WriteTextSeeds(root / "recording", kRecordingSeeds) && ok;
     if (!ok) {

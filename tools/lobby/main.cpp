@@ -2,8 +2,11 @@
 // talks to it from its own game socket, so the address it sees is the one the other player
 // must reach. It keeps rooms in memory and relays no game traffic.
 //
-//   skyduel-lobby --listen ADDR:PORT [--turn ADDR:PORT (--turn-secret-file PATH |
-//                 --turn-secret SECRET)]
+//   skyduel-lobby --listen ADDR:PORT [--redis redis://HOST:PORT] [--turn ADDR:PORT
+//                 (--turn-secret-file PATH | --turn-secret SECRET)]
+//
+// With --redis, rooms live in Redis and several instances behind one name serve one
+// population (redis_rooms.h).
 //
 // The TURN secret may also come from the SKYDUEL_TURN_SECRET environment variable. A secret
 // given on the command line is wiped from it at once, though it was visible to the process
@@ -22,11 +25,14 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lobby/lobby_message.h"
 #include "lobby/lobby_rooms.h"
+#include "redis_rooms.h"
 
 namespace {
 
@@ -38,12 +44,13 @@ void Stop(int) {
 struct Options {
     lobby::Address listen;
     std::optional<lobby::TurnServer> turn;
+    std::optional<lobby_server::RedisPlace> redis;
 };
 
 int Usage(const std::string& why) {
     std::cerr << "skyduel-lobby: " << why << "\n"
-              << "usage: skyduel-lobby --listen ADDR:PORT [--turn ADDR:PORT "
-                 "(--turn-secret-file PATH | --turn-secret SECRET)]\n"
+              << "usage: skyduel-lobby --listen ADDR:PORT [--redis redis://HOST:PORT] "
+                 "[--turn ADDR:PORT (--turn-secret-file PATH | --turn-secret SECRET)]\n"
               << "  ADDR is numeric: 0.0.0.0, 192.0.2.7 or [::]; the TURN secret may also come "
                  "from SKYDUEL_TURN_SECRET\n";
     return 2;
@@ -83,6 +90,13 @@ std::optional<Options> ReadOptions(int argc, char** argv, std::string& error) {
             }
             o.listen = *a;
             listenGiven = true;
+        } else if (name == "--redis") {
+            o.redis = lobby_server::ParseRedisUrl(value);
+            if (!o.redis) {
+                error = "--redis wants redis://HOST[:PORT] (no user or password), not " +
+                        std::string(value);
+                return std::nullopt;
+            }
         } else if (name == "--turn") {
             turn = lobby::ParseAddress(value);
             if (!turn || turn->port == 0) {
@@ -176,6 +190,37 @@ uint8_t RandomByte() {
     return pool[--left];
 }
 
+void SendAll(int fd, const sockaddr_storage& bound, const std::vector<lobby::Outgoing>& replies) {
+    for (const lobby::Outgoing& reply : replies) {
+        const lobby::Address& to = reply.to;
+        socklen_t toLength = 0;
+        sockaddr_storage target = ToSockaddr(to, toLength);
+        if (bound.ss_family == AF_INET6 && to.family == 4) {
+            // Back through the dual-stack socket as a mapped address.
+            target = sockaddr_storage{};
+            auto* in = reinterpret_cast<sockaddr_in6*>(&target);
+            in->sin6_family = AF_INET6;
+            in->sin6_port = htons(to.port);
+            reinterpret_cast<uint8_t*>(&in->sin6_addr)[10] = 0xff;
+            reinterpret_cast<uint8_t*>(&in->sin6_addr)[11] = 0xff;
+            std::memcpy(reinterpret_cast<uint8_t*>(&in->sin6_addr) + 12, to.bytes.data(), 4);
+            toLength = sizeof(sockaddr_in6);
+        } else if (bound.ss_family != target.ss_family) {
+            continue;  // an IPv6 player can only have reached an IPv6 socket
+        }
+        sendto(fd, reply.bytes.data(), reply.bytes.size(), MSG_DONTWAIT,
+               reinterpret_cast<sockaddr*>(&target), toLength);
+    }
+}
+
+// The instance's name on the shared channel: random, so two instances never share one.
+std::string InstanceName() {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name;
+    for (int i = 0; i < 16; ++i) name += kDigits[RandomByte() & 15];
+    return name;
+}
+
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -215,9 +260,23 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);
-    lobby::Lobby lobby(lobby::LobbyLimits{}, RandomByte, options->turn);
+    std::unique_ptr<lobby_server::RedisRooms> redis;
+    if (options->redis) {
+        std::string redisError;
+        redis =
+            std::make_unique<lobby_server::RedisRooms>(*options->redis, InstanceName(), redisError);
+        if (!redisError.empty()) {
+            std::cerr << "skyduel-lobby: cannot use Redis at " << options->redis->host << ":"
+                      << options->redis->port << ": " << redisError << "\n";
+            return 1;
+        }
+    }
+    lobby::Lobby lobby(lobby::LobbyLimits{}, RandomByte, options->turn, redis.get());
     // One line when ready, flushed: scripts wait for it (and read the port when given 0).
     std::cout << "skyduel-lobby: listening on " << lobby::AddressText(FromSockaddr(bound))
+              << (options->redis ? ", rooms in Redis at " + options->redis->host + ":" +
+                                       std::to_string(options->redis->port)
+                                 : std::string(", rooms in memory"))
               << (options->turn ? ", handing out TURN credentials for " +
                                       lobby::AddressText(options->turn->server)
                                 : std::string())
@@ -226,14 +285,23 @@ int main(int argc, char** argv) {
     int64_t lastExpiry = NowMs();
     uint8_t buffer[2048];
     while (!stopping) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, 250);
+        pollfd p[2] = {{fd, POLLIN, 0}, {redis ? redis->NoteSocket() : -1, POLLIN, 0}};
+        const int ready = poll(p, 2, 250);
         const int64_t now = NowMs();
         if (now - lastExpiry >= 1000) {
             lobby.Expire(now);
+            if (redis) redis->Mend();
             lastExpiry = now;
         }
         if (ready <= 0) continue;
+        if (redis && p[1].fd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            for (const auto& note : redis->ReadNotes()) {
+                SendAll(fd, bound,
+                        note.quick ? lobby.TellWaiting(note.host, note.matched, NowMs())
+                                   : lobby.TellHost(note.code, note.host, note.matched, NowMs()));
+            }
+        }
+        if (!(p[0].revents & POLLIN)) continue;
         // A burst is read in one go, bounded so expiry and signals are never starved.
         for (int n = 0; n < 4096; ++n) {
             sockaddr_storage from{};
@@ -241,28 +309,9 @@ int main(int argc, char** argv) {
             const ssize_t got = recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT,
                                          reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (got < 0) break;
-            const auto replies = lobby.Receive(FromSockaddr(from), buffer, static_cast<size_t>(got),
-                                               NowMs(), UnixSeconds());
-            for (const lobby::Outgoing& reply : replies) {
-                lobby::Address to = reply.to;
-                socklen_t toLength = 0;
-                sockaddr_storage target = ToSockaddr(to, toLength);
-                if (bound.ss_family == AF_INET6 && to.family == 4) {
-                    // Back through the dual-stack socket as a mapped address.
-                    target = sockaddr_storage{};
-                    auto* in = reinterpret_cast<sockaddr_in6*>(&target);
-                    in->sin6_family = AF_INET6;
-                    in->sin6_port = htons(to.port);
-                    std::memset(&in->sin6_addr, 0, 16);
-                    reinterpret_cast<uint8_t*>(&in->sin6_addr)[10] = 0xff;
-                    reinterpret_cast<uint8_t*>(&in->sin6_addr)[11] = 0xff;
-                    std::memcpy(reinterpret_cast<uint8_t*>(&in->sin6_addr) + 12, to.bytes.data(),
-                                4);
-                    toLength = sizeof(sockaddr_in6);
-                }
-                sendto(fd, reply.bytes.data(), reply.bytes.size(), MSG_DONTWAIT,
-                       reinterpret_cast<sockaddr*>(&target), toLength);
-            }
+            SendAll(fd, bound,
+                    lobby.Receive(FromSockaddr(from), buffer, static_cast<size_t>(got), NowMs(),
+                                  UnixSeconds()));
         }
     }
     const lobby::LobbyCounts& c = lobby.Counts();

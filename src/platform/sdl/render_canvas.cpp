@@ -827,6 +827,40 @@ void Canvas::DrawText(int x, int y, std::string_view utf8, uint32_t color, uint3
     SDL_RenderCopy(impl_->renderer, line->texture, nullptr, &place);
 }
 
+bool Canvas::ImageSize(int handle, int& width, int& height) {
+    Image* image = impl_->Find(handle);
+    if (!image) return false;
+    width = image->width;
+    height = image->height;
+    return true;
+}
+
+bool Canvas::KeepsPictureAfterPresent() {
+    impl_->ChooseWhereToDraw();
+    if (!impl_->onOutput) return impl_->target != nullptr;
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
+           (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void Canvas::RestoreBox(int handle, int x1, int y1, int x2, int y2) {
+    Image* image = impl_->Find(handle);
+    if (!image || !impl_->Bind()) return;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, image->width);
+    y2 = std::min(y2, image->height);
+    if (x1 >= x2 || y1 >= y2) return;
+    impl_->Settle();
+    const int mode = impl_->blendMode;
+    impl_->blendMode = 0;
+    SDL_Texture* texture = impl_->Prepare(*image, false).texture;
+    impl_->blendMode = mode;
+    if (!texture) return;
+    const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
+    SDL_RenderCopy(impl_->renderer, texture, &box, &box);
+}
+
 SDL_Texture* Canvas::Finish() {
     if (impl_->Bind()) impl_->Settle();
     if (impl_->onOutput) return nullptr;

@@ -99,6 +99,16 @@ class Canvas {
     void DrawText(int x, int y, std::string_view utf8, uint32_t color, uint32_t edgeColor,
                   int font /* -1: the default font */, bool vertical = false);
 
+    // The size of a picture; false for a handle that holds none.
+    bool ImageSize(int handle, int& width, int& height);
+    // Whether what is drawn stays in place from one presented frame to the next (the canvas's
+    // own texture, or the software renderer's window surface): only then may a frame be drawn
+    // over the last one.
+    bool KeepsPictureAfterPresent();
+    // Copies the box (x1, y1)-(x2, y2) of an opaque picture drawn at (0, 0) back into place,
+    // clipped to the picture: what drawing the picture again would leave there.
+    void RestoreBox(int handle, int x1, int y1, int x2, int y2);
+
     // Ends the picture drawn so far. Returns the texture to show it from, or nullptr when it
     // was drawn straight onto the renderer's output. Either way the output is the renderer's
     // target afterwards.

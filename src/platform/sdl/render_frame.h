@@ -71,6 +71,13 @@ class FrameCalls {
 
     Call& Add(Kind kind);
     void Run(Canvas& canvas, const Call& call) const;
+    // A frame that starts, as the one on show did, with a clear and the same opaque picture
+    // over the whole screen (a painted field's backdrop) need not copy all of it again: only
+    // the boxes the other calls of the frame on show drew over are put back. True when that
+    // was done (the frame's first two calls are then carried out).
+    bool RestoreBackdrop(Canvas& canvas);
+    // The box a call can change (with a margin for smoothing), or false when it cannot be told.
+    bool CallBox(Canvas& canvas, const Call& call, int box[4]) const;
 
     int blendMode_ = 0;
     int blendLevel_ = 255;
