@@ -282,13 +282,10 @@ std::string AddressText(const Address& address) {
     char text[INET6_ADDRSTRLEN] = {};
     const int af = address.family == 4 ? AF_INET : AF_INET6;
     inet_ntop(af, address.bytes.data(), text, sizeof text);
-    std::string shown;
-    if (address.family == 6) shown += '[';
-    shown += text;
-    if (address.family == 6) shown += ']';
-    shown += ':';
-    shown += std::to_string(address.port);
-    return shown;
+    const std::string port = std::to_string(address.port);
+    std::string shown =
+        address.family == 4 ? std::string(text) : std::string("[").append(text).append("]");
+    return shown.append(":").append(port);
 }
 
 std::optional<Address> ParseAddress(const std::string& text) {

@@ -66,12 +66,15 @@ bool HostKeys(const KeyPair& host, const PublicKey& joiner, SessionKeys& keys) {
 
 std::vector<uint8_t> ConnectDatagram(const PublicKey& joiner) {
     std::vector<uint8_t> bytes = Header(DatagramKind::Connect);
+    // Room made first: GCC 12 at -O3 takes the growing copy for one out of bounds.
+    bytes.reserve(bytes.size() + joiner.size());
     bytes.insert(bytes.end(), joiner.begin(), joiner.end());
     return bytes;
 }
 
 std::vector<uint8_t> AcceptDatagram(const PublicKey& joiner, const PublicKey& host) {
     std::vector<uint8_t> bytes = Header(DatagramKind::Accept);
+    bytes.reserve(bytes.size() + joiner.size() + host.size());
     bytes.insert(bytes.end(), joiner.begin(), joiner.end());
     bytes.insert(bytes.end(), host.begin(), host.end());
     return bytes;

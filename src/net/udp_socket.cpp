@@ -62,7 +62,10 @@ std::string AddressText(const Address& address) {
             inet_ntop(AF_INET, &six.sin6_addr.s6_addr[12], text, sizeof text);
             return std::string(text) + ":" + std::to_string(port);
         }
-        return "[" + Numeric(raw, address.length) + "]:" + std::to_string(port);
+        return std::string("[")
+            .append(Numeric(raw, address.length))
+            .append("]:")
+            .append(std::to_string(port));
     }
     const auto& four = reinterpret_cast<const sockaddr_in&>(address.storage);
     return Numeric(raw, address.length) + ":" + std::to_string(ntohs(four.sin_port));

@@ -7,8 +7,9 @@
   forger.py forge FROM_IP TO_IP TO_PORT CAPTURE [WHAT,...]
       From a raw socket, with FROM_IP and the captured source port as the sender, in turn:
       "junk" (random datagrams, and captured ones with a byte changed or their end cut),
-      "replay" (every captured datagram again, twice), "bye" (transport disconnects built on a
-      captured header); all three by default. Prints what it sent.
+      "replay" (every captured datagram again, twice), "bye" (the link's end forged: ENet's
+      disconnect on a captured header, or for the game's sealed link goodbyes numbered past
+      the joiner's and a new opening); all three by default. Prints what it sent.
 
 Nothing here is addressed outside the rig: TO_IP is the host in its namespace.
 """
@@ -28,6 +29,10 @@ DISCONNECTS = 3
 ENET_SENT_TIME = 0x8000
 ENET_DISCONNECT = 4
 ENET_CONTROL_CHANNEL = 0xFF
+# The game's own link: "SK", a kind, then for a sealed datagram its number (8 bytes, least
+# significant first) and the sealed bytes with their tag.
+SEALED = b"SK\x04"
+CONNECT = b"SK\x01"
 
 
 def capture(iface, from_ip, to_ip, to_port, count, seconds):
@@ -79,6 +84,28 @@ def enet_disconnect(captured):
                                                random.randrange(65536), 0)
 
 
+def sealed_goodbyes(captured, rng):
+    """For the game's own sealed link: datagrams numbered past anything the joiner sent (so no
+    replay window refuses them), carrying a captured datagram's sealed bytes or random ones of
+    a goodbye's length, which no key opens; and a fresh opening with a key of the forger's."""
+    sealed = [c for c in captured if c[:3] == SEALED]
+    if not sealed:
+        return []
+    newest = max(struct.unpack("<Q", c[3:11])[0] for c in sealed)
+    forged = []
+    for step in range(1, DISCONNECTS + 1):
+        sequence = struct.pack("<Q", newest + 1000 * step)
+        forged.append(SEALED + sequence + rng.choice(sealed)[11:])
+        forged.append(SEALED + sequence + bytes(rng.randrange(256) for _ in range(20)))
+    forged.append(CONNECT + bytes(rng.randrange(256) for _ in range(32)))
+    return forged
+
+
+def goodbyes(captured, rng):
+    """Forged ends of the link, in the form the captured datagrams show the link speaks."""
+    return sealed_goodbyes(captured, rng) or [enet_disconnect(captured[-1])] * DISCONNECTS
+
+
 def changed(captured, rng):
     data = bytearray(captured)
     if rng.random() < 0.5 and len(data) > 1:
@@ -115,9 +142,9 @@ def forge(from_ip, to_ip, to_port, capture_file, what="junk,replay,bye"):
                 send(payload, 0.005)
         sent["replay"] = 2 * len(captured)
     if "bye" in what:
-        for _ in range(DISCONNECTS):
-            send(enet_disconnect(captured[-1][1]), 0.1)
-        sent["bye"] = DISCONNECTS
+        for payload in goodbyes([c for _, c in captured], rng):
+            send(payload, 0.1)
+            sent["bye"] += 1
     print(" ".join(f"{k}={v}" for k, v in sent.items()), f"from={from_ip}:{sport}")
 
 

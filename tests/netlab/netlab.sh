@@ -28,6 +28,7 @@ LINKS=(
     "cut2      50   50   0   0  2  -"
     "cut6      50   50   0   0  6  -"
     "ipv6      50   50   0   0  0  ipv6"
+    "ipv6lo    0    0    0   0  0  loopback6"
     "junk      50   50   0   0  0  forger:junk"
     "replayed  50   50   0   0  0  forger:replay"
     "bye       50   50   0   0  0  forger:bye"
@@ -37,6 +38,9 @@ FORGER_ROWS=(100ms junk replayed bye)
 CLEAN_ROW=100ms   # the forger's rows are judged against this one
 PORT=7650
 BATTLE_HP=${BATTLE_HP:-50}
+# The battle of every row: the computer at level 3 plays fighter 1 on both sides (at level 2
+# their battles online mostly run until the time is up, three minutes a row).
+P0=${P0:-1} P1=${P1:-1} LEVEL=${LEVEL:-3}
 PARALLEL=${PARALLEL:-3}  # rows at once: more would load the machine and stretch the delays
 
 usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
@@ -81,13 +85,13 @@ write_scenario() {
     local side=$1 address=$2 file=$3
     {
         if [[ $side == host ]]; then echo "net host $PORT"; else echo "net join $address:$PORT"; fi
-        echo "battle field=3 difficulty=2 p0=1 p1=4 hp0=$BATTLE_HP hp1=$BATTLE_HP"
+        # The same fighter on both sides at one level, so each side's rollbacks measure the
+        # clocks rather than how often two different fighters change their keys.
+        echo "battle field=3 difficulty=2 p0=$P0 p1=$P1 hp0=$BATTLE_HP hp1=$BATTLE_HP"
         printf '%s\n' "trace battle" "trace screens" "frames 200000"
         [[ $REALTIME == yes ]] && echo "net realtime"
-        if [[ $side == join ]]; then
-            echo "net cpu 3"
-        elif [[ $BOTH_KEYED == yes ]]; then
-            echo "net cpu 2"
+        if [[ $side == join || $BOTH_KEYED == yes ]]; then
+            echo "net cpu $LEVEL"
         else
             scripted_keys
         fi
@@ -107,9 +111,10 @@ scripted_keys() {
 build_row() {
     local up=$1 down=$2 jitter=$3 loss=$4 how=$5
     rig_start "$ROW_PREFIX"
-    if [[ $how == loopback ]]; then
+    if [[ $how == loopback* ]]; then
         rig_ns solo
         HOST_NS=solo JOIN_NS=solo TARGET=127.0.0.1
+        [[ $how == loopback6 ]] && TARGET="[::1]"
         return 0
     fi
     rig_public host 10
@@ -276,6 +281,7 @@ describe() {
         [[ ${f[0]} == "$1" ]] || continue
         case "${f[6]}" in
             loopback) echo "loopback"; return ;;
+            loopback6) echo "IPv6 loopback, --join [::1]"; return ;;
             ipv6) echo "IPv6, $((f[1] + f[2])) ms"; return ;;
             forger:junk) echo "$((f[1] + f[2])) ms, forged junk at the host"; return ;;
             forger:replay) echo "$((f[1] + f[2])) ms, the joiner's datagrams replayed"; return ;;
@@ -314,6 +320,41 @@ forger_verdicts() {
     done
 }
 
+# The goals the table is read against, each with its figures: "yes", "no", or "-" where a
+# figure is missing.
+goal_verdicts() {
+    local line h j hw jw hf jf hr jr p row bound
+    if line=$(result_of 100ms); then
+        h=$(value host.rollbacks "$line") j=$(value join.rollbacks "$line")
+        echo "- 100 ms, rollbacks host $h, joiner $j; within a factor of 1.5 of each other:" \
+            "$(judge "max($h, $j) <= 1.5 * min($h, $j)" "$h" "$j")"
+    fi
+    if line=$(result_of asym); then
+        hw=$(value host.waited "$line") jw=$(value join.waited "$line")
+        hf=$(value host.frames "$line") jf=$(value join.frames "$line")
+        echo "- 20/150 ms, frames waited host $hw of $hf, joiner $jw of $jf; neither over 5%:" \
+            "$(judge "$hw <= 0.05 * $hf and $jw <= 0.05 * $jf" "$hw" "$jw" "$hf" "$jf")"
+    fi
+    for row in loopback:2 100ms:5; do
+        line=$(result_of "${row%:*}") || continue
+        bound=${row#*:}
+        hr=$(value host.rtt "$line") jr=$(value join.rtt "$line") p=$(value ping "$line")
+        echo "- $(describe "${row%:*}"), round trip shown host $hr, joiner $jr, ping $p ms;" \
+            "both within $bound ms: $(judge "abs($hr - $p) <= $bound and abs($jr - $p) <= $bound" \
+                "$hr" "$jr" "$p")"
+    done
+}
+
+result_of() { cat "$WORK/$1/result" 2> /dev/null; }
+
+# judge CONDITION FIGURE...: "-" when a figure is missing, else whether CONDITION holds.
+judge() {
+    local condition=$1
+    shift
+    [[ " $* " == *" - "* || -z "$*" ]] && { echo "-"; return; }
+    python3 -c "import sys; sys.exit(0 if ($condition) else 1)" 2> /dev/null && echo yes || echo no
+}
+
 write_doc() {
     local doc=$1 block="$WORK/block.md"
     {
@@ -330,6 +371,8 @@ write_doc() {
         table "$@"
         echo
         local verdicts
+        verdicts=$(goal_verdicts)
+        [[ -n "$verdicts" ]] && printf 'Against the goals:\n\n%s\n\n' "$verdicts"
         verdicts=$(forger_verdicts "$@")
         [[ -n "$verdicts" ]] && printf 'A forger on the internet, with the joiner'"'"'s address:\n\n%s\n\n' "$verdicts"
     } > "$block"
@@ -388,18 +431,22 @@ main() {
             for entry in "${LINKS[@]}"; do rows+=("${entry%% *}"); done
         fi
     fi
-    [[ $short == yes && $BATTLE_HP == 50 ]] && BATTLE_HP=20
+    if [[ $short == yes ]]; then
+        # Within CTest's time-out, so that the rows' own clean-up always runs.
+        [[ $BATTLE_HP == 50 ]] && BATTLE_HP=20
+        BATTLE_BOUND=${BATTLE_BOUND:-120}
+    fi
     rig_require || exit 77
     WORK=$(mktemp -d /tmp/netlab-XXXX)
     trap '[[ -n "${KEEP:-}" ]] && echo "netlab: kept $WORK" || rm -rf "$WORK"' EXIT
-    BATTLE_BOUND=${BATTLE_BOUND:-300}
+    BATTLE_BOUND=${BATTLE_BOUND:-300}  # seconds a row's battle may take at most
     RUN_ID=$$r$RANDOM  # namespaces of parallel runs never meet, in any process namespace
     detect_features
     echo "netlab: real clock $REALTIME, both sides keyed $BOTH_KEYED, IPv6 join $IPV6"
     local r entry running=0
     for r in "${rows[@]}"; do
         entry=$(row_entry "$r") || { echo "netlab: no row $r" >&2; exit 2; }
-        [[ $r == ipv6 && $IPV6 == no ]] && { echo "netlab: $r skipped (no IPv6 join yet)"; continue; }
+        [[ $r == ipv6* && $IPV6 == no ]] && { echo "netlab: $r skipped (no IPv6 join yet)"; continue; }
         read -r -a f <<< "$entry"
         (run_row "${f[@]}") &
         running=$((running + 1))
@@ -407,6 +454,7 @@ main() {
     done
     wait
     table "${rows[@]}"
+    goal_verdicts
     FORGER_FAILED=0
     forger_verdicts "${rows[@]}"
     [[ -n "$doc" ]] && write_doc "$doc" "${rows[@]}"

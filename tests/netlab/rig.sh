@@ -106,11 +106,12 @@ rig_exec() {
 }
 
 # Starts a long-running command in namespace NS, its output in LOG; its pid is kept for the
-# cleanup and left in RIG_LAST_PID.
+# cleanup and left in RIG_LAST_PID. It stops by itself when the rig's time is up, even if this
+# script was killed before its cleanup could run.
 rig_spawn() {
     local ns=$1 log=$2
     shift 2
-    ip netns exec "$RIG$ns" "$@" <&"$RIG_HOLD" > "$log" 2>&1 &
+    ip netns exec "$RIG$ns" timeout "$(rig_time_left)" "$@" <&"$RIG_HOLD" > "$log" 2>&1 &
     RIG_LAST_PID=$!
     RIG_PIDS+=("$RIG_LAST_PID")
 }
