@@ -7,7 +7,7 @@
 #   tests/online/loopback.sh SIM CASE [WORKDIR]
 #
 # CASE: cpu-battle, rollback-battle, peer-killed, refused-version, refused-data, recordings,
-# out-of-step, nobody-there, realtime-loopback, realtime-delayed, ipv6-join.
+# out-of-step, nobody-there, realtime-loopback, realtime-delayed, ipv6-join, junk-flood.
 # WORKDIR holds DATA (the build folder; default: the folder of SIM).
 set -uo pipefail
 
@@ -25,7 +25,7 @@ case_offset() {
         cpu-battle) echo 0 ;; rollback-battle) echo 1 ;; peer-killed) echo 2 ;;
         refused-version) echo 3 ;; refused-data) echo 4 ;; recordings) echo 5 ;;
         out-of-step) echo 6 ;; nobody-there) echo 7 ;; realtime-loopback) echo 8 ;;
-        realtime-delayed) echo 9 ;; ipv6-join) echo 10 ;; *) echo 11 ;;
+        realtime-delayed) echo 9 ;; ipv6-join) echo 10 ;; junk-flood) echo 11 ;; *) echo 12 ;;
     esac
 }
 PORT=$((20000 + ($$ * 8 + $(case_offset "$CASE") * 997) % 40000))
@@ -247,6 +247,44 @@ case "$CASE" in
         [[ $HOST_STATUS == 0 && $JOIN_STATUS == 0 ]] || fail "exit statuses $HOST_STATUS $JOIN_STATUS"
         same_traces
         ended_at_result host
+        ;;
+    junk-flood)
+        # While two machines play in real time, strangers on 20 ports send the host junk,
+        # openings, and datagrams dressed as ours with nothing behind them: the game plays on to
+        # its end with the same traces, the host waits for nothing, and counts what it dropped.
+        cat > "$TMP/junk.py" << 'PY'
+import os, random, socket, sys, time
+port, seconds = int(sys.argv[1]), float(sys.argv[2])
+socks = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(20)]
+rng = random.Random(5)
+kinds = [lambda: bytes(rng.randrange(256) for _ in range(rng.randrange(80))),
+         lambda: b"SK\x01" + os.urandom(32), lambda: b"SK\x02" + os.urandom(64),
+         lambda: b"SK\x04" + os.urandom(rng.randrange(60)),
+         lambda: b"SK\x05" + os.urandom(rng.randrange(100))]
+end = time.time() + seconds
+while time.time() < end:
+    for s in socks:
+        s.sendto(rng.choice(kinds)(), ("127.0.0.1", port))
+    time.sleep(0.005)
+PY
+        battle="battle field=3 difficulty=2 p0=2 p1=2 hp0=10 hp1=10"
+        printf '%s\n' "net host $PORT" "net realtime" "net cpu 3" "$battle" "trace battle" \
+            "frames 200000" > "$TMP/host.txt"
+        printf '%s\n' "net join 127.0.0.1:$PORT" "net realtime" "net cpu 3" "$battle" \
+            "trace battle" "frames 200000" > "$TMP/join.txt"
+        timeout "$BOUND" "$SIM" "$TMP/host.txt" > "$TMP/host.out" 2> "$TMP/host.err" &
+        host=$!
+        sleep 0.3
+        python3 "$TMP/junk.py" "$PORT" 8 &
+        timeout "$BOUND" "$SIM" "$TMP/join.txt" > "$TMP/join.out" 2> "$TMP/join.err"
+        JOIN_STATUS=$?
+        wait $host
+        HOST_STATUS=$?
+        [[ $HOST_STATUS == 0 && $JOIN_STATUS == 0 ]] || fail "exit statuses $HOST_STATUS $JOIN_STATUS"
+        cmp -s "$TMP/host.out" "$TMP/join.out" || fail "the traces differ"
+        ended_at_result host
+        (($(figure host dropped) > 1000)) || fail "the host counted $(figure host dropped) dropped"
+        (($(figure host waited) <= 10)) || fail "the host waited $(figure host waited) frames"
         ;;
     *)
         echo "unknown case $CASE"
