@@ -55,8 +55,20 @@ class Cursor {
     bool short_ = false;
 };
 
+// Room for the whole datagram from the start (GCC 12 at -O3 also mistakes an insertion into a
+// vector of four bytes for a write past them).
 std::vector<uint8_t> Header(Datagram kind) {
-    return {kMagic0, kMagic1, kWatchProtocolVersion, uint8_t(kind)};
+    std::vector<uint8_t> out;
+    out.reserve(kAnswerHead + kMaxMessage + kTag);
+    out.push_back(kMagic0);
+    out.push_back(kMagic1);
+    out.push_back(kWatchProtocolVersion);
+    out.push_back(uint8_t(kind));
+    return out;
+}
+
+void PutKey(std::vector<uint8_t>& out, const WatchKey& key) {
+    for (uint8_t byte : key) out.push_back(byte);
 }
 
 bool HasHeader(const uint8_t* data, size_t size, Datagram kind) {
@@ -74,7 +86,9 @@ void Encode(std::vector<uint8_t>& out, const WatchStart& m) {
     out.push_back(s.battle ? 1 : 0);
     if (s.battle) {
         const ChosenBattle& b = *s.battle;
-        out.insert(out.end(), {b.field, b.difficulty, b.character[0], b.character[1]});
+        for (uint8_t byte : {b.field, b.difficulty, b.character[0], b.character[1]}) {
+            out.push_back(byte);
+        }
         Put(out, uint16_t(b.hp[0]), 2);
         Put(out, uint16_t(b.hp[1]), 2);
     }
@@ -227,7 +241,7 @@ bool HostKeysForSpectator(const WatchKeyPair& host, const WatchKey& spectator, W
 
 std::vector<uint8_t> EncodeWatchRequest(const WatchRequest& request) {
     std::vector<uint8_t> out = Header(Datagram::Request);
-    out.insert(out.end(), request.spectatorKey.begin(), request.spectatorKey.end());
+    PutKey(out, request.spectatorKey);
     Put(out, request.build, 8);
     Put(out, request.assets, 8);
     return out;
@@ -262,8 +276,8 @@ std::vector<uint8_t> SealWatchAnswer(const WatchKeys& keys, const WatchKey& spec
                                      const WatchKey& host, uint64_t sequence,
                                      const WatchMessage& message) {
     std::vector<uint8_t> out = Header(Datagram::Answer);
-    out.insert(out.end(), spectator.begin(), spectator.end());
-    out.insert(out.end(), host.begin(), host.end());
+    PutKey(out, spectator);
+    PutKey(out, host);
     Put(out, sequence, 8);
     SealOnto(out, keys, sequence, message);
     return out;
