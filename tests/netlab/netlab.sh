@@ -58,7 +58,7 @@ sim_knows() {
 # True when the simulator can aim at an IPv6 address (tried in a namespace of its own, where
 # nobody answers).
 sim_joins_ipv6() {
-    local ns="nl$$-probe" said
+    local ns="nl$RUN_ID-probe" said
     ip netns add "$ns" || return 1
     ip netns exec "$ns" ip link set lo up
     printf '%s\n' "net join [::1]:$PORT" "frames 1" > "$WORK/probe-v6.txt"
