@@ -50,8 +50,11 @@ void RollBack() {
             rerun::StartFrame(f);
             RunBattleStep();
             if (r.afterEachFrame) r.afterEachFrame();
-            r.rerunBusy += BusyShotSlots();
-            ++r.rerunFrames;
+            // Counted once the fight has begun, as the frames shown are measured.
+            if (fightBegun) {
+                r.rerunBusy += BusyShotSlots();
+                ++r.rerunFrames;
+            }
         }
         rerun::SetSilent(false);
         rerun::FinishRerun();

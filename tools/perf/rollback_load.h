@@ -16,7 +16,7 @@ void StopRollingBack();
 // Rollbacks done since StartRollingBack, and the processor time they took in all.
 int64_t RollbacksDone();
 double RollbackProcessorSeconds();
-// Shot slots in use on both sides after a frame run again, on average over all of them.
+// Shot slots in use on both sides after a frame run again once the fight has begun, on average.
 double RerunBusySlots();
 
 }  // namespace perf
