@@ -36,8 +36,8 @@ figure() {
     grep -o "\b$2=[0-9]*" "$TMP/$1.err" | tail -1 | cut -d= -f2
 }
 
-# Key presses for the host's player: the battle runs the same from run to run (no computer,
-# whose choices on a machine that guesses depend on the moment inputs arrive).
+# Key presses for the host's player against an idle joiner: a short battle. (Not the same
+# battle from run to run: a key line counts presented frames, the waiting screen's included.)
 host_keys() {
     local frame=220 names=(Left Right Z C X LShift Up Down)
     for i in $(seq 0 300); do
@@ -128,10 +128,11 @@ case "$CASE" in
         [[ $(figure host spectators) == 1 ]] || fail "the host did not count its spectator"
         ;;
     hostile-spectators)
-        # The same game twice: alone, then with a spectator killed mid-battle, one that sends
-        # garbage, and one behind a link that loses 5% each way. The players' traces are the
-        # same both times and they waited no more than a few frames longer; the lossy one saw
-        # it all.
+        # The same battle twice: alone, then with a spectator killed mid-battle, one that
+        # sends garbage, and one behind a link that loses 5% each way. Anything a spectator
+        # changed in the host's game would put it out of step with the joiner's: both still
+        # trace alike, to the battle's end, and waited no more than a few frames longer than
+        # alone; the lossy one saw every frame.
         write_players "battle field=1 difficulty=2 p0=2 p1=3 hp0=10 hp1=3" keys "net spectators"
         start_players
         wait_players
@@ -176,7 +177,8 @@ PY
         lossy_status=$?
         wait "$garbage"
         wait_players
-        cmp -s "$TMP/alone.out" "$TMP/host.out" || fail "the players' game changed with spectators"
+        grep -q '"hp":0,' <(tail -1 "$TMP/host.out") || fail "the battle did not end with a knock-out"
+        (($(figure host spectators) == 2)) || fail "the host did not see both spectators"
         watched_it_all lossy "$lossy_status"
         for side in host join; do
             alone=$(grep -o "\bwaited=[0-9]*" "$TMP/alone-$side.err" | cut -d= -f2)
