@@ -194,8 +194,9 @@ class HostilePeer : public testing::Test {
     void SetUp() override {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         name_ = info->name();
-        port_ =
-            uint16_t(21000 + (unsigned(getpid()) * 7 + std::hash<std::string>{}(name_)) % 30000);
+        // 26000..31999: apart from the loopback script's ports and below the kernel's ephemeral
+        // range, where a socket of another test may already hold the port.
+        port_ = uint16_t(26000 + (unsigned(getpid()) * 7 + std::hash<std::string>{}(name_)) % 6000);
         std::ofstream(Path("host.txt"))
             << "net host " << port_ << "\ntrace screens\nframes 100000\n";
         host_ = StartSim(Path("host.txt"), Path("out.txt"), Path("err.txt"));

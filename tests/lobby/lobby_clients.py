@@ -24,6 +24,24 @@ REASONS = {1: "unknown code", 2: "room full", 3: "too many joins", 4: "too many 
            5: "lobby full"}
 
 
+# Every socket of these tests takes a port above the kernel's ephemeral range (32768-60999) and
+# above the ports the online loopback tests choose (20000-59999), so tests running beside these
+# never find their port taken by one of ours.
+OWN_PORTS = (61000, 65535)
+
+
+def bind_own(sock, ip):
+    import random
+    for _ in range(50):
+        port = random.randint(*OWN_PORTS)
+        try:
+            sock.bind((ip, port))
+            return port
+        except OSError:
+            continue
+    fail("no free port of our own on %s" % ip)
+
+
 def fail(why):
     print("FAIL: " + why, file=sys.stderr)
     sys.exit(1)
@@ -89,7 +107,7 @@ def parse(data):
 class Client:
     def __init__(self, ip, lobby):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind((ip, 0))
+        bind_own(self.sock, ip)
         self.sock.settimeout(2.0)
         self.lobby = lobby
         self.address = self.sock.getsockname()
@@ -120,12 +138,17 @@ class Client:
 
 class Lobby:
     def __init__(self, program, extra=(), env=None):
-        self.process = subprocess.Popen([program, "--listen", "127.0.0.1:0", *extra],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        env=env, text=True)
-        line = self.process.stdout.readline()
-        if "listening on 127.0.0.1:" not in line:
-            self.process.kill()
+        import random
+        for _ in range(20):
+            listen = "127.0.0.1:%d" % random.randint(*OWN_PORTS)
+            self.process = subprocess.Popen([program, "--listen", listen, *extra],
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                            env=env, text=True)
+            line = self.process.stdout.readline()
+            if "listening on 127.0.0.1:" in line:
+                break
+            self.process.wait(timeout=10)
+        else:
             fail("the lobby did not start: %r %r" % (line, self.process.stderr.read()))
         self.ready_line = line
         port = int(line.split("listening on 127.0.0.1:")[1].split(",")[0].split()[0])
@@ -215,7 +238,7 @@ def hostile(program):
     for n in range(2000):
         ip = "127.1.%d.%d" % (n // 250, n % 250 + 1)
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        s.bind((ip, 0))
+        bind_own(s, ip)
         for k in range(6):
             s.sendto(host_room(k + 1), lobby.address)
         s.close()
@@ -289,8 +312,7 @@ def secret(program):
 
 def free_udp_port():
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+        return bind_own(s, "127.0.0.1")
 
 
 def turn_allocates(port, user, password):
@@ -319,6 +341,7 @@ def relay(program, sample_config):
             turn = subprocess.Popen(
                 ["turnserver", "-c", sample_config, "--listening-ip", "127.0.0.1",
                  "--relay-ip", "127.0.0.1", "--listening-port", str(port),
+                 "--min-port", str(OWN_PORTS[0]), "--max-port", str(OWN_PORTS[1]),
                  "--static-auth-secret", value, "--pidfile", os.path.join(folder, "pid"),
                  "--userdb", os.path.join(folder, "turndb"),
                  "--log-file", os.path.join(folder, "turn.log")],

@@ -7,8 +7,8 @@
 #
 # --short runs the rows CI runs (a short battle on two links) and fails unless each connected,
 # ended alike on both machines and never went out of step. --forger runs the forger's rows and
-# the same link without it, and fails unless the forger ended nothing, the host waited within
-# 10 frames of the clean run and counted what it dropped. --write puts the table into DOC
+# the same link without it (short battles too), and fails unless the forger ended nothing, the
+# host waited within 10 frames of the clean run and counted every forged datagram as dropped. --write puts the table into DOC
 # between "<!-- netlab: begin -->" and "<!-- netlab: end -->". ROW names rows of LINKS (all by
 # default). Exits 77 where the rig cannot be built. The simulator's DATA is the folder of SIM.
 set -uo pipefail
@@ -58,7 +58,7 @@ sim_knows() {
 # True when the simulator can aim at an IPv6 address (tried in a namespace of its own, where
 # nobody answers).
 sim_joins_ipv6() {
-    local ns="nl$$-probe" said
+    local ns="nl$RUN_ID-probe" said
     ip netns add "$ns" || return 1
     ip netns exec "$ns" ip link set lo up
     printf '%s\n' "net join [::1]:$PORT" "frames 1" > "$WORK/probe-v6.txt"
@@ -305,16 +305,20 @@ forger_verdicts() {
     for r in "$@"; do
         [[ $(row_entry "$r") == *forger:* && -f "$WORK/$r/result" ]] || continue
         line=$(cat "$WORK/$r/result")
-        local waited dropped ends=no near=- counted=-
+        local waited dropped sent ends=no near=- counted=-
         waited=$(value host.waited "$line")
         dropped=$(value host.dropped "$line")
         [[ $(value ended "$line") == yes && $(value equal "$line") == yes &&
             $(value host.status "$line") == 0 ]] && ends=yes
         [[ $waited != - && $clean_waited != - ]] &&
             near=$( ((waited - clean_waited <= 10 && clean_waited - waited <= 10)) && echo yes || echo no)
-        [[ $dropped != - ]] && counted=$( ((dropped > 0)) && echo yes || echo no)
+        # Every datagram the forger sent must be among those the host dropped.
+        sent=$(grep -oE '(junk|replay|bye)=[0-9]+' "$WORK/$r/forger.log" 2> /dev/null | cut -d= -f2 |
+            awk '{ n += $1 } END { print n + 0 }')
+        [[ $dropped != - ]] && counted=$( ((dropped >= ${sent:-1} && dropped > 0)) && echo yes || echo no)
         echo "- $(describe "$r"): battle to its end $ends; host waited $waited frames against" \
-            "$clean_waited without the forger (within 10: $near); dropped $dropped (counted: $counted)" |
+            "$clean_waited without the forger (within 10: $near); dropped $dropped of ${sent:-?} forged" \
+            "(all counted: $counted)" |
             fold -s -w 94 | sed '2,$s/^/  /; s/ *$//'
         [[ $ends == yes && $near == yes && $counted == yes ]] || FORGER_FAILED=1
     done
@@ -431,9 +435,11 @@ main() {
             for entry in "${LINKS[@]}"; do rows+=("${entry%% *}"); done
         fi
     fi
-    if [[ $short == yes ]]; then
-        # Within CTest's time-out, so that the rows' own clean-up always runs.
+    if [[ $short == yes || $forger == yes ]]; then
+        # CI's battles: short, all rows at once, within CTest's time-out, so that the rows' own
+        # clean-up always runs.
         [[ $BATTLE_HP == 50 ]] && BATTLE_HP=20
+        PARALLEL=4
         BATTLE_BOUND=${BATTLE_BOUND:-120}
     fi
     rig_require || exit 77

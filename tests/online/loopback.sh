@@ -28,7 +28,9 @@ case_offset() {
         realtime-delayed) echo 9 ;; ipv6-join) echo 10 ;; junk-flood) echo 11 ;; *) echo 12 ;;
     esac
 }
-PORT=$((20000 + ($$ * 8 + $(case_offset "$CASE") * 997) % 40000))
+# Below the kernel's ephemeral range (32768 and up), where a socket some other test opened may
+# already hold the port.
+PORT=$((20000 + ($$ * 8 + $(case_offset "$CASE") * 997) % 6000))
 
 fail() {
     echo "FAIL ($CASE): $*"
