@@ -227,7 +227,22 @@ summarize() {
     local name=$1 ping=$2 connected=no equal=no end=no desync=no side
     grep -q '"fieldType"' "$DIR/host.out" 2> /dev/null &&
         grep -q '"fieldType"' "$DIR/join.out" 2> /dev/null && connected=yes
-    [[ $connected == yes ]] && cmp -s "$DIR/host.out" "$DIR/join.out" && equal=yes
+    if [[ $connected == yes ]]; then
+        if cmp -s "$DIR/host.out" "$DIR/join.out"; then
+            equal=yes
+        # A game that ended early (a partition past the 5 s of silence that ends it): one side
+        # may have settled frames the other never heard of, and each then shows its title on
+        # frames of its own, but every battle frame both settled must agree.
+        else
+            grep '"fieldType"' "$DIR/host.out" > "$DIR/host.battle"
+            grep '"fieldType"' "$DIR/join.out" > "$DIR/join.battle"
+            # cmp says "EOF on" the shorter file when it is the start of the longer one.
+            local compared
+            compared=$(cmp "$DIR/host.battle" "$DIR/join.battle" 2>&1)
+            [[ -z $compared || $compared == "cmp: EOF on "* ]] && equal=prefix
+            rm -f "$DIR/host.battle" "$DIR/join.battle"
+        fi
+    fi
     ended host && ended join && end=yes
     grep -q "went out of step" "$DIR/host.err" "$DIR/join.err" 2> /dev/null && desync=yes
     printf 'row=%s connected=%s equal=%s ended=%s desync=%s ping=%s' \
@@ -338,6 +353,17 @@ goal_verdicts() {
         hf=$(value host.frames "$line") jf=$(value join.frames "$line")
         echo "- 20/150 ms, frames waited host $hw of $hf, joiner $jw of $jf; neither over 5%:" \
             "$(judge "$hw <= 0.05 * $hf and $jw <= 0.05 * $jf" "$hw" "$jw" "$hf" "$jf")"
+    fi
+    # Cut off for longer than the 5 s of silence that ends a game: both machines must end it
+    # saying why, and agree on every frame both settled.
+    if line=$(result_of cut6); then
+        local hs js
+        hs=$(value host.said "$line") js=$(value join.said "$line")
+        echo "- $(describe cut6): both games ended saying the other player stopped answering," \
+            "over the same frames (traces $(value equal "$line")):" \
+            "$([[ $hs == *stopped_answering* && $js == *stopped_answering* &&
+                $(value equal "$line") =~ ^(yes|prefix)$ && $(value desync "$line") == no ]] &&
+                echo yes || echo no)"
     fi
     for row in loopback:2 100ms:5; do
         line=$(result_of "${row%:*}") || continue
