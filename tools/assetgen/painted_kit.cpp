@@ -15,6 +15,25 @@ void Sky(cairo_t* cr, Rgb top, Rgb bottom, double y0, double y1) {
     cairo_pattern_destroy(p);
 }
 
+void CloudSea(cairo_t* cr, double top, const CloudSeaLook& look) {
+    Dice dice(look.seed);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, top + look.bandDrop, 800, 600 - top);
+    SetColor(cr, look.band);
+    cairo_fill(cr);
+    for (double x = look.x0; x < look.x1; x += dice.Range(look.gapMin, look.gapMax)) {
+        const double r = dice.Range(look.radiusMin, look.radiusMax);
+        cairo_new_path(cr);
+        Ellipse(cr, x, top + r * look.shadeDropBy, r * look.shadeWidthBy, r);
+        SetColor(cr, look.shade);
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        Ellipse(cr, x - 3, top + r * look.capDropBy, r * look.capWidthBy, r * look.capHeightBy);
+        SetColor(cr, look.lit);
+        cairo_fill(cr);
+    }
+}
+
 void PuffCloud(cairo_t* cr, double x, double y, double s, Rgb body, Rgb shade, double alpha) {
     const double puffs[6][3] = {{0, 0, 1.0},      {0.9, -0.35, 0.8}, {1.7, 0.05, 0.75},
                                 {-0.9, 0.1, 0.7}, {0.45, 0.3, 0.9},  {1.25, 0.35, 0.7}};

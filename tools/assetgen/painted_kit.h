@@ -14,6 +14,19 @@ namespace art::paint {
 void Sky(cairo_t* cr, Rgb top, Rgb bottom, double y0 = 0, double y1 = 600);
 // A cloud of puffs centred near (x, y), `s` its scale (1: about 110 pixels wide).
 void PuffCloud(cairo_t* cr, double x, double y, double s, Rgb body, Rgb shade, double alpha = 1);
+// How a cloud sea is drawn: a band below its top and, along the top, a row of puffs, each a
+// shade under a lit cap. Sizes by a puff's radius are the `...By` ones.
+struct CloudSeaLook {
+    Rgb band, shade, lit;
+    unsigned seed;          // the dice that space and size the puffs
+    double bandDrop;        // how far below the top the band starts
+    double x0, x1;          // the row runs from x0 to before x1
+    double gapMin, gapMax;  // from one puff to the next
+    double radiusMin, radiusMax;
+    double shadeDropBy, shadeWidthBy;           // the shade's height is the radius
+    double capDropBy, capWidthBy, capHeightBy;  // the cap sits 3 pixels left of the shade
+};
+void CloudSea(cairo_t* cr, double top, const CloudSeaLook& look);
 // A floating island seen from afar: a turf top over a hanging rock.
 void FarIsland(cairo_t* cr, double x, double y, double w, Rgb top, Rgb rock, Rgb ink);
 // A band of rolling hills whose crest waves about `y`, filled down to `bottom`.

@@ -29,25 +29,6 @@ Rgb Far(Rgb c, Rgb sky, double distance) {
 const Rgb kPaleSky = Hex(0xeefbff);
 const Rgb kPaleTop = Hex(0xd8f8ff);
 
-void CloudSea(cairo_t* cr, double top, Rgb body, Rgb shade, unsigned seed) {
-    Dice dice(seed);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, top + 12, 800, 600 - top);
-    SetColor(cr, shade);
-    cairo_fill(cr);
-    for (double x = -20; x < 840; x += dice.Range(30, 50)) {
-        const double r = dice.Range(16, 26);
-        cairo_new_path(cr);
-        Ellipse(cr, x, top + r * 0.6, r * 1.4, r);
-        SetColor(cr, shade);
-        cairo_fill(cr);
-        cairo_new_path(cr);
-        Ellipse(cr, x - 3, top + r * 0.5, r * 1.2, r * 0.8);
-        SetColor(cr, body);
-        cairo_fill(cr);
-    }
-}
-
 // 1 Plain Sky: the open sky of Heaven, islands drifting far off, the cloud sea below.
 void PlainSky(cairo_t* cr) {
     Sky(cr, kPaleTop, Hex(0xf2fcff));
@@ -61,7 +42,9 @@ void PlainSky(cairo_t* cr) {
     const double clouds[][3] = {{120, 60, 0.8},  {470, 200, 0.6}, {720, 330, 0.9}, {90, 300, 0.7},
                                 {420, 430, 1.1}, {660, 470, 0.8}, {200, 480, 0.9}};
     for (const auto& c : clouds) PuffCloud(cr, c[0], c[1], c[2], kWhite, Hex(0xe2f2ff), 0.95);
-    CloudSea(cr, 566, kWhite, Hex(0xdcecfa), 4);
+    const Rgb shade = Hex(0xdcecfa);
+    CloudSea(cr, 566,
+             {shade, shade, kWhite, 4, 12, -20, 840, 30, 50, 16, 26, 0.6, 1.4, 0.5, 1.2, 0.8});
 }
 
 // 2 Grassland: Heaven's meadows rolling away under a fair sky.
@@ -374,7 +357,8 @@ LedgeLook LookOf(scenery::Material m) {
     using M = scenery::Material;
     switch (m) {
         case M::Cloud:
-            return {0xffffff, 0xc4d8f2, 0x3e5a8c, 0x9ab4dc};  // cloud on a pale sky: a blue-grey belly
+            return {0xffffff, 0xc4d8f2, 0x3e5a8c,
+                    0x9ab4dc};  // cloud on a pale sky: a blue-grey belly
         case M::Turf:
             return {0x9af07a, 0x5ccf52, 0x5c3a24, 0x8c5c38};
         case M::Ice:

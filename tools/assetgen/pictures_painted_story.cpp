@@ -24,23 +24,9 @@ void Clouds(cairo_t* cr, std::initializer_list<std::array<double, 3>> at, Rgb bo
 
 // The grey cloud sea Heaven floats on, its top at `top`.
 void GreyCloudSea(cairo_t* cr, double top) {
-    Dice dice(17);
-    const Rgb body = Hex(0xb4bbc6), shade = Hex(0x9ca4b1), lit = Hex(0xd3d8df);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, top + 8, 800, 600 - top);
-    SetColor(cr, body);
-    cairo_fill(cr);
-    for (double x = -10; x < 830; x += dice.Range(28, 46)) {
-        const double r = dice.Range(14, 26);
-        cairo_new_path(cr);
-        Ellipse(cr, x, top + r * 0.55, r * 1.3, r);
-        SetColor(cr, shade);
-        cairo_fill(cr);
-        cairo_new_path(cr);
-        Ellipse(cr, x - 3, top + r * 0.45, r * 1.15, r * 0.85);
-        SetColor(cr, lit);
-        cairo_fill(cr);
-    }
+    CloudSea(cr, top,
+             {Hex(0xb4bbc6), Hex(0x9ca4b1), Hex(0xd3d8df), 17, 8, -10, 830, 28, 46, 14, 26, 0.55,
+              1.3, 0.45, 1.15, 0.85});
 }
 
 void HeavenSky(cairo_t* cr) {
