@@ -42,6 +42,8 @@ trap 'stop_xvfb; rm -f "$table"' EXIT
     if [[ -x ./skyduel-perf-latency ]]; then ./skyduel-perf-latency; fi
     # The lobby server's core: messages per second and memory per waiting room.
     ./skyduel-lobby-bench
+    # The host of an online battle watched by eight spectators (three-process loopback run).
+    bash "$source_dir/tests/online/watch.sh" ./skyduel-sim eight-spectators "$build" 2>/dev/null | tail -1
 } > "$table"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "archive/recording_file.h"
 #include "net/recording.h"
 #include "net/session.h"
+#include "net/spectator.h"
 #include "net/udp_socket.h"
 #include "options/options.h"
 #include "options/options_screen.h"
@@ -179,8 +181,17 @@ std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& o
 
 net::OnlineOptions onlineOptions;
 net::OnlineRecording* onlineRecording = nullptr;
+std::optional<net::WatchOptions> watchOptions;
 
 void RunOnlineScreen() {
+    if (watchOptions) {
+        net::WatchOnlineGame(*watchOptions, onlineRecording);
+        return;
+    }
+    // The player's options are loaded by now: a host takes spectators unless they say no.
+    onlineOptions.spectators = CurrentOptions().refuseSpectators
+                                   ? net::OnlineOptions::Spectators::Refuse
+                                   : net::OnlineOptions::Spectators::Serve;
     net::RunOnlineGame(onlineOptions, onlineRecording);
 }
 
@@ -281,8 +292,15 @@ int main(int argc, char** argv) {
         std::puts("skyduel " SKYDUEL_VERSION);
         return 0;
     }
-    const bool online = !options.onlineRole.empty();
-    if (online) {
+    if (!options.watchAddress.empty()) {
+        net::WatchOptions& watch = watchOptions.emplace();
+        if (!net::SplitHostPort(options.watchAddress, watch.address, watch.port)) {
+            std::fprintf(stderr, "skyduel: --watch takes HOST, HOST:PORT or [IPV6]:PORT\n");
+            return 2;
+        }
+    }
+    const bool online = !options.onlineRole.empty() || watchOptions;
+    if (!options.onlineRole.empty()) {
         const std::string error = OnlineOptionsOf(options, onlineOptions);
         if (!error.empty()) {
             std::fprintf(stderr, "skyduel: %s\n", error.c_str());

@@ -274,6 +274,32 @@ TEST(SettingsIni, TheLookIsClassicOrPainted) {
     EXPECT_NE(SettingsIniText(Options{}).find("look = classic"), std::string::npos);
 }
 
+TEST(SettingsIni, SpectatorsAreTurnedAwayOnlyWhenThePlayerSaysSo) {
+    const struct {
+        const char* text;
+        bool refuse;
+        bool skipped;
+    } cases[] = {
+        {"[battle]\nspectators = off\n", true, false},
+        {"[battle]\nspectators = OFF\n", true, false},
+        {"[battle]\nspectators = on\n", false, false},
+        {"[battle]\nspectators = few\n", false, true},
+        {"[display]\nspectators = off\n", false, true},  // not a display setting
+    };
+    for (const auto& c : cases) {
+        const ParsedSettingsIni parsed = ParseSettingsIni(c.text);
+        EXPECT_EQ(parsed.options.refuseSpectators, c.refuse) << c.text;
+        EXPECT_EQ(parsed.skipped.size(), c.skipped ? 1u : 0u) << c.text;
+    }
+    // Written back once the player turned them away, and then only.
+    Options refusing;
+    refusing.refuseSpectators = true;
+    const std::string text = SettingsIniText(refusing);
+    EXPECT_NE(text.find("[battle]\nspectators = off"), std::string::npos) << text;
+    EXPECT_EQ(ParseSettingsIni(text).options, refusing);
+    EXPECT_EQ(SettingsIniText(Options{}).find("spectators"), std::string::npos);
+}
+
 // A file the player edited and saved with a byte-order mark and Windows line ends reads as the
 // same settings, its first section included.
 TEST(SettingsIni, AByteOrderMarkAndWindowsLineEndsChangeNothing) {

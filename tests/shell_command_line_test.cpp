@@ -71,6 +71,11 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--bind", "127.0.0.1"}, "--bind goes with --host"},
         {{"--join", "a", "--bind", "127.0.0.1"}, "--bind goes with --host"},
         {{"--input-delay", "3"}, "--input-delay goes with --host or --join"},
+        {{"--watch", "a", "--host"}, "--watch cannot be used with --host or --join"},
+        {{"--join", "b", "--watch", "a"}, "--watch cannot be used with --host or --join"},
+        {{"--watch", "a", "--input-delay", "3"}, "--input-delay goes with --host or --join"},
+        {{"--watch", "a", "--replay", "r.txt"}, "--replay plays a recording alone, not online"},
+        {{"--watch", "a", "--record", "w.txt"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -63,6 +63,15 @@ void DrawFigures(const OnlineFigures& f) {
     DrawTextWithFont(136, 55, line, MakeColor(128, 255, 255), o.smallFont, 0, false);
 }
 
+// Players are told when somebody watches, in a corner out of the battle's way.
+void DrawWatching(int watching) {
+    Overlay& o = TheOverlay();
+    if (o.smallFont < 0) o.smallFont = CreateFontToHandle(nullptr, 14, -1, -1, -1, -1, false);
+    char line[32];
+    std::snprintf(line, sizeof line, "%d watching", watching);
+    DrawTextWithFont(704, 580, line, MakeColor(255, 255, 160), o.smallFont, 0, false);
+}
+
 void DrawOverlayNow() {
     Overlay& o = TheOverlay();
     if (o.live) {
@@ -70,6 +79,7 @@ void DrawOverlayNow() {
         if (held && !o.f3Held) o.figuresShown = !o.figuresShown;
         o.f3Held = held;
         if (o.figuresShown) DrawFigures(o.figures);
+        if (o.figures.watching > 0) DrawWatching(o.figures.watching);
     }
     if (!o.endNotice.empty()) {
         if (SteadyMilliseconds() < o.endNoticeUntil) {

@@ -39,6 +39,7 @@ struct OnlineFigures {
     int64_t roundTripSum = 0;  // the round trip shown, summed over the frames that showed one
     int64_t roundTripFrames = 0;
     int64_t dropped = 0;  // datagrams dropped as forged, replayed or unreadable
+    int watching = 0;     // spectators of this game (shown while there are any)
 };
 
 // While the game runs: F3 shows and hides the figures over every frame.

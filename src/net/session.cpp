@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "net/broadcast.h"
 #include "net/desync_check.h"
 #include "net/desync_report.h"
 #include "net/game.h"
 #include "net/opening.h"
 #include "net/packet_io.h"
+#include "net/spectator.h"
 #include "net/time_sync.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
@@ -374,7 +376,16 @@ class Session {
 }  // namespace
 
 OnlineEnd RunOnlineGame(const OnlineOptions& options, OnlineObserver* observer) {
-    Session session(options, observer);
+    if (!options.host || options.spectators == OnlineOptions::Spectators::None) {
+        Session session(options, observer);
+        return session.Run();
+    }
+    // The spectators hear the settled frames beside the observer; the session never knows.
+    BroadcastOptions broadcast;
+    broadcast.port = WatchPortOf(options.port);
+    broadcast.takeSpectators = options.spectators == OnlineOptions::Spectators::Serve;
+    Broadcaster broadcaster(broadcast, observer);
+    Session session(options, &broadcaster);
     return session.Run();
 }
 

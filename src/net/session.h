@@ -39,6 +39,9 @@ struct OnlineOptions {
     // and the message's own frame included.
     int joinTimeoutMs = 8000;
     uint8_t protocolVersion = kProtocolVersion;  // tests of the handshake speak another
+    // The host's spectators (net/broadcast.h), on the game's port + 1: served, told that this
+    // host takes none, or no socket at all (the simulator unless its scenario asks).
+    enum class Spectators { None, Serve, Refuse } spectators = Spectators::None;
 };
 
 class OnlineObserver {

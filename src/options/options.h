@@ -28,6 +28,8 @@ struct Options {
     std::optional<bool> fullScreen;
     std::optional<bool> noTimeLimit;
     bool integerScale = false;
+    // Online games this machine hosts turn spectators away ([battle] spectators = off).
+    bool refuseSpectators = false;
     Look look = Look::Classic;  // the fields and story scenes: flat colours or painted places
     KeyboardBindings keys = kDefaultKeyboardBindings;
     PadBinding pads[2] = {kDefaultPadBinding, kDefaultPadBinding};

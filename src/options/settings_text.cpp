@@ -92,6 +92,8 @@ std::vector<std::pair<std::string, std::string>> OwnSettings(Section section, co
             break;
         case Section::Battle:
             if (o.noTimeLimit) lines.emplace_back("time_limit", OnOff(!*o.noTimeLimit));
+            // Written only once the player turned spectators away: other files stay as they were.
+            if (o.refuseSpectators) lines.emplace_back("spectators", "off");
             break;
         case Section::Keyboard1:
         case Section::Keyboard2: {
@@ -125,7 +127,7 @@ bool OwnName(Section section, std::string_view name) {
         case Section::Display:
             return name == "full_screen" || name == "integer_scale" || name == "look";
         case Section::Battle:
-            return name == "time_limit";
+            return name == "time_limit" || name == "spectators";
         case Section::Keyboard1:
         case Section::Keyboard2:
             return std::any_of(std::begin(kControlsInOrder), std::end(kControlsInOrder),

@@ -295,20 +295,25 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         number < 65536) {
         net.role = NetLine::Role::Host;
         net.port = number;
-    } else if (what == "join" && words.size() == 3) {
+    } else if ((what == "join" || what == "watch") && words.size() == 3) {
         // HOST:PORT, or [IPV6]:PORT.
+        const std::string usage = "net " + what + " takes HOST:PORT or [IPV6]:PORT";
         const std::string& where = words[2];
         const size_t colon = where.rfind(':');
         const bool bracketed = !where.empty() && where[0] == '[';
         const size_t close = bracketed ? where.find(']') : std::string::npos;
         if (colon == std::string::npos || colon == 0 || (bracketed && close + 1 != colon) ||
             !ParseInt(where.substr(colon + 1), number) || number <= 0 || number >= 65536) {
-            return error = "net join takes HOST:PORT or [IPV6]:PORT", false;
+            return error = usage, false;
         }
-        net.role = NetLine::Role::Join;
+        net.role = what == "join" ? NetLine::Role::Join : NetLine::Role::Watch;
         net.host = bracketed ? where.substr(1, close - 1) : where.substr(0, colon);
-        if (net.host.empty()) return error = "net join takes HOST:PORT or [IPV6]:PORT", false;
+        if (net.host.empty()) return error = usage, false;
         net.port = number;
+    } else if (what == "spectators" && (words.size() == 2 || words.size() == 3)) {
+        const std::string value = words.size() == 3 ? words[2] : "on";
+        if (value != "on" && value != "off") return error = "net spectators takes on or off", false;
+        net.spectators = value == "on" ? NetLine::Spectators::On : NetLine::Spectators::Off;
     } else if (what == "lossy") {
         return ParseLossy(words, net, error);
     } else if (what == "realtime" && words.size() == 2) {
@@ -336,8 +341,9 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.recordedFrames = number;
     } else {
         return error =
-                   "net takes host PORT, join HOST:PORT, lossy ..., realtime, cpu LEVEL, delay N, "
-                   "protocol N, record FILE, replay ..., input ..., frames N",
+                   "net takes host PORT, join HOST:PORT, watch HOST:PORT, spectators [on|off], "
+                   "lossy ..., realtime, cpu LEVEL, delay N, protocol N, record FILE, "
+                   "replay ..., input ..., frames N",
                false;
     }
     return true;

@@ -72,8 +72,8 @@ struct Screenshot {
 
 // Online play: this process hosts or joins, over the loopback in tests (see docs/SIMULATOR.md).
 struct NetLine {
-    enum class Role { None, Host, Join, Replay } role = Role::None;
-    std::string host;  // join: the host's name or address; host: the interface ("" all)
+    enum class Role { None, Host, Join, Watch, Replay } role = Role::None;
+    std::string host;  // join, watch: the host's name or address; host: the interface ("" all)
     int port = 0;
     int inputDelay = 2;
     int computerLevel = 0;    // net cpu LEVEL: the computer plays this side here, sent as input
@@ -93,6 +93,9 @@ struct NetLine {
     int recordedFrames = 0;
     std::string recordFile;  // net record FILE: the game as this side settled it
     int upsetFrame = 0;      // net upset FRAME: tests of the desync report
+    // net spectators [on|off]: the host takes spectators on its port + 1, or tells them no
+    // (without the line it opens no spectator port).
+    enum class Spectators { None, On, Off } spectators = Spectators::None;
 };
 
 struct Scenario {

@@ -46,6 +46,9 @@ constexpr Option kOptions[] = {
          o.onlineRole = o.onlineRole == "host" ? "both" : "join";
          o.joinAddress = value;
      }},
+    {"--watch", "HOST[:PORT]",
+     "watch the online game hosted at HOST (its port, 7650 unless given) as a spectator",
+     [](ProgramOptions& o, const std::string& value) { o.watchAddress = value; }},
     {"--bind", "ADDR", "with --host: wait on this address only",
      [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
     {"--input-delay", "N", "online: frames before your own input counts (1..10, default 2)",
@@ -109,6 +112,12 @@ std::string CombinationError(const ProgramOptions& options) {
     }
     // Each would otherwise be dropped without a word, and the player left wondering.
     if (options.onlineRole == "both") return "--host and --join cannot be used together";
+    if (!options.watchAddress.empty() && !options.onlineRole.empty()) {
+        return "--watch cannot be used with --host or --join";
+    }
+    if (!options.watchAddress.empty() && !options.replayFile.empty()) {
+        return "--replay plays a recording alone, not online";
+    }
     if (!options.bindAddress.empty() && options.onlineRole != "host") {
         return "--bind goes with --host";
     }

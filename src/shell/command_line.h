@@ -20,10 +20,11 @@ struct ProgramOptions {
     // Online play: host (wait for one opponent) or join; "" = neither (the default), "both"
     // when both were asked for (refused).
     std::string onlineRole;
-    std::string onlinePort;   // --host [PORT]; "" = the default port
-    std::string joinAddress;  // --join HOST[:PORT]
-    std::string bindAddress;  // --bind ADDR: the interface a host waits on
-    std::string inputDelay;   // --input-delay N, checked by the online game
+    std::string onlinePort;    // --host [PORT]; "" = the default port
+    std::string joinAddress;   // --join HOST[:PORT]
+    std::string watchAddress;  // --watch HOST[:PORT]
+    std::string bindAddress;   // --bind ADDR: the interface a host waits on
+    std::string inputDelay;    // --input-delay N, checked by the online game
 };
 
 struct ParsedCommandLine {

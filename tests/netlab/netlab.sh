@@ -7,8 +7,8 @@
 #
 # --short runs the rows CI runs (a short battle on two links) and fails unless each connected,
 # ended alike on both machines and never went out of step. --forger runs the forger's rows and
-# the same link without it, and fails unless the forger ended nothing, the host waited within
-# 10 frames of the clean run and counted what it dropped. --write puts the table into DOC
+# the same link without it (short battles too), and fails unless the forger ended nothing, the
+# host waited within 10 frames of the clean run and counted every forged datagram as dropped. --write puts the table into DOC
 # between "<!-- netlab: begin -->" and "<!-- netlab: end -->". ROW names rows of LINKS (all by
 # default). Exits 77 where the rig cannot be built. The simulator's DATA is the folder of SIM.
 set -uo pipefail
@@ -58,7 +58,7 @@ sim_knows() {
 # True when the simulator can aim at an IPv6 address (tried in a namespace of its own, where
 # nobody answers).
 sim_joins_ipv6() {
-    local ns="nl$$-probe" said
+    local ns="nl$RUN_ID-probe" said
     ip netns add "$ns" || return 1
     ip netns exec "$ns" ip link set lo up
     printf '%s\n' "net join [::1]:$PORT" "frames 1" > "$WORK/probe-v6.txt"
@@ -227,7 +227,22 @@ summarize() {
     local name=$1 ping=$2 connected=no equal=no end=no desync=no side
     grep -q '"fieldType"' "$DIR/host.out" 2> /dev/null &&
         grep -q '"fieldType"' "$DIR/join.out" 2> /dev/null && connected=yes
-    [[ $connected == yes ]] && cmp -s "$DIR/host.out" "$DIR/join.out" && equal=yes
+    if [[ $connected == yes ]]; then
+        if cmp -s "$DIR/host.out" "$DIR/join.out"; then
+            equal=yes
+        # A game that ended early (a partition past the 5 s of silence that ends it): one side
+        # may have settled frames the other never heard of, and each then shows its title on
+        # frames of its own, but every battle frame both settled must agree.
+        else
+            grep '"fieldType"' "$DIR/host.out" > "$DIR/host.battle"
+            grep '"fieldType"' "$DIR/join.out" > "$DIR/join.battle"
+            # cmp says "EOF on" the shorter file when it is the start of the longer one.
+            local compared
+            compared=$(cmp "$DIR/host.battle" "$DIR/join.battle" 2>&1)
+            [[ -z $compared || $compared == "cmp: EOF on "* ]] && equal=prefix
+            rm -f "$DIR/host.battle" "$DIR/join.battle"
+        fi
+    fi
     ended host && ended join && end=yes
     grep -q "went out of step" "$DIR/host.err" "$DIR/join.err" 2> /dev/null && desync=yes
     printf 'row=%s connected=%s equal=%s ended=%s desync=%s ping=%s' \
@@ -305,16 +320,20 @@ forger_verdicts() {
     for r in "$@"; do
         [[ $(row_entry "$r") == *forger:* && -f "$WORK/$r/result" ]] || continue
         line=$(cat "$WORK/$r/result")
-        local waited dropped ends=no near=- counted=-
+        local waited dropped sent ends=no near=- counted=-
         waited=$(value host.waited "$line")
         dropped=$(value host.dropped "$line")
         [[ $(value ended "$line") == yes && $(value equal "$line") == yes &&
             $(value host.status "$line") == 0 ]] && ends=yes
         [[ $waited != - && $clean_waited != - ]] &&
             near=$( ((waited - clean_waited <= 10 && clean_waited - waited <= 10)) && echo yes || echo no)
-        [[ $dropped != - ]] && counted=$( ((dropped > 0)) && echo yes || echo no)
+        # Every datagram the forger sent must be among those the host dropped.
+        sent=$(grep -oE '(junk|replay|bye)=[0-9]+' "$WORK/$r/forger.log" 2> /dev/null | cut -d= -f2 |
+            awk '{ n += $1 } END { print n + 0 }')
+        [[ $dropped != - ]] && counted=$( ((dropped >= ${sent:-1} && dropped > 0)) && echo yes || echo no)
         echo "- $(describe "$r"): battle to its end $ends; host waited $waited frames against" \
-            "$clean_waited without the forger (within 10: $near); dropped $dropped (counted: $counted)" |
+            "$clean_waited without the forger (within 10: $near); dropped $dropped of ${sent:-?} forged" \
+            "(all counted: $counted)" |
             fold -s -w 94 | sed '2,$s/^/  /; s/ *$//'
         [[ $ends == yes && $near == yes && $counted == yes ]] || FORGER_FAILED=1
     done
@@ -334,6 +353,17 @@ goal_verdicts() {
         hf=$(value host.frames "$line") jf=$(value join.frames "$line")
         echo "- 20/150 ms, frames waited host $hw of $hf, joiner $jw of $jf; neither over 5%:" \
             "$(judge "$hw <= 0.05 * $hf and $jw <= 0.05 * $jf" "$hw" "$jw" "$hf" "$jf")"
+    fi
+    # Cut off for longer than the 5 s of silence that ends a game: both machines must end it
+    # saying why, and agree on every frame both settled.
+    if line=$(result_of cut6); then
+        local hs js
+        hs=$(value host.said "$line") js=$(value join.said "$line")
+        echo "- $(describe cut6): both games ended saying the other player stopped answering," \
+            "over the same frames (traces $(value equal "$line")):" \
+            "$([[ $hs == *stopped_answering* && $js == *stopped_answering* &&
+                $(value equal "$line") =~ ^(yes|prefix)$ && $(value desync "$line") == no ]] &&
+                echo yes || echo no)"
     fi
     for row in loopback:2 100ms:5; do
         line=$(result_of "${row%:*}") || continue
@@ -431,9 +461,11 @@ main() {
             for entry in "${LINKS[@]}"; do rows+=("${entry%% *}"); done
         fi
     fi
-    if [[ $short == yes ]]; then
-        # Within CTest's time-out, so that the rows' own clean-up always runs.
+    if [[ $short == yes || $forger == yes ]]; then
+        # CI's battles: short, all rows at once, within CTest's time-out, so that the rows' own
+        # clean-up always runs.
         [[ $BATTLE_HP == 50 ]] && BATTLE_HP=20
+        PARALLEL=4
         BATTLE_BOUND=${BATTLE_BOUND:-120}
     fi
     rig_require || exit 77

@@ -17,6 +17,7 @@
 #include "lobby/room_codes.h"
 #include "net/datagram.h"
 #include "net/protocol.h"
+#include "net/spectator_protocol.h"
 
 namespace {
 
@@ -291,6 +292,35 @@ bool WritePacketSeeds(const fs::path& folder) {
     return ok;
 }
 
+// One message of each kind a host and a spectator send, and a spectator's opening.
+bool WriteWatchSeeds(const fs::path& folder) {
+    net::WatchStart start;
+    start.start.seed = 99;
+    start.start.battle = net::ChosenBattle{3, 2, {1, 4}, {50, 0}};
+    net::WatchFrames frames;
+    frames.first = 120;
+    frames.watching = 2;
+    frames.bits = {{0, 0x21}, {0x100, 0x1ff}};
+    const std::vector<net::WatchMessage> messages = {start,
+                                                     net::WatchRefuse{net::WatchRefusal::Full},
+                                                     frames,
+                                                     net::WatchOver{4000},
+                                                     net::WatchAck{3990},
+                                                     net::WatchBye{}};
+    bool ok = true;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const std::vector<uint8_t> bytes = net::EncodeWatchMessage(messages[i]);
+        ok = WriteBytes(folder / ("seed-" + std::to_string(i)),
+                        std::string(bytes.begin(), bytes.end())) &&
+             ok;
+    }
+    net::WatchRequest request;
+    request.build = 7;
+    request.assets = 8;
+    const std::vector<uint8_t> opening = net::EncodeWatchRequest(request);
+    return WriteBytes(folder / "seed-opening", std::string(opening.begin(), opening.end())) && ok;
+}
+
 // One message of each kind a game sends the lobby, and of each it answers with.
 bool WriteLobbySeeds(const fs::path& folder) {
     const lobby::Address home = *lobby::ParseAddress("192.168.1.20:7650");
@@ -326,8 +356,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
-                             "sim_scenario", "packet", "datagram", "lobby_message", "recording"}) {
+    for (const char* name :
+         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario",
+          "packet", "watch_message", "datagram", "lobby_message", "recording"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -341,6 +372,7 @@ int main(int argc, char** argv) {
     ok = CopyFile(argv[2], root / "scenario_text" / "scenario.txt") && ok;
     ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
     ok = WritePacketSeeds(root / "packet") && ok;
+    ok = WriteWatchSeeds(root / "watch_message") && ok;
     ok = WriteDatagramSeeds(root / "datagram") && ok;
     ok = WriteLobbySeeds(root / "lobby_message") && ok;
     ok = WriteTextSeeds(root / "recording", kRecordingSeeds) && ok;

@@ -1,12 +1,17 @@
 // libFuzzer target over the archive reader. The input is an archive before masking: it is
 // masked with the built-in key and then opened, so the fuzzer works on the header and tables
-// themselves rather than on their masked bytes. Every read path runs over whatever opens.
+// themselves rather than on their masked bytes. Every read path runs over whatever opens. Each
+// mutation has its names' sums put right, so a mutated name is still found and its member read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../fuzz/archive_names.h"
 #include "archive/jka_reader.h"
+
+#define SKYDUEL_FUZZ_FIX_CHECKSUMS fuzzsums::FixArchiveNames
+#include "../fuzz/checksums.h"
 
 namespace {
 

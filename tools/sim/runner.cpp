@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
+#include "net/broadcast.h"
 #include "net/recording.h"
 #include "net/session.h"
+#include "net/spectator.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"
@@ -378,6 +381,22 @@ net::OnlineOptions OnlineOptionsOf(const Scenario& scenario) {
     options.lossy.reorderPercent = line.reorderPercent;
     options.lossy.duplicatePercent = line.duplicatePercent;
     options.lossy.seed = line.lossySeed;
+    using Spectators = net::OnlineOptions::Spectators;
+    options.spectators = line.spectators == NetLine::Spectators::On    ? Spectators::Serve
+                         : line.spectators == NetLine::Spectators::Off ? Spectators::Refuse
+                                                                       : Spectators::None;
+    return options;
+}
+
+net::WatchOptions WatchOptionsOf(const Scenario& scenario) {
+    const NetLine& line = scenario.net;
+    net::WatchOptions options;
+    options.address = line.host;
+    options.port = uint16_t(line.port);
+    options.realTime = line.realTime;
+    options.lossy.on = line.lossy;
+    options.lossy.lossPercent = line.lossPercent;
+    options.lossy.seed = line.lossySeed;
     return options;
 }
 
@@ -405,6 +424,8 @@ void RunOnlineScreen() {
     if (scenario.net.role == NetLine::Role::Replay) {
         const net::RecordedSession session = RecordedSessionOf(scenario);
         net::ReplayOnlineGame(session, netRun);
+    } else if (scenario.net.role == NetLine::Role::Watch) {
+        net::WatchOnlineGame(WatchOptionsOf(scenario), netRun);
     } else {
         net::RunOnlineGame(OnlineOptionsOf(scenario), netRun);
     }
@@ -476,6 +497,15 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
               << " resimulated=" << figures.core.framesRunAgain
               << " deepest=" << figures.core.deepestRollback << " waited=" << figures.framesWaited
               << " rtt=" << rtt << " dropped=" << figures.dropped << "\n";
+    if (scenario.net.spectators != NetLine::Spectators::None) {
+        // The host's spectators: the most at once, those let go, what they were sent, and the
+        // processor time of the whole run (the bench divides it by the frames).
+        const net::BroadcastFigures b = net::LastBroadcastFigures();
+        std::cerr << "spectators=" << b.mostWatching
+                  << " spectators-dropped=" << b.spectatorsDropped
+                  << " spectator-bytes=" << b.bytesSent << " spectator-junk=" << b.dropped
+                  << " cpu-ms=" << int64_t(1000.0 * double(std::clock()) / CLOCKS_PER_SEC) << "\n";
+    }
     if (!run.Message().empty()) std::cerr << "skyduel-sim: " << run.Message() << "\n";
     if (summary) summary->checksPassed = checks.Passed();
     if (int status = CheckpointStatus(checks, run.Frames())) return status;

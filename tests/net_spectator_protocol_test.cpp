@@ -1,0 +1,158 @@
+// The spectators' datagrams without a socket: the keys both ends derive open each other's
+// datagrams and nobody else's, a changed byte or an old sequence number is refused, and every
+// field out of its range makes the message unreadable.
+#include <gtest/gtest.h>
+
+#include "net/spectator_protocol.h"
+
+namespace {
+
+struct Ends {
+    net::WatchKeyPair spectator = net::WatchKeyPair::Fresh();
+    net::WatchKeyPair host = net::WatchKeyPair::Fresh();
+    net::WatchKeys spectatorKeys;
+    net::WatchKeys hostKeys;
+    Ends() {
+        EXPECT_TRUE(net::SpectatorKeys(spectator, host.publicKey, spectatorKeys));
+        EXPECT_TRUE(net::HostKeysForSpectator(host, spectator.publicKey, hostKeys));
+    }
+};
+
+net::WatchFrames ThreeFrames() {
+    net::WatchFrames frames;
+    frames.first = 41;
+    frames.watching = 3;
+    frames.bits = {{0x001, 0x100}, {0x0ff, 0x000}, {0x1ff, 0x1ff}};
+    return frames;
+}
+
+TEST(NetSpectatorProtocol, TheHostsAnswerAndFramesOpenOnlyForItsSpectator) {
+    Ends e;
+    net::OnlineStart start;
+    start.seed = 0x0123456789abcdefull;
+    start.noTimeLimit = 1;
+    start.inputDelay[0] = 3;
+    start.inputDelay[1] = 7;
+    start.battle = net::ChosenBattle{4, 2, {5, 6}, {30, 120}};
+    const std::vector<uint8_t> answer = net::SealWatchAnswer(
+        e.hostKeys, e.spectator.publicKey, e.host.publicKey, 1, net::WatchStart{start});
+    const auto named = net::ReadWatchAnswerKeys(answer.data(), answer.size());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->spectator, e.spectator.publicKey);
+    EXPECT_EQ(named->host, e.host.publicKey);
+
+    uint64_t highest = 0;
+    const auto opened = net::OpenWatch(e.spectatorKeys, answer.data(), answer.size(), &highest);
+    ASSERT_TRUE(opened);
+    const auto& got = std::get<net::WatchStart>(*opened).start;
+    EXPECT_EQ(got.seed, start.seed);
+    EXPECT_EQ(got.noTimeLimit, 1);
+    EXPECT_EQ(got.inputDelay[1], 7);
+    ASSERT_TRUE(got.battle);
+    EXPECT_EQ(*got.battle, *start.battle);
+    EXPECT_EQ(highest, 1u);
+
+    const std::vector<uint8_t> frames = net::SealWatch(e.hostKeys, 2, ThreeFrames());
+    const auto framesOpened =
+        net::OpenWatch(e.spectatorKeys, frames.data(), frames.size(), &highest);
+    ASSERT_TRUE(framesOpened);
+    const auto& f = std::get<net::WatchFrames>(*framesOpened);
+    EXPECT_EQ(f.first, 41u);
+    EXPECT_EQ(f.watching, 3);
+    EXPECT_EQ(f.bits, ThreeFrames().bits);
+
+    // Another spectator, with keys of its own, opens none of it.
+    Ends other;
+    uint64_t otherHighest = 0;
+    EXPECT_FALSE(net::OpenWatch(other.spectatorKeys, frames.data(), frames.size(), &otherHighest));
+    // Nor does the host open its own datagrams (each direction has its key).
+    uint64_t hostHighest = 0;
+    EXPECT_FALSE(net::OpenWatch(e.hostKeys, frames.data(), frames.size(), &hostHighest));
+}
+
+TEST(NetSpectatorProtocol, AChangedByteOrAnOldSequenceNumberIsRefused) {
+    Ends e;
+    const std::vector<uint8_t> sealed = net::SealWatch(e.spectatorKeys, 5, net::WatchAck{1234});
+    for (size_t i = 0; i < sealed.size(); ++i) {
+        std::vector<uint8_t> changed = sealed;
+        changed[i] ^= 0x20;
+        uint64_t highest = 0;
+        EXPECT_FALSE(net::OpenWatch(e.hostKeys, changed.data(), changed.size(), &highest))
+            << "byte " << i;
+    }
+    // Cut short at every length.
+    for (size_t n = 0; n < sealed.size(); ++n) {
+        uint64_t highest = 0;
+        EXPECT_FALSE(net::OpenWatch(e.hostKeys, sealed.data(), n, &highest)) << "length " << n;
+    }
+    uint64_t highest = 0;
+    ASSERT_TRUE(net::OpenWatch(e.hostKeys, sealed.data(), sealed.size(), &highest));
+    EXPECT_EQ(highest, 5u);
+    // The same datagram again, and an older one sealed rightly, are replays.
+    EXPECT_FALSE(net::OpenWatch(e.hostKeys, sealed.data(), sealed.size(), &highest));
+    const std::vector<uint8_t> older = net::SealWatch(e.spectatorKeys, 4, net::WatchAck{1});
+    EXPECT_FALSE(net::OpenWatch(e.hostKeys, older.data(), older.size(), &highest));
+    EXPECT_EQ(highest, 5u);
+}
+
+TEST(NetSpectatorProtocol, MessagesWithAFieldOutOfRangeAreUnreadable) {
+    // Each case: the plain message bytes (tag first), and whether it reads.
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool reads;
+    } cases[] = {
+        {"ack", {4, 10, 0, 0, 0}, true},
+        {"ack beyond the longest session", {4, 0xff, 0xff, 0xff, 0x7f}, false},
+        {"ack with a byte left over", {4, 10, 0, 0, 0, 0}, false},
+        {"ack cut short", {4, 10, 0}, false},
+        {"bye", {5}, true},
+        {"unknown tag", {9, 0}, false},
+        {"empty", {}, false},
+        {"refusal: full", {1, 1}, true},
+        {"refusal of no known reason", {1, 9}, false},
+        {"one frame", {2, 1, 0, 0, 0, 0, 1, 0, 0x03, 0x00, 0x00, 0x01}, true},
+        {"frames counted as none", {2, 1, 0, 0, 0, 0, 0, 0}, false},
+        {"frames from frame 0", {2, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, false},
+        {"frames counted one more than they hold", {2, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, false},
+        {"a bit no button has", {2, 1, 0, 0, 0, 0, 1, 0, 0x00, 0x02, 0, 0}, false},
+        {"start without a battle", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0}, true},
+        {"start with an input delay of 11", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 11, 2, 0, 0, 0}, false},
+        {"start with a computer level of 4", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 4, 0, 0}, false},
+        {"start with field 11",
+         {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 1, 11, 1, 1, 2, 0, 0, 0, 0},
+         false},
+        {"start with character 6 on side 0",
+         {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 1, 3, 1, 6, 2, 0, 0, 0, 0},
+         false},
+        {"start with a battle",
+         {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 1, 3, 1, 5, 6, 0, 0, 0, 0},
+         true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(net::DecodeWatchMessage(c.bytes.data(), c.bytes.size()).has_value(), c.reads)
+            << c.what;
+    }
+}
+
+TEST(NetSpectatorProtocol, TheOpeningIsReadOnlyWhole) {
+    net::WatchRequest request;
+    request.spectatorKey = net::WatchKeyPair::Fresh().publicKey;
+    request.build = 77;
+    request.assets = 99;
+    const std::vector<uint8_t> bytes = net::EncodeWatchRequest(request);
+    const auto read = net::DecodeWatchRequest(bytes.data(), bytes.size());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->spectatorKey, request.spectatorKey);
+    EXPECT_EQ(read->build, 77u);
+    EXPECT_EQ(read->assets, 99u);
+    EXPECT_FALSE(net::DecodeWatchRequest(bytes.data(), bytes.size() - 1));
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(net::DecodeWatchRequest(longer.data(), longer.size()));
+    std::vector<uint8_t> otherVersion = bytes;
+    otherVersion[2] = 2;
+    EXPECT_FALSE(net::DecodeWatchRequest(otherVersion.data(), otherVersion.size()));
+}
+
+}  // namespace
