@@ -33,30 +33,40 @@ std::optional<RefuseReason> VersionRefusal(const std::vector<uint8_t>& bytes) {
     return RefuseReason::Version;
 }
 
-OnlineStart HostStart(const HandshakeTerms& ours, const Hello& theirs, const Welcome& welcome) {
+namespace {
+
+// What one side brings to the battle: how far ahead its inputs go and its computer's level.
+struct SideTerms {
+    uint8_t inputDelay;
+    uint8_t computerLevel;
+};
+
+// Both machines build the same start from the handshake: side 0 is the host's, side 1 the
+// joiner's, and the seed and the time limit are the welcome's.
+OnlineStart AgreedStart(int localSide, const Welcome& welcome, SideTerms host, SideTerms joiner,
+                        const std::optional<ChosenBattle>& battle) {
     OnlineStart start;
-    start.localSide = 0;
+    start.localSide = localSide;
     start.seed = welcome.seed;
     start.noTimeLimit = welcome.noTimeLimit;
-    start.inputDelay[0] = ours.inputDelay;
-    start.inputDelay[1] = theirs.inputDelay;
-    start.computerLevel[0] = ours.computerLevel;
-    start.computerLevel[1] = theirs.computerLevel;
-    start.battle = ours.battle;
+    start.inputDelay[0] = host.inputDelay;
+    start.inputDelay[1] = joiner.inputDelay;
+    start.computerLevel[0] = host.computerLevel;
+    start.computerLevel[1] = joiner.computerLevel;
+    start.battle = battle;
     return start;
 }
 
+}  // namespace
+
+OnlineStart HostStart(const HandshakeTerms& ours, const Hello& theirs, const Welcome& welcome) {
+    return AgreedStart(0, welcome, {ours.inputDelay, ours.computerLevel},
+                       {theirs.inputDelay, theirs.computerLevel}, ours.battle);
+}
+
 OnlineStart JoinerStart(const HandshakeTerms& ours, const Welcome& welcome) {
-    OnlineStart start;
-    start.localSide = 1;
-    start.seed = welcome.seed;
-    start.noTimeLimit = welcome.noTimeLimit;
-    start.inputDelay[0] = welcome.inputDelay;
-    start.inputDelay[1] = ours.inputDelay;
-    start.computerLevel[0] = welcome.computerLevel;
-    start.computerLevel[1] = ours.computerLevel;
-    start.battle = ours.battle;
-    return start;
+    return AgreedStart(1, welcome, {welcome.inputDelay, welcome.computerLevel},
+                       {ours.inputDelay, ours.computerLevel}, ours.battle);
 }
 
 std::string RefusalText(RefuseReason reason) {

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 
+#include "archive/saved_files.h"
 #include "options/settings_lines.h"
 
 namespace {
@@ -299,35 +300,8 @@ class Reader {
     std::vector<BindingLine> padLines_;
 };
 
-std::string SystemError(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
-// Makes the missing folders of `folder`, as XDG asks: readable by the player alone.
-bool MakeFolders(const std::string& folder, std::string& error) {
-    std::string made;
-    for (const auto& part : std::filesystem::path(folder)) {
-        made = (std::filesystem::path(made) / part).string();
-        struct stat info {};
-        if (stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-        if (mkdir(made.c_str(), 0700) != 0) {
-            error = SystemError("cannot make the folder", made);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += size_t(n);
-    }
-    return true;
-}
+using gamefiles::MakeFolders;
+using gamefiles::SystemError;
 
 }  // namespace
 
@@ -487,25 +461,6 @@ bool HoldsNoSettings(const std::string& text) {
     return ParseSettingsIni(text).settingLines == 0;
 }
 
-// A new temporary file beside `target`, locked for as long as it is open, so that another
-// game's clean-up (RemoveStaleSaves) leaves it alone. -1 with the reason in `error`.
-int OpenTemporary(const std::filesystem::path& target, std::string& temporary, std::string& error) {
-    // A clean-up may remove the file between its making and its lock: then it is made again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        temporary = (target.parent_path() / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
-        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) {
-            error = SystemError("cannot write in", target.parent_path().string());
-            return -1;
-        }
-        struct stat info {};
-        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
-        close(fd);
-    }
-    error = "cannot keep a temporary file in " + target.parent_path().string();
-    return -1;
-}
-
 }  // namespace
 
 void RemoveStaleSaves(const std::string& path) {
@@ -543,28 +498,9 @@ bool SaveSettingsFile(const std::string& path, const Options& options, std::stri
                 "left as it is";
         return false;
     }
-    std::string temporary;
-    const int fd = OpenTemporary(target, temporary, error);
-    if (fd < 0) return false;
-    std::string failed;
-    if (!WriteAll(fd, SettingsIniText(options, existing.text)) || fchmod(fd, existing.mode) != 0 ||
-        fsync(fd) != 0) {
-        failed = SystemError("cannot write", temporary);
-    }
-    // Renamed while still open and locked, so no clean-up can take it before.
-    if (failed.empty() && rename(temporary.c_str(), target.c_str()) != 0) {
-        failed = SystemError("cannot replace", target.string());
-    }
-    if (!failed.empty()) unlink(temporary.c_str());
-    close(fd);
-    if (!failed.empty()) {
-        error = failed;
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    const gamefiles::AtomicSave save{
+        target.string(), folder,
+        (target.parent_path() / (std::string(kTemporaryPrefix) + "XXXXXX")).string(), existing.mode,
+        true};
+    return gamefiles::SaveAtomically(save, SettingsIniText(options, existing.text), error);
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "archive/saved_files.h"
+
 namespace training {
 namespace {
 
@@ -82,34 +84,8 @@ bool ReadHold(std::string_view value, Recording& out, std::string& why) {
     return true;
 }
 
-std::string SystemError(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
-bool MakeFolders(const std::string& folder, std::string& error) {
-    std::string made;
-    for (const auto& part : std::filesystem::path(folder)) {
-        made = (std::filesystem::path(made) / part).string();
-        struct stat info {};
-        if (stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-        if (mkdir(made.c_str(), 0700) != 0) {
-            error = SystemError("cannot make the folder", made);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += size_t(n);
-    }
-    return true;
-}
+using gamefiles::MakeFolders;
+using gamefiles::SystemError;
 
 // The file's bytes, or false with the reason (a missing file: false and no reason).
 bool ReadBoundedFile(const std::string& path, std::string& text, std::string& why) {
@@ -240,30 +216,8 @@ bool SaveRecording(const std::string& folder, int slot, const Recording& recordi
         return true;
     }
     if (!MakeFolders(folder, error)) return false;
-    std::string temporary = folder + "/.slot.ini.XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = SystemError("cannot write in", folder);
-        return false;
-    }
-    std::string failed;
-    if (!WriteAll(fd, RecordingText(recording)) || fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
-        failed = SystemError("cannot write", temporary);
-    }
-    if (close(fd) != 0 && failed.empty()) failed = SystemError("cannot write", temporary);
-    if (failed.empty() && rename(temporary.c_str(), target.c_str()) != 0) {
-        failed = SystemError("cannot replace", target);
-    }
-    if (!failed.empty()) {
-        unlink(temporary.c_str());
-        error = failed;
-        return false;
-    }
-    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    const gamefiles::AtomicSave save{target, folder, folder + "/.slot.ini.XXXXXX", 0644, false};
+    return gamefiles::SaveAtomically(save, RecordingText(recording), error);
 }
 
 }  // namespace training

@@ -10,14 +10,10 @@ set -u
 SKYDUEL=$1
 SIM=$2
 BUILD=$3
-for tool in Xvfb xdotool timeout; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
+. "$XVFB_LIB"
+needs Xvfb xdotool timeout
+make_work
 status=0
 
 # One game on a display of its own: $1 is how the display goes away (kill | windowclose).
@@ -27,12 +23,9 @@ lose_display() {
     mkdir -p "$home/config/skyduel"
     printf '# mine\n[sound]\nmusic = 70\n' >"$home/config/skyduel/settings.ini"
     cp "$home/config/skyduel/settings.ini" "$home/settings.before"
-    number=$WORK/$how.display
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number" 2>/dev/null &
-    xvfb=$!
-    i=0
-    while [ ! -s "$number" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
-    display=:$(cat "$number")
+    start_xvfb
+    xvfb=$XVFB
+    display=:$XVFB_DISPLAY
     HOME=$home XDG_CONFIG_HOME=$home/config SDL_AUDIODRIVER=dummy DISPLAY=$display \
         "$SKYDUEL" --data "$BUILD" --record "$home/game.txt" >"$home/out.log" 2>&1 &
     game=$!

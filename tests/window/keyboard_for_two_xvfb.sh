@@ -12,16 +12,10 @@ set -u
 SKYDUEL=$1
 SIM=$2
 BUILD=$3
-
-for tool in xvfb-run xdotool timeout awk; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
+. "$XVFB_LIB"
+needs xvfb-run xdotool timeout awk
+make_work
 RECORDING=$WORK/two.txt
 
 # The key combinations, as xdotool names them; the recording names them by the game's keys.
@@ -44,14 +38,12 @@ Up c i h|Up C I H
 EOF
 
 cat >"$WORK/drive.sh" <<EOF
+. "$XVFB_LIB"
 export HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" SDL_AUDIODRIVER=dummy
 "$SKYDUEL" --data "$BUILD" --record "$RECORDING" >"$WORK/game.log" 2>&1 &
 GAME=\$!
-WINDOW=\$(timeout 60 xdotool search --sync --name '^Skyduel\$' | head -1)
-if [ -z "\$WINDOW" ]; then echo "the game window did not open"; kill \$GAME; exit 1; fi
-xdotool windowfocus "\$WINDOW"
+focus_game '^Skyduel\$' || { kill \$GAME; exit 1; }
 sleep 2
-tap() { xdotool keydown "\$1"; sleep 0.15; xdotool keyup "\$1"; sleep 0.35; }
 # Versus (the arrow starts on level 2 without a joypad), up twice to the game for two humans.
 tap z; tap Up; tap Up; tap z; sleep 1
 # 1P decides on the first character, 2P moves down one and decides with its own keys.
@@ -72,7 +64,7 @@ kill \$GAME 2>/dev/null
 exit 0
 EOF
 
-if ! timeout 200 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/drive.sh"; then
+if ! play_under_xvfb 200 "$WORK/drive.sh"; then
     echo "the game could not be played under Xvfb"
     cat "$WORK/game.log"
     exit 1

@@ -8,16 +8,10 @@
 set -u
 SKYDUEL=$1
 BUILD=$2
-
-for tool in xvfb-run xdotool timeout; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
+. "$XVFB_LIB"
+needs xvfb-run xdotool timeout
+make_work
 # Two seconds of the title, as a recording of the window writes it.
 cat >"$WORK/short.txt" <<'EOF'
 windowseed 7
@@ -27,12 +21,11 @@ frames 120
 EOF
 
 cat >"$WORK/drive.sh" <<EOF
+. "$XVFB_LIB"
 export HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" SDL_AUDIODRIVER=dummy
 "$SKYDUEL" --data "$BUILD" --replay "$WORK/short.txt" >"$WORK/game.log" 2>&1 &
 GAME=\$!
-WINDOW=\$(timeout 60 xdotool search --sync --name 'Skyduel' | head -1)
-if [ -z "\$WINDOW" ]; then echo "the game window did not open"; kill \$GAME; exit 1; fi
-xdotool windowfocus "\$WINDOW"
+focus_game 'Skyduel' || { kill \$GAME; exit 1; }
 # The recording's 120 frames take two seconds; well after them the window is still there.
 sleep 6
 if ! kill -0 \$GAME 2>/dev/null; then echo "FAIL: the window closed at the replay's end"; exit 1; fi
@@ -44,7 +37,7 @@ echo "status \$?" >"$WORK/status"
 exit 0
 EOF
 
-if ! timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/drive.sh"; then
+if ! play_under_xvfb 120 "$WORK/drive.sh"; then
     cat "$WORK/game.log"
     exit 1
 fi

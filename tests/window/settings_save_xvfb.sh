@@ -14,16 +14,10 @@
 set -u
 SKYDUEL=$1
 BUILD=$2
-
-for tool in xvfb-run xdotool prlimit timeout; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
+. "$XVFB_LIB"
+needs xvfb-run xdotool prlimit timeout
+make_work
 
 # limit: an old settings file, and what a save killed halfway left beside it.
 mkdir -p "$WORK/limit/skyduel"
@@ -42,7 +36,7 @@ chmod 600 "$WORK/dotfiles/skyduel.ini"
 ln -s "$WORK/dotfiles/skyduel.ini" "$WORK/keep/skyduel/settings.ini"
 
 cat >"$WORK/drive.sh" <<EOF
-tap() { xdotool keydown "\$1"; sleep 0.15; xdotool keyup "\$1"; sleep 0.35; }
+. "$XVFB_LIB"
 # One game in settings folder \$1 (its command before the game's: \$2): the music one step
 # down in the options, left with X; its exit status goes to \$1.status, "alive" to \$1.alive
 # when it was still running after the save.
@@ -50,16 +44,11 @@ play() {
     HOME="$WORK/\$1" XDG_CONFIG_HOME="$WORK/\$1" SDL_AUDIODRIVER=dummy \\
         \$2 "$SKYDUEL" --data "$BUILD" >"$WORK/\$1.log" 2>&1 &
     GAME=\$!
-    WINDOW=\$(timeout 60 xdotool search --sync --name '^Skyduel\$' | head -1)
-    if [ -z "\$WINDOW" ]; then echo "the game window did not open"; kill \$GAME; return; fi
-    xdotool windowfocus "\$WINDOW"
+    focus_game '^Skyduel\$' || { kill \$GAME; return; }
     sleep 2
     tap o; sleep 1; tap Left; tap x; sleep 1.5
     kill -0 \$GAME 2>/dev/null && echo alive >"$WORK/\$1.alive"
-    # SIGTERM closes the game as closing its window does (a job started with & ignores SIGINT).
-    kill -TERM \$GAME
-    timeout 20 sh -c "while kill -0 \$GAME 2>/dev/null; do sleep 0.2; done" || kill -KILL \$GAME
-    wait \$GAME
+    stop_game \$GAME
     echo \$? >"$WORK/\$1.status"
 }
 play limit "prlimit --fsize=300"
@@ -68,7 +57,7 @@ play keep ""
 exit 0
 EOF
 
-if ! timeout 200 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/drive.sh"; then
+if ! play_under_xvfb 200 "$WORK/drive.sh"; then
     echo "the game could not be played under Xvfb"
     exit 1
 fi

@@ -10,36 +10,25 @@
 set -u
 SKYDUEL=$1
 BUILD=$2
-
-for tool in xvfb-run xdotool timeout; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
+. "$XVFB_LIB"
+needs xvfb-run xdotool timeout
+make_work
 SLOTS="$WORK/data/skyduel/training"
 
 cat >"$WORK/drive.sh" <<EOF
-tap() { xdotool keydown "\$1"; sleep 0.15; xdotool keyup "\$1"; sleep 0.35; }
-hold() { xdotool keydown "\$1"; sleep "\$2"; xdotool keyup "\$1"; sleep 0.2; }
+. "$XVFB_LIB"
 # One game (its log \$1.log): training opened and the characters chosen, then \$2 run.
 play() {
     HOME="$WORK" XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" SDL_AUDIODRIVER=dummy \\
         "$SKYDUEL" --data "$BUILD" >"$WORK/\$1.log" 2>&1 &
     GAME=\$!
-    WINDOW=\$(timeout 60 xdotool search --sync --name '^Skyduel\$' | head -1)
-    if [ -z "\$WINDOW" ]; then echo "the game window did not open"; kill \$GAME; return; fi
-    xdotool windowfocus "\$WINDOW"
+    focus_game '^Skyduel\$' || { kill \$GAME; return; }
     sleep 2
     tap t; sleep 1; tap z; tap z; sleep 6
     \$2
     kill -0 \$GAME 2>/dev/null && echo alive >"$WORK/\$1.alive"
-    kill -TERM \$GAME
-    timeout 20 sh -c "while kill -0 \$GAME 2>/dev/null; do sleep 0.2; done" || kill -KILL \$GAME
-    wait \$GAME
+    stop_game \$GAME
     echo \$? >"$WORK/\$1.status"
 }
 record() { tap 4; hold Left 0.8; tap z; sleep 0.3; tap 4; sleep 0.5; }
@@ -51,7 +40,7 @@ play second again
 exit 0
 EOF
 
-if ! timeout 200 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/drive.sh"; then
+if ! play_under_xvfb 200 "$WORK/drive.sh"; then
     echo "the game could not be played under Xvfb"
     exit 1
 fi

@@ -4,18 +4,12 @@
 # free display number itself (-displayfd), so runs started side by side never share one, and it
 # does not reset between the program's windows (-noreset): a reset refuses new windows a moment.
 set -eu
+. "$(dirname "$0")/xvfb_lib.sh"
 wm=$1
 shift
-number=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number" 2>/dev/null &
-xvfb=$!
-i=0
-while [ ! -s "$number" ] && [ $i -lt 200 ]; do
-    sleep 0.05
-    i=$((i + 1))
-done
-display=$(cat "$number")
-rm -f "$number"
+start_xvfb
+xvfb=$XVFB
+display=$XVFB_DISPLAY
 if [ -z "$display" ]; then
     echo "under-xvfb: Xvfb did not start" >&2
     kill "$xvfb" 2>/dev/null || true
