@@ -19,6 +19,9 @@ struct Image {
     SDL_Texture* texture = nullptr;
     // Drawn when the see-through pixels must show: made on first use from `pixels`.
     SDL_Texture* opaque = nullptr;
+    // The same pixels in the window's own layout, for plain copies (see CopyTexture).
+    SDL_Texture* copy = nullptr;
+    bool copyTried = false;
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;  // as decoded, see-through pixels keeping their colour (if any)
@@ -94,10 +97,13 @@ void ToPictureLayout(std::vector<uint8_t>& pixels) {
     }
 }
 
-// Pixels already in the picture layout, as a texture.
-SDL_Texture* Upload(SDL_Renderer* renderer, int width, int height, const uint8_t* pixels) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STATIC, width, height);
+// Pixels already in the picture layout, as a texture. On the software renderer it can be
+// locked, which reads its very pixels there: the copy in the window's layout is made from them.
+SDL_Texture* Upload(SDL_Renderer* renderer, bool software, int width, int height,
+                    const uint8_t* pixels) {
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer, kPictureFormat, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+        width, height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
     // Stretched and rotated pictures are scaled smoothly.
@@ -164,6 +170,11 @@ struct Canvas::Impl {
     uint64_t backdropClock = 0;
     // Turning pictures once and copying them after pays only where the processor draws.
     bool keepTurned = false;
+    bool software = false;  // SDL's software renderer
+    // The window's layout when it is XRGB8888 and the frame is drawn straight onto it (0
+    // otherwise): there the software renderer copies a picture of its own layout row by row,
+    // and one in the pictures' ARGB8888 pixel by pixel, dropping the alpha.
+    Uint32 copyFormat = 0;
     std::vector<Image> images;
     int blendMode = 0;
     int blendLevel = 255;
@@ -241,6 +252,10 @@ struct Canvas::Impl {
         bool blend = false;
     };
     Prepared Prepare(Image& image, bool transparent);
+    // The texture a plain copy (no blending, no mirroring, no scaling) of `texture`, prepared
+    // for `image`, is drawn from: the same pixels in the window's layout where that is
+    // faster. An opaque picture only, so the alpha the window's layout drops is all 255.
+    SDL_Texture* CopyTexture(Image& image, SDL_Texture* texture);
     int DefaultFont() {
         if (defaultFont < 0) {
             FontSpec request;
@@ -262,7 +277,7 @@ Canvas::Impl::Prepared Canvas::Impl::Prepare(Image& image, bool transparent) {
             std::vector<uint8_t> solid = image.pixels;
             for (size_t i = 3; i < solid.size(); i += 4) solid[i] = 255;
             ToPictureLayout(solid);
-            image.opaque = Upload(renderer, image.width, image.height, solid.data());
+            image.opaque = Upload(renderer, software, image.width, image.height, solid.data());
         }
         texture = image.opaque;
     }
@@ -273,6 +288,25 @@ Canvas::Impl::Prepared Canvas::Impl::Prepare(Image& image, bool transparent) {
     return {texture, blend};
 }
 
+SDL_Texture* Canvas::Impl::CopyTexture(Image& image, SDL_Texture* texture) {
+    if (copyFormat == 0 || texture != image.texture || image.seeThrough) return texture;
+    if (!image.copyTried) {
+        image.copyTried = true;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(image.texture, nullptr, &pixels, &pitch) == 0) {
+            image.copy = SDL_CreateTexture(renderer, copyFormat, SDL_TEXTUREACCESS_STATIC,
+                                           image.width, image.height);
+            if (image.copy) {
+                SDL_UpdateTexture(image.copy, nullptr, pixels, pitch);
+                SDL_SetTextureBlendMode(image.copy, SDL_BLENDMODE_NONE);
+            }
+            SDL_UnlockTexture(image.texture);
+        }
+    }
+    return image.copy ? image.copy : texture;
+}
+
 void Canvas::Impl::ChooseWhereToDraw() {
     // The output's size is the window's only while the output is the target.
     if (SDL_GetRenderTarget(renderer) != nullptr) SDL_SetRenderTarget(renderer, nullptr);
@@ -280,6 +314,11 @@ void Canvas::Impl::ChooseWhereToDraw() {
     int height = 0;
     onOutput = SDL_GetRendererOutputSize(renderer, &width, &height) == 0 && width == kScreenWidth &&
                height == kScreenHeight;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    copyFormat =
+        onOutput && software && window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
+            ? SDL_PIXELFORMAT_RGB888
+            : 0;
     if (onOutput || target) return;
     target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                kScreenWidth, kScreenHeight);
@@ -484,6 +523,9 @@ CachedText* Canvas::Impl::CachedLine(int font, std::string_view text, uint32_t c
 
 Canvas::Canvas(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>()) {
     impl_->renderer = renderer;
+    SDL_RendererInfo info;
+    impl_->software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     KeepTurnedPictures(true);
     Clear();
 }
@@ -492,6 +534,7 @@ Canvas::~Canvas() {
     for (Image& image : impl_->images) {
         if (image.texture) SDL_DestroyTexture(image.texture);
         if (image.opaque) SDL_DestroyTexture(image.opaque);
+        if (image.copy) SDL_DestroyTexture(image.copy);
     }
     for (CachedText& entry : impl_->textCache) SDL_DestroyTexture(entry.texture);
     for (TurnedPicture& entry : impl_->turned) {
@@ -529,7 +572,7 @@ bool Canvas::Impl::Fill(Image& image, DecodedImage&& decoded) {
         BleedIntoSeeThrough(decoded);
     }
     ToPictureLayout(decoded.rgba);
-    image.texture = Upload(renderer, decoded.width, decoded.height, decoded.rgba.data());
+    image.texture = Upload(renderer, software, decoded.width, decoded.height, decoded.rgba.data());
     return image.texture != nullptr;
 }
 
@@ -632,6 +675,7 @@ void Canvas::FreeImage(int handle) {
     impl_->ForgetBackdrops(image->opaque);
     if (image->texture) SDL_DestroyTexture(image->texture);
     if (image->opaque) SDL_DestroyTexture(image->opaque);
+    if (image->copy) SDL_DestroyTexture(image->copy);
     *image = Image{};
 }
 
@@ -653,7 +697,8 @@ void Canvas::DrawImage(int x, int y, int handle, bool transparent, bool mirrored
     if (!use.texture) return;
     if (!mirrored) {
         // The plain copy: the software renderer's turning and mirroring path costs more.
-        SDL_RenderCopy(impl_->renderer, use.texture, nullptr, &place);
+        SDL_Texture* texture = use.blend ? use.texture : impl_->CopyTexture(*image, use.texture);
+        SDL_RenderCopy(impl_->renderer, texture, nullptr, &place);
         return;
     }
     SDL_RenderCopyEx(impl_->renderer, use.texture, nullptr, &place, 0.0, nullptr,
@@ -858,7 +903,7 @@ void Canvas::RestoreBox(int handle, int x1, int y1, int x2, int y2) {
     impl_->blendMode = mode;
     if (!texture) return;
     const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
-    SDL_RenderCopy(impl_->renderer, texture, &box, &box);
+    SDL_RenderCopy(impl_->renderer, impl_->CopyTexture(*image, texture), &box, &box);
 }
 
 SDL_Texture* Canvas::Finish() {
