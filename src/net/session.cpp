@@ -340,12 +340,7 @@ class Session {
     OnlineEnd Finish() {
         if (link_) link_->Close();
         if (!ended_) End(OnlineEnd::Finished, "");
-        ReturnToTitle(end_ == OnlineEnd::WindowClosed);
-        if (observer_) observer_->Ended(end_, message_);
-        if (!message_.empty()) {
-            std::fprintf(stderr, "skyduel: %s\n", message_.c_str());
-            TellOverTitle(message_);
-        }
+        CloseOnlineGame(end_, message_, observer_);
         return end_;
     }
 
@@ -374,6 +369,15 @@ class Session {
 };
 
 }  // namespace
+
+void CloseOnlineGame(OnlineEnd end, const std::string& message, OnlineObserver* observer) {
+    ReturnToTitle(end == OnlineEnd::WindowClosed);
+    if (observer) observer->Ended(end, message);
+    if (!message.empty()) {
+        std::fprintf(stderr, "skyduel: %s\n", message.c_str());
+        TellOverTitle(message);
+    }
+}
 
 OnlineEnd RunOnlineGame(const OnlineOptions& options, OnlineObserver* observer) {
     if (!options.host || options.spectators == OnlineOptions::Spectators::None) {

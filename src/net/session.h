@@ -62,6 +62,10 @@ class OnlineObserver {
 // title, 1 when the window was closed.
 OnlineEnd RunOnlineGame(const OnlineOptions& options, OnlineObserver* observer);
 
+// How a player's game and a spectator's both end: back to the title, the observer told, and a
+// message (if any) on stderr and over the title.
+void CloseOnlineGame(OnlineEnd end, const std::string& message, OnlineObserver* observer);
+
 // A recorded online game played again without the network: both sides' inputs by frame.
 struct RecordedSession {
     OnlineStart start;

@@ -299,12 +299,7 @@ class Watcher {
 
     OnlineEnd Finish() {
         if (!ended_) End(OnlineEnd::Finished, "");
-        ReturnToTitle(end_ == OnlineEnd::WindowClosed);
-        if (observer_) observer_->Ended(end_, message_);
-        if (!message_.empty()) {
-            std::fprintf(stderr, "skyduel: %s\n", message_.c_str());
-            TellOverTitle(message_);
-        }
+        CloseOnlineGame(end_, message_, observer_);
         return end_;
     }
 
