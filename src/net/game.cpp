@@ -1,6 +1,10 @@
 #include "net/game.h"
 
+#include <cstdio>
+
 #include "battle/chosen_battle.h"
+#include "net/overlay.h"
+#include "net/session.h"
 #include "platform/platform.h"
 
 namespace net {
@@ -40,6 +44,15 @@ std::optional<PlayerInput> LocalComputerInput(int side, int level) {
 
 bool HostNoTimeLimit() {
     return ::NoTimeLimitSet();
+}
+
+void CloseOnlineGame(OnlineEnd end, const std::string& message, OnlineObserver* observer) {
+    ReturnToTitle(end == OnlineEnd::WindowClosed);
+    if (observer) observer->Ended(end, message);
+    if (!message.empty()) {
+        std::fprintf(stderr, "skyduel: %s\n", message.c_str());
+        TellOverTitle(message);
+    }
 }
 
 }  // namespace net

@@ -370,15 +370,6 @@ class Session {
 
 }  // namespace
 
-void CloseOnlineGame(OnlineEnd end, const std::string& message, OnlineObserver* observer) {
-    ReturnToTitle(end == OnlineEnd::WindowClosed);
-    if (observer) observer->Ended(end, message);
-    if (!message.empty()) {
-        std::fprintf(stderr, "skyduel: %s\n", message.c_str());
-        TellOverTitle(message);
-    }
-}
-
 OnlineEnd RunOnlineGame(const OnlineOptions& options, OnlineObserver* observer) {
     if (!options.host || options.spectators == OnlineOptions::Spectators::None) {
         Session session(options, observer);
