@@ -11,7 +11,7 @@
 #include "archive/recording_file.h"
 #include "net/recording.h"
 #include "net/session.h"
-#include "net/spectator.h"
+#include "net/watcher.h"
 #include "net/udp_socket.h"
 #include "options/options.h"
 #include "options/options_screen.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "net/session.h"
-#include "net/spectator_protocol.h"
+#include "net/watch_protocol.h"
 #include "net/udp_socket.h"
 
 namespace net {

@@ -10,7 +10,7 @@
 #include "net/game.h"
 #include "net/opening.h"
 #include "net/packet_io.h"
-#include "net/spectator.h"
+#include "net/watcher.h"
 #include "net/time_sync.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"

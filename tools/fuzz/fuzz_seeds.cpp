@@ -17,7 +17,7 @@
 #include "lobby/room_codes.h"
 #include "net/datagram.h"
 #include "net/protocol.h"
-#include "net/spectator_protocol.h"
+#include "net/watch_protocol.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/spectator_protocol.h"
+#include "net/watch_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto message = net::DecodeWatchMessage(data, size)) {

@@ -17,7 +17,7 @@
 #include "net/broadcast.h"
 #include "net/recording.h"
 #include "net/session.h"
-#include "net/spectator.h"
+#include "net/watcher.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"

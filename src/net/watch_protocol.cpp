@@ -1,4 +1,4 @@
-#include "net/spectator_protocol.h"
+#include "net/watch_protocol.h"
 
 #include <sodium.h>
 

@@ -3,7 +3,7 @@
 // field out of its range makes the message unreadable.
 #include <gtest/gtest.h>
 
-#include "net/spectator_protocol.h"
+#include "net/watch_protocol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/spectator.h"
+#include "net/watcher.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "net/game.h"
 #include "net/overlay.h"
 #include "net/rollback.h"
-#include "net/spectator_protocol.h"
+#include "net/watch_protocol.h"
 #include "net/udp_socket.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
