@@ -22,8 +22,8 @@ game=(
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
     # online play: the key exchange and the sealed datagrams; the lobby server's shared rooms
-    # (skyduel-lobby --redis)
-    libsodium-dev libhiredis-dev
+    # (skyduel-lobby --redis); the host's router asked to open the game port (UPnP-IGD, NAT-PMP)
+    libsodium-dev libhiredis-dev libminiupnpc-dev libnatpmp-dev
     # the asset generator: pictures (lettered in the same Latin face), music and sounds
     libcairo2-dev libvorbis-dev libogg-dev
 )
@@ -44,6 +44,9 @@ test=(
     # configuration, never the system's service) and its test client; Redis for two lobby
     # instances sharing their rooms (started by the test on a loopback port of its own)
     coturn redis-server
+    # the port mapping's tests: a home router's UPnP-IGD and NAT-PMP in a namespace (the test
+    # starts it with its own configuration; the package installs no service of its own)
+    miniupnpd-nftables
 )
 
 deb=(
