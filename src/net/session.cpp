@@ -65,6 +65,7 @@ class Session {
         SetFrameStartHook(FrameStarts);
         if (options_.realTime) SetFrameWaitHook(FrameWaits);
         ShowLiveOverlay();
+        OverlayFigures().path = options_.met ? options_.met->path : "direct";
         PlayOnlineGame(start_);
         SetFrameWaitHook(nullptr);
         SetFrameStartHook(nullptr);
