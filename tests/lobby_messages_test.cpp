@@ -43,16 +43,23 @@ std::vector<lobby::Message> EveryKind() {
     lobby::Matched plain = matched;
     plain.turn.reset();
     plain.peerPrivate = lobby::Address{};
-    return {lobby::HostRoom{1, V4(10, 0, 0, 2, 7650)},
-            lobby::HostRoom{2, lobby::Address{}},
+    return {lobby::HostRoom{1, V4(10, 0, 0, 2, 7650), {}, {}},
+            lobby::HostRoom{2, lobby::Address{}, V4(203, 0, 113, 5, 7650), V4(198, 51, 100, 1, 49152)},
             lobby::JoinRoom{3, Code("K7QM2X"), V4(10, 0, 0, 3, 7651)},
-            lobby::QuickMatch{4, 0x0123456789abcdefull, V4(10, 0, 0, 4, 1)},
+            lobby::QuickMatch{4, 0x0123456789abcdefull, V4(10, 0, 0, 4, 1), {}, {}},
             lobby::Leave{5},
-            lobby::RoomMade{6, Code("ZZ2345"), 600},
-            lobby::Waiting{7},
+            lobby::RoomMade{6, Code("ZZ2345"), 600, {}},
+            lobby::RoomMade{6, Code("ZZ2345"), 600, matched.turn},
+            lobby::Waiting{7, {}},
+            lobby::Waiting{7, matched.turn},
             matched,
             plain,
-            lobby::Refused{8, lobby::Reason::TooManyJoins}};
+            lobby::Refused{8, lobby::Reason::TooManyJoins},
+            lobby::WatchRoom{9, Code("K7QM2X")},
+            lobby::ShowRoom{10, Code("K7QM2X"), V4(192, 168, 1, 20, 7651)},
+            lobby::Watchable{9, V4(203, 0, 113, 5, 7651), lobby::Address{}, V4(198, 51, 100, 9, 4000)},
+            lobby::WatcherComing{10, *lobby::ParseAddress("[2001:db8::9]:4000")},
+            lobby::Shown{10, 30}};
 }
 
 TEST(LobbyMessages, EveryKindReadsBackAsWrittenAndNoCutOrPaddedCopyIsRead) {
@@ -84,7 +91,7 @@ TEST(LobbyMessages, BrokenFieldsAreTurnedAway) {
     };
     const Case cases[] = {
         {"magic", 0, 'X'},
-        {"version", 4, 2},
+        {"the first version", 4, 1},
         {"unknown kind", 5, 9},
         {"look-alike O in the code", 10, 'O'},
         {"lower case in the code", 12, 'q'},
@@ -104,11 +111,11 @@ TEST(LobbyMessages, BrokenFieldsAreTurnedAway) {
 
     lobby::Refused refused{1, lobby::Reason::LobbyFull};
     std::vector<uint8_t> bytes = lobby::Encode(refused);
-    bytes.back() = 6;  // no such reason
+    bytes.back() = 7;  // no such reason
     EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
 
     // A credential with a control character or a length past the bound.
-    lobby::Matched matched = std::get<lobby::Matched>(EveryKind()[7]);
+    lobby::Matched matched = std::get<lobby::Matched>(EveryKind()[9]);
     matched.turn->username = "1700001800:K7QM2X\n";
     bytes = lobby::Encode(matched);
     EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));

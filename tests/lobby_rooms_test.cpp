@@ -62,7 +62,7 @@ class LobbyRooms : public ::testing::Test {
         return replies;
     }
     lobby::RoomCode HostAt(const Address& from, uint32_t nonce = 11) {
-        const auto replies = Send(from, lobby::HostRoom{nonce, kHostPrivate});
+        const auto replies = Send(from, lobby::HostRoom{nonce, kHostPrivate, {}, {}});
         EXPECT_EQ(replies.size(), 1u);
         const auto* made =
             replies.empty() ? nullptr : std::get_if<lobby::RoomMade>(&replies[0].second);
@@ -116,7 +116,7 @@ TEST_F(LobbyRooms, AJoinerWithTheCodeMeetsTheHostAndEachLearnsTheOthersAddresses
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].first, kJoinerPublic);
     EXPECT_EQ(std::get<lobby::Matched>(again[0].second).peerPublic, kHostPublic);
-    const auto hostAgain = Send(kHostPublic, lobby::HostRoom{11, kHostPrivate});
+    const auto hostAgain = Send(kHostPublic, lobby::HostRoom{11, kHostPrivate, {}, {}});
     ASSERT_EQ(hostAgain.size(), 1u);
     EXPECT_EQ(std::get<lobby::Matched>(hostAgain[0].second).peerPublic, kJoinerPublic);
 
@@ -197,7 +197,7 @@ TEST_F(LobbyRooms, AFloodIsDroppedAfterItsBurstAndOthersAreStillAnswered) {
     // Meanwhile a host is served as ever.
     HostAt(kHostPublic);
     // What the lobby itself sends is never taken from a client.
-    const auto made = lobby::Encode(lobby::RoomMade{1, *lobby::ReadCode("K7QM2X"), 600});
+    const auto made = lobby::Encode(lobby::RoomMade{1, *lobby::ReadCode("K7QM2X"), 600, {}});
     EXPECT_TRUE(SendBytes(kJoinerPublic, made).empty());
 }
 
@@ -210,21 +210,21 @@ TEST_F(LobbyRooms, EveryTableIsBounded) {
     // One address holds two rooms (a LAN party behind one router), not three.
     HostAt(V4(203, 0, 113, 1, 1));
     HostAt(V4(203, 0, 113, 1, 2));
-    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 1, 3), lobby::HostRoom{1, {}})),
+    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 1, 3), lobby::HostRoom{1, {}, {}, {}})),
               lobby::Reason::TooManyRooms);
     HostAt(V4(203, 0, 113, 2, 1));
-    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 3, 1), lobby::HostRoom{1, {}})),
+    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 3, 1), lobby::HostRoom{1, {}, {}, {}})),
               lobby::Reason::LobbyFull);
     // Five addresses are known; a sixth is not taken until the quiet ones are forgotten.
     Send(V4(203, 0, 113, 4, 1), lobby::Leave{1});
     Send(V4(203, 0, 113, 5, 1), lobby::Leave{1});
-    EXPECT_TRUE(Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}}).empty());
+    EXPECT_TRUE(Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}, {}, {}}).empty());
     EXPECT_EQ(lobby_->Clients(), 5u);
     now_ += 10 * 60 * 1000 + 1;
     lobby_->Expire(now_);
     EXPECT_EQ(lobby_->Rooms(), 0u);
     EXPECT_EQ(lobby_->Clients(), 0u);
-    const auto waiting = Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}});
+    const auto waiting = Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}, {}, {}});
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(waiting[0].second));
 }
@@ -234,13 +234,13 @@ TEST_F(LobbyRooms, QuickMatchPairsTheNextPlayerOfTheSameBuild) {
     const Address otherBuild = V4(203, 0, 113, 51, 1000);
     const Address second = V4(198, 51, 100, 52, 1000);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
-        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate})[0].second));
+        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate, {}, {}})[0].second));
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
-        Send(otherBuild, lobby::QuickMatch{2, 0xbbbb, {}})[0].second));
+        Send(otherBuild, lobby::QuickMatch{2, 0xbbbb, {}, {}, {}})[0].second));
     now_ += 2000;  // the first keeps its ticket
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
-        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate})[0].second));
-    const auto replies = Send(second, lobby::QuickMatch{3, 0xaaaa, kJoinerPrivate});
+        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate, {}, {}})[0].second));
+    const auto replies = Send(second, lobby::QuickMatch{3, 0xaaaa, kJoinerPrivate, {}, {}});
     ASSERT_EQ(replies.size(), 2u);
     for (const auto& [to, message] : replies) {
         const auto& m = std::get<lobby::Matched>(message);
@@ -306,7 +306,9 @@ class SharedStore : public lobby::SharedRooms {
     bool Publish(const lobby::RoomCode& code, const HostRecord& host, int64_t) override {
         return rooms.emplace(code, host).second;
     }
-    std::optional<std::vector<uint8_t>> Refresh(const lobby::RoomCode& code, int64_t) override {
+    std::optional<std::vector<uint8_t>> Refresh(const lobby::RoomCode& code, const HostRecord& host,
+                                                int64_t) override {
+        if (rooms.count(code) != 0) rooms[code] = host;
         const auto it = taken.find(code);
         if (it == taken.end() || it->second.empty()) return std::nullopt;
         return it->second;
@@ -344,7 +346,28 @@ class SharedStore : public lobby::SharedRooms {
         if (it == marks.end()) return std::nullopt;
         return it->second;
     }
+    bool ShowWatch(const lobby::RoomCode& code, const WatchRecord& watch, int64_t) override {
+        watches[code] = watch;
+        watches[code].instance = std::to_string(watch.watchPublic.port);
+        return true;
+    }
+    std::optional<WatchRecord> FindWatch(const lobby::RoomCode& code) override {
+        const auto it = watches.find(code);
+        if (it == watches.end()) return std::nullopt;
+        return it->second;
+    }
+    void HideWatch(const lobby::RoomCode& code) override { watches.erase(code); }
+    std::optional<Address> RoomHost(const lobby::RoomCode& code) override {
+        const auto it = rooms.find(code);
+        if (it == rooms.end()) return std::nullopt;
+        return it->second.hostPublic;
+    }
+    void TellWatcher(const lobby::RoomCode& code, const WatchRecord& watch,
+                     const std::vector<uint8_t>& coming) override {
+        notes.push_back({code, watch.watchPublic, coming});
+    }
     std::map<lobby::RoomCode, HostRecord> rooms;
+    std::map<lobby::RoomCode, WatchRecord> watches;
     std::map<lobby::RoomCode, std::vector<uint8_t>> taken;
     std::map<uint64_t, TicketRecord> tickets;
     std::map<Address, std::vector<uint8_t>> marks;
@@ -362,7 +385,7 @@ TEST(LobbySharedRooms, AHostOnOneInstanceMeetsAJoinerOnTheOtherEvenWhenTheNoteIs
         {}, [&n] { return n++; }, std::nullopt, &store);
     lobby::Lobby second(
         {}, [&n] { return n++; }, std::nullopt, &store);
-    const auto host = Bytes(lobby::HostRoom{11, kHostPrivate});
+    const auto host = Bytes(lobby::HostRoom{11, kHostPrivate, {}, {}});
     auto out = first.Receive(kHostPublic, host.data(), host.size(), 0, 0);
     ASSERT_EQ(out.size(), 1u);
     const lobby::RoomCode code =
@@ -382,7 +405,7 @@ TEST(LobbySharedRooms, AHostOnOneInstanceMeetsAJoinerOnTheOtherEvenWhenTheNoteIs
     // A note naming another host, or a forged pairing, is not passed on.
     const SharedStore::Note note = store.notes[0];
     EXPECT_TRUE(first.TellHost(code, kJoinerPublic, note.matched, 0).empty());
-    EXPECT_TRUE(first.TellHost(code, kHostPublic, Bytes(lobby::Waiting{11}), 0).empty());
+    EXPECT_TRUE(first.TellHost(code, kHostPublic, Bytes(lobby::Waiting{11, {}}), 0).empty());
 
     // The note is lost: the host's next word fetches the pairing all the same.
     out = first.Receive(kHostPublic, host.data(), host.size(), 1000, 0);
@@ -416,19 +439,19 @@ TEST(LobbySharedRooms, QuickMatchPairsPlayersWaitingOnTwoInstances) {
     auto kindOf = [](const lobby::Outgoing& out) {
         return lobby::Decode(out.bytes.data(), out.bytes.size())->index();
     };
-    const auto waiting = Bytes(lobby::QuickMatch{5, 0xaaaa, kHostPrivate});
+    const auto waiting = Bytes(lobby::QuickMatch{5, 0xaaaa, kHostPrivate, {}, {}});
     auto out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 0, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
         *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
 
     // Another build on the second instance does not take it; the same build does.
-    const auto otherBuild = Bytes(lobby::QuickMatch{6, 0xbbbb, {}});
+    const auto otherBuild = Bytes(lobby::QuickMatch{6, 0xbbbb, {}, {}, {}});
     out = second.Receive(V4(198, 51, 100, 70, 1), otherBuild.data(), otherBuild.size(), 0, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
         *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
-    const auto arriving = Bytes(lobby::QuickMatch{7, 0xaaaa, kJoinerPrivate});
+    const auto arriving = Bytes(lobby::QuickMatch{7, 0xaaaa, kJoinerPrivate, {}, {}});
     out = second.Receive(kJoinerPublic, arriving.data(), arriving.size(), 100, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].to, kJoinerPublic);
@@ -441,7 +464,7 @@ TEST(LobbySharedRooms, QuickMatchPairsPlayersWaitingOnTwoInstances) {
     // The note is lost: the waiting player's next word brings its pairing from the store.
     out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 1000, 0);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(kindOf(out[0]), 6u);  // Matched
+    EXPECT_EQ(kindOf(out[0]), 8u);  // Matched
     const auto toHost = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
     EXPECT_EQ(std::get<lobby::Matched>(*toHost).role, lobby::Role::Host);
     EXPECT_EQ(std::get<lobby::Matched>(*toHost).nonce, 5u);
