@@ -227,8 +227,10 @@ void Lobby::Join(const Address& from, Client& client, const JoinRoom& m, int64_t
         JoinShared(from, m, nowMs, unixSeconds, out);
         return;
     }
+    // A game being watched keeps its code: a player arriving with it finds the room full.
     const auto room = rooms_.find(m.code);
-    if (room == rooms_.end() || !RoomLive(room->second, nowMs)) {
+    if (room == rooms_.end() || !RoomKept(room->first, room->second, nowMs) ||
+        (!room->second.paired && !RoomLive(room->second, nowMs))) {
         Refuse(from, m.nonce, Reason::UnknownCode, out);
         return;
     }
@@ -243,8 +245,8 @@ void Lobby::Join(const Address& from, Client& client, const JoinRoom& m, int64_t
     room->second.paired = true;
     room->second.pairedMs = nowMs;
     roomOfHost_.erase(room->second.host.publicAddress);
-    Pair(room->first, room->second.host, room->second.hostNonce, {from, m.privateAddress, {}, {}}, m.nonce,
-         nowMs, unixSeconds, out);
+    Pair(room->first, room->second.host, room->second.hostNonce, {from, m.privateAddress, {}, {}},
+         m.nonce, nowMs, unixSeconds, out);
 }
 
 // With several instances the room may be held by any of them: Redis decides who takes it, and
@@ -287,7 +289,8 @@ void Lobby::JoinShared(const Address& from, const JoinRoom& m, int64_t nowMs, in
         };
     }
     Pair(m.code, {host.hostPublic, host.hostPrivate, host.hostMapped, host.hostRelay},
-         host.hostNonce, {from, m.privateAddress, {}, {}}, m.nonce, nowMs, unixSeconds, out, tellHost);
+         host.hostNonce, {from, m.privateAddress, {}, {}}, m.nonce, nowMs, unixSeconds, out,
+         tellHost);
 }
 
 std::vector<Outgoing> Lobby::TellHost(const RoomCode& code, const Address& host,
