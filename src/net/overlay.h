@@ -40,6 +40,9 @@ struct OnlineFigures {
     int64_t roundTripFrames = 0;
     int64_t dropped = 0;  // datagrams dropped as forged, replayed or unreadable
     int watching = 0;     // spectators of this game (shown while there are any)
+    // How the datagrams go: "direct" (by address), "lan", "mapped", "punched" (all straight
+    // to the other machine) or "relayed".
+    std::string path = "direct";
 };
 
 // While the game runs: F3 shows and hides the figures over every frame.

@@ -10,8 +10,8 @@
 #include "net/game.h"
 #include "net/opening.h"
 #include "net/packet_io.h"
-#include "net/watcher.h"
 #include "net/time_sync.h"
+#include "net/watcher.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
 #include "shell/input.h"
@@ -65,6 +65,7 @@ class Session {
         SetFrameStartHook(FrameStarts);
         if (options_.realTime) SetFrameWaitHook(FrameWaits);
         ShowLiveOverlay();
+        OverlayFigures().path = options_.met ? options_.met->path : "direct";
         PlayOnlineGame(start_);
         SetFrameWaitHook(nullptr);
         SetFrameStartHook(nullptr);
