@@ -44,16 +44,30 @@ Link::~Link() = default;
 
 std::unique_ptr<Link> Link::Listen(const std::string& bindAddress, uint16_t port,
                                    std::string& error) {
+    UdpSocket socket;
+    if (!socket.Listen(bindAddress, port, error)) return nullptr;
+    return ListenOn(std::make_unique<SocketDatagrams>(std::move(socket)));
+}
+
+std::unique_ptr<Link> Link::Connect(const std::string& host, uint16_t port, std::string& error) {
+    UdpSocket socket;
+    Address peer;
+    if (!socket.OpenFor(host, port, peer, error)) return nullptr;
+    return ConnectVia(std::make_unique<SocketDatagrams>(std::move(socket)), peer);
+}
+
+std::unique_ptr<Link> Link::ListenOn(std::unique_ptr<Datagrams> datagrams) {
     std::unique_ptr<Link> link(new Link);
-    if (!link->socket_.Listen(bindAddress, port, error)) return nullptr;
+    link->socket_ = std::move(datagrams);
     link->listening_ = true;
     link->keyPair_ = KeyPair::Fresh();
     return link;
 }
 
-std::unique_ptr<Link> Link::Connect(const std::string& host, uint16_t port, std::string& error) {
+std::unique_ptr<Link> Link::ConnectVia(std::unique_ptr<Datagrams> datagrams, const Address& peer) {
     std::unique_ptr<Link> link(new Link);
-    if (!link->socket_.OpenFor(host, port, link->peer_, error)) return nullptr;
+    link->socket_ = std::move(datagrams);
+    link->peer_ = peer;
     link->keyPair_ = KeyPair::Fresh();
     return link;
 }
@@ -74,7 +88,7 @@ double Link::Chance() {
 void Link::Transmit(const std::vector<uint8_t>& datagram, bool reliable) {
     lastSentAt_ = SteadyMilliseconds();
     if (!lossy_.on) {
-        socket_.SendTo(peer_, datagram);
+        socket_->SendTo(peer_, datagram);
         return;
     }
     ++shimSent_;
@@ -101,7 +115,7 @@ void Link::ReleaseDue(int64_t now) {
     // Not in due order when reordered or jittered: send each that is due.
     for (auto it = held_.begin(); it != held_.end();) {
         if (it->due <= now) {
-            socket_.SendTo(peer_, it->bytes);
+            socket_->SendTo(peer_, it->bytes);
             it = held_.erase(it);
         } else {
             ++it;
@@ -159,7 +173,7 @@ void Link::Timers(int64_t now) {
     ReleaseDue(now);
     if (!listening_ && !connected_ && now - lastConnectAt_ >= kConnectEveryMs) {
         lastConnectAt_ = now;
-        socket_.SendTo(peer_, ConnectDatagram(keyPair_.publicKey));
+        socket_->SendTo(peer_, ConnectDatagram(keyPair_.publicKey));
     }
     if (!connected_ || gone_) return;
     const int64_t resendAfter = std::max<int64_t>(100, 2 * smoothedTripMs_ + lossy_.jitterMs);
@@ -254,7 +268,7 @@ void Link::FromStranger(const Address& from, const std::vector<uint8_t>& bytes) 
         return;
     }
     // Answered every time it is asked: the first answer may have been lost.
-    socket_.SendTo(from, connected_ ? BusyDatagram() : AcceptDatagram(*key, keyPair_.publicKey));
+    socket_->SendTo(from, connected_ ? BusyDatagram() : AcceptDatagram(*key, keyPair_.publicKey));
 }
 
 // The keys a sealed datagram from `from` opens under: the other player's, or (a host still
@@ -279,7 +293,7 @@ void Link::Read(std::vector<Event>& events) {
     Address from;
     int exchanges = 0;
     for (size_t n = 0; n < kMaxDatagramsPerService; ++n) {
-        std::optional<std::vector<uint8_t>> bytes = socket_.Receive(from);
+        std::optional<std::vector<uint8_t>> bytes = socket_->Receive(from);
         if (!bytes) return;
         const std::optional<DatagramKind> kind = KindOfDatagram(bytes->data(), bytes->size());
         if (!listening_ && !connected_ && from == peer_ && kind == DatagramKind::Accept) {
@@ -347,7 +361,7 @@ std::vector<Link::Event> Link::Service(int waitMs) {
         // Wake for what falls due meanwhile: the shim's datagrams, a keep-alive, an opening.
         for (const Held& held : held_) wait = std::min(wait, std::max<int64_t>(held.due - now, 0));
         wait = std::min<int64_t>(wait, kKeepAliveMs);
-        socket_.WaitReadable(int(wait));
+        socket_->WaitReadable(int(wait));
     }
     if (ackDue_ && connected_ && !gone_) SendPayload(kPing, {}, false);
     return events;
@@ -356,7 +370,7 @@ std::vector<Link::Event> Link::Service(int waitMs) {
 void Link::Close() {
     if (connected_ && !gone_) {
         // What the shim still holds goes now, and the goodbye (three times: one may be lost).
-        for (const Held& held : held_) socket_.SendTo(peer_, held.bytes);
+        for (const Held& held : held_) socket_->SendTo(peer_, held.bytes);
         held_.clear();
         const bool shim = lossy_.on;
         lossy_.on = false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "net/datagram.h"
+#include "net/datagrams.h"
 #include "net/udp_socket.h"
 #include "platform/splitmix64.h"
 
@@ -53,6 +54,11 @@ class Link {
     // Connects to a host (a name, IPv4 or IPv6); the Connected event says it answered.
     static std::unique_ptr<Link> Connect(const std::string& host, uint16_t port,
                                          std::string& error);
+    // The same over datagrams already open: the socket a meeting found the other player
+    // through (net/meeting/), which may reach it directly or through a relay.
+    static std::unique_ptr<Link> ListenOn(std::unique_ptr<Datagrams> datagrams);
+    static std::unique_ptr<Link> ConnectVia(std::unique_ptr<Datagrams> datagrams,
+                                            const Address& peer);
 
     void SetLossy(const LossySettings& settings);
     // Sends what is due (the shim's, the reliable messages not yet acknowledged, a keep-alive)
@@ -99,7 +105,7 @@ class Link {
     void ReleaseDue(int64_t now);
     double Chance();
 
-    UdpSocket socket_;
+    std::unique_ptr<Datagrams> socket_;
     bool listening_ = false;
     KeyPair keyPair_;
     Address peer_;

@@ -35,8 +35,14 @@ class Opener {
   private:
     bool Open() {
         std::string error;
-        link_ = options_.host ? Link::Listen(options_.address, options_.port, error)
-                              : Link::Connect(options_.address, options_.port, error);
+        if (options_.met && options_.met->datagrams) {
+            MetPlayer& met = *options_.met;
+            link_ = options_.host ? Link::ListenOn(std::move(met.datagrams))
+                                  : Link::ConnectVia(std::move(met.datagrams), met.peer);
+        } else {
+            link_ = options_.host ? Link::Listen(options_.address, options_.port, error)
+                                  : Link::Connect(options_.address, options_.port, error);
+        }
         if (!link_) return End(OnlineEnd::CannotOpen, error);
         link_->SetLossy(options_.lossy);
         o_.io = std::make_unique<PacketIo>(*link_, options_.protocolVersion);

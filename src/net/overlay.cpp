@@ -53,12 +53,13 @@ void DrawNotice(const std::vector<std::string>& lines, int top, bool opaque = fa
 void DrawFigures(const OnlineFigures& f) {
     Overlay& o = TheOverlay();
     if (o.smallFont < 0) o.smallFont = CreateFontToHandle(nullptr, 14, -1, -1, -1, -1, false);
-    char line[160];
+    char line[192];
     std::snprintf(line, sizeof line,
-                  "RTT %d ms  delay %d  rollback %d (deepest %d, %lld frames)  lost %d%%  "
+                  "%s  RTT %d ms  delay %d  rollback %d (deepest %d, %lld frames)  lost %d%%  "
                   "dropped %lld",
-                  f.roundTripMs, f.inputDelay, f.core.lastRollback, f.core.deepestRollback,
-                  (long long)f.core.framesRunAgain, f.lostPercent, (long long)f.dropped);
+                  f.path == "relayed" ? "relayed" : "direct", f.roundTripMs, f.inputDelay,
+                  f.core.lastRollback, f.core.deepestRollback, (long long)f.core.framesRunAgain,
+                  f.lostPercent, (long long)f.dropped);
     DrawRect(130, 54, 670, 72, MakeColor(0, 0, 0), true);
     DrawTextWithFont(136, 55, line, MakeColor(128, 255, 255), o.smallFont, 0, false);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,18 @@ namespace net {
 
 constexpr int kDefaultInputDelay = 2;
 constexpr int kMaxInputDelay = 10;
+
+// A game met through the lobby or on the local network (net/meeting/): the datagrams that
+// reached the other player, where it answered (the joiner's), by which path, and the round trip
+// measured on the way. The session runs over these instead of a socket of its own; what the
+// meeting keeps open for the game (a port opened on the router) is let go with the last copy.
+struct MetPlayer {
+    std::unique_ptr<Datagrams> datagrams;
+    Address peer;
+    std::string path = "direct";  // "lan", "mapped", "punched" or "relayed"
+    int roundTripMs = 0;
+    std::shared_ptr<void> keptOpen;
+};
 
 struct OnlineOptions {
     bool host = true;
@@ -42,6 +55,8 @@ struct OnlineOptions {
     // The host's spectators (net/broadcast.h), on the game's port + 1: served, told that this
     // host takes none, or no socket at all (the simulator unless its scenario asks).
     enum class Spectators { None, Serve, Refuse } spectators = Spectators::None;
+    // Met through the lobby or the local network: the session takes the datagrams (once).
+    std::shared_ptr<MetPlayer> met;
 };
 
 class OnlineObserver {

@@ -128,6 +128,44 @@ UdpSocket::~UdpSocket() {
     if (fd_ >= 0) close(fd_);
 }
 
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void UdpSocket::SetTtl(int hops) {
+    if (fd_ < 0) return;
+    // An IPv6 socket that also speaks IPv4 needs both: IPv4 datagrams take the IPv4 setting.
+    setsockopt(fd_, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+    if (Family() == AF_INET6) setsockopt(fd_, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &hops, sizeof hops);
+}
+
+int UdpSocket::Family() const {
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+    return local.ss_family;
+}
+
+uint16_t UdpSocket::LocalPort() const {
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+    if (local.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
+    if (local.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+    return 0;
+}
+
 bool UdpSocket::Listen(const std::string& bindAddress, uint16_t port, std::string& error) {
     // Every address: both families on one IPv6 socket, or IPv4 alone on a machine without IPv6.
     if (bindAddress.empty()) {

@@ -33,6 +33,8 @@ class UdpSocket {
     ~UdpSocket();
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
+    UdpSocket(UdpSocket&& other) noexcept;
+    UdpSocket& operator=(UdpSocket&& other) noexcept;
 
     // Waits on `port` of every address of both families ("" bind) or of one address.
     bool Listen(const std::string& bindAddress, uint16_t port, std::string& error);
@@ -44,6 +46,15 @@ class UdpSocket {
     std::optional<std::vector<uint8_t>> Receive(Address& from);
     // Waits at most `ms` for a datagram to arrive.
     void WaitReadable(int ms);
+
+    // The hops this socket's datagrams may take from now on (the system's default: 0); a hole
+    // punch starts with few, so its first datagrams open this side's router and die before the
+    // other's.
+    void SetTtl(int hops);
+    // The port the socket is bound to (0 when closed); the family it speaks (AF_INET, AF_INET6).
+    uint16_t LocalPort() const;
+    int Family() const;
+    bool Open() const { return fd_ >= 0; }
 
   private:
     bool ListenOn(int family, const std::string& bindAddress, uint16_t port, std::string& error);
