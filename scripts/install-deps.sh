@@ -40,15 +40,13 @@ test=(
     # the network rig (tests/netlab/, `make netlab`): namespaces, links delayed by vde hubs and
     # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings; a
     # home router's UPnP-IGD and NAT-PMP (miniupnpd, run by the rig in a router's namespace,
-    # never as the system's service)
+    # never as the system's service; the package ships no service and no configuration, so
+    # installing it starts nothing) for the rig's battles and the port mapping's tests
     iproute2 vde2 nftables python3 iputils-ping miniupnpd-nftables
     # the lobby's tests: the relay (coturn, started by the test on the loopback with the sample
     # configuration, never the system's service) and its test client; Redis for two lobby
     # instances sharing their rooms (started by the test on a loopback port of its own)
     coturn redis-server redis-tools
-    # the port mapping's tests: a home router's UPnP-IGD and NAT-PMP in a namespace (the test
-    # starts it with its own configuration; the package installs no service of its own)
-    miniupnpd-nftables
 )
 
 deb=(
