@@ -12,6 +12,7 @@
 #   upnp         UPnP maps the game port and the watch port (+1); one removed by "remove",
 #                the other by the program ending (the destructor); the router's rules are gone
 #   nat-pmp      the router speaks NAT-PMP only; mapped, reached, removed
+#   too-late     given up before the router answered: the mapping it then makes is removed
 #   silent       the router answers neither: "no mapping", given up within the budget
 #   behind-nat   the router's own address is a carrier's (100.64/10): "no mapping"
 # Not -e: the rig's cleanup on exit goes on past a process already gone.
@@ -192,6 +193,26 @@ case "$case_name" in
         start_miniupnpd nat-pmp
         start_helper game --port 7650
         check_mapped_reached_removed game 7650 nat-pmp remove 40000
+        tell game quit
+        ;;
+    too-late)
+        # Given up before the router could answer (a budget shorter than the SSDP search): the
+        # player is told there is no mapping, and the one the router then makes is removed at
+        # once, never left behind.
+        home_router 100.128.0.30 && rig_pin_neighbours || fail "the rig could not be built"
+        start_miniupnpd upnp+nat-pmp
+        start_helper game --port 7650 --budget 300
+        wait_line game '"mapping":"none","why":"no mapping: the router did not answer in time"' ||
+            fail "not given up within its budget"
+        for _ in $(seq 100); do
+            grep -qs "DeletePortMapping: external port: 7650" "$RIG_DIR/miniupnpd.log" && break
+            sleep 0.1
+        done
+        grep -q "AddPortMapping: ext port 7650" "$RIG_DIR/miniupnpd.log" ||
+            fail "the router was never asked (the case tests nothing)"
+        grep -q "DeletePortMapping: external port: 7650" "$RIG_DIR/miniupnpd.log" ||
+            fail "the late mapping was not removed"
+        [[ $(rules_for 7650) == 0 ]] || fail "the router still holds the late mapping"
         tell game quit
         ;;
     silent)

@@ -401,7 +401,11 @@ PortMapping::PortMapping(uint16_t localPort, PortMappingOptions options)
 }
 
 PortMapping::~PortMapping() {
-    Remove(1000);
+    // A mapping the router holds is removed before the game goes on (one round trip on the
+    // LAN); an attempt still under way (a player backing out while it asks) is told to stop
+    // and not waited for: the worker removes whatever it gets by itself.
+    bool held = Poll() == State::Mapped;
+    Remove(held ? 1000 : 0);
     std::unique_lock lock(shared_->mutex);
     // A router that stopped answering mid-request may keep the worker in the UPnP library's
     // own timeouts for a few seconds more: it is let finish on its own, holding only the

@@ -60,7 +60,8 @@ class PortMapping {
     // Asks the router to forward UDP `localPort` (the external port asked for is the same one;
     // the router may give another) to this machine.
     explicit PortMapping(uint16_t localPort, PortMappingOptions options = {});
-    // Removes the mapping, waiting at most about a second for the router to confirm.
+    // Removes the mapping, waiting at most about a second for the router to confirm; an
+    // attempt still asking is told to stop and not waited for (it removes what it gets).
     ~PortMapping();
     PortMapping(const PortMapping&) = delete;
     PortMapping& operator=(const PortMapping&) = delete;
