@@ -19,7 +19,6 @@ MetThroughLobby MeetThroughLobby(const replay::NetLine& line, std::ostream& out)
     settings.port = uint16_t(line.port);
     settings.punchTtl = line.punchTtl;
     settings.portMapping = line.portMapping;
-    settings.build = net::QuickMatchBuild();
     std::unique_ptr<net::Meeting> meeting =
         line.role == Role::HostRoom   ? net::Meeting::HostRoom(settings)
         : line.role == Role::JoinRoom ? net::Meeting::JoinRoom(settings, line.roomCode)

@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "net/link.h"
 
 namespace net {
 
@@ -129,15 +128,14 @@ std::optional<Address> LobbyClient::Find(const std::string& where, int socketFam
     return usable;
 }
 
-void LobbyClient::Ask(lobby::Message request, bool keep) {
+void LobbyClient::Ask(lobby::Message request, bool keep, int64_t nowMs) {
     std::visit([this](auto& m) { m.nonce = nonce_; }, request);
     request_ = lobby::Encode(request);
     keep_ = keep;
     asking_ = true;
     gaveUp_ = false;
-    const int64_t now = SteadyMilliseconds();
-    roundStartedMs_ = now;
-    Send(now);
+    roundStartedMs_ = nowMs;
+    Send(nowMs);
 }
 
 void LobbyClient::Stop() {

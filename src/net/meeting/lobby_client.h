@@ -39,7 +39,7 @@ class LobbyClient {
 
     // Sends `request` (its nonce replaced by this client's) now and again every 250 ms until it
     // is answered; with `keep`, again every second after that too (a room or ticket kept open).
-    void Ask(lobby::Message request, bool keep);
+    void Ask(lobby::Message request, bool keep, int64_t nowMs);
     // No more repeats (the lobby has done its part).
     void Stop();
     // Closes this client's room or ticket (sent twice: one may be lost, and no answer comes).

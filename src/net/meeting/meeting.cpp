@@ -3,9 +3,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
+#include "lobby/room_codes.h"
 #include "net/datagram.h"
 #include "net/fingerprint.h"
 #include "net/link.h"
@@ -28,10 +28,6 @@ constexpr int64_t kGatherMs = 2000;
 constexpr int64_t kPairedGiveUpMs = 4 * kStepMs + 4000;
 constexpr size_t kReadsPerService = 64;
 
-std::string CodeText(const lobby::RoomCode& code) {
-    return std::string(code.begin(), code.end());
-}
-
 std::string RefusalWords(lobby::Reason reason, const std::string& code) {
     switch (reason) {
         case lobby::Reason::UnknownCode:
@@ -47,6 +43,21 @@ std::string RefusalWords(lobby::Reason reason, const std::string& code) {
             return "The lobby is full: try again in a while.";
     }
     return "The lobby said no.";
+}
+
+MeetingFailure RefusalKind(lobby::Reason reason) {
+    switch (reason) {
+        case lobby::Reason::UnknownCode:
+            return MeetingFailure::UnknownCode;
+        case lobby::Reason::RoomFull:
+            return MeetingFailure::RoomFull;
+        case lobby::Reason::TooManyJoins:
+        case lobby::Reason::TooManyRooms:
+            return MeetingFailure::TooManyTries;
+        case lobby::Reason::LobbyFull:
+            return MeetingFailure::LobbyFull;
+    }
+    return MeetingFailure::LobbyFull;
 }
 
 }  // namespace
@@ -115,16 +126,17 @@ std::unique_ptr<Meeting> Meeting::HostRoom(const MeetingSettings& settings) {
 std::unique_ptr<Meeting> Meeting::JoinRoom(const MeetingSettings& settings,
                                            const std::string& code) {
     std::unique_ptr<Meeting> m(new Meeting(Kind::Join, settings));
-    // Typed codes are taken in either case, with the blanks around them left out.
-    for (char c : code) {
-        if (c != ' ' && c != '-') m->code_ += char(std::toupper(static_cast<unsigned char>(c)));
-    }
+    // As typed: either case, spaces and dashes left out (checked when it begins).
+    const std::optional<lobby::RoomCode> read = lobby::ReadCode(code);
+    m->code_ = read ? lobby::CodeText(*read) : code;
     m->Begin();
     return m;
 }
 
 std::unique_ptr<Meeting> Meeting::QuickMatch(const MeetingSettings& settings) {
     std::unique_ptr<Meeting> m(new Meeting(Kind::Quick, settings));
+    // Worked out when first needed: it reads every game file.
+    if (m->settings_.build == 0) m->settings_.build = QuickMatchBuild();
     m->Begin();
     return m;
 }
@@ -145,12 +157,16 @@ bool Meeting::Open(std::string& error) {
 
 void Meeting::Begin() {
     std::string error;
-    if (!Open(error)) return Fail(error);
+    if (!Open(error)) return Fail(MeetingFailure::CannotOpen, error);
+    if (kind_ == Kind::Join && !lobby::ReadCode(code_)) {
+        return Fail(MeetingFailure::BadCode,
+                    "A room code has 6 letters and digits, like K7QM2X: check it with the host.");
+    }
     if (settings_.lobby.empty()) {
         if (kind_ != Kind::Host) {
-            return Fail(
-                "No lobby is set: put lobby = HOST:PORT under [online] in settings.ini, "
-                "or start the game with --lobby HOST:PORT.");
+            return Fail(MeetingFailure::NoLobby,
+                        "No lobby is set: put lobby = HOST:PORT under [online] in settings.ini, "
+                        "or start the game with --lobby HOST:PORT.");
         }
         // Without a lobby a host is still found on its own network.
         step_ = MeetingStep::WaitingForPlayer;
@@ -159,7 +175,7 @@ void Meeting::Begin() {
     }
     lobbyAddress_ = LobbyClient::Find(settings_.lobby, socket_->Family(), error);
     if (!lobbyAddress_) {
-        if (kind_ != Kind::Host) return Fail(error);
+        if (kind_ != Kind::Host) return Fail(MeetingFailure::LobbyNotFound, error);
         step_ = MeetingStep::WaitingForPlayer;
         notice_ = error + " Only players on this network can join.";
         return;
@@ -178,23 +194,24 @@ void Meeting::Ask(bool withCandidates) {
     const lobby::Address& relay = withCandidates ? relay_ : none;
     switch (kind_) {
         case Kind::Host:
-            lobby_->Ask(lobby::HostRoom{0, private_, mapped, relay}, true);
+            lobby_->Ask(lobby::HostRoom{0, private_, mapped, relay}, true, SteadyMilliseconds());
             break;
         case Kind::Quick:
-            lobby_->Ask(lobby::QuickMatch{0, settings_.build, private_, mapped, relay}, true);
+            lobby_->Ask(lobby::QuickMatch{0, settings_.build, private_, mapped, relay}, true, SteadyMilliseconds());
             break;
         case Kind::Join: {
             lobby::JoinRoom join;
-            std::copy_n(code_.begin(), std::min(code_.size(), join.code.size()), join.code.begin());
+            join.code = *lobby::ReadCode(code_);
             join.privateAddress = private_;
-            lobby_->Ask(join, false);
+            lobby_->Ask(join, false, SteadyMilliseconds());
             break;
         }
     }
 }
 
-void Meeting::Fail(const std::string& words) {
+void Meeting::Fail(MeetingFailure kind, const std::string& words) {
     failure_ = words;
+    failureKind_ = kind;
     step_ = MeetingStep::Failed;
     if (lobby_) lobby_->Leave();
     keptOpen_.reset();
@@ -204,7 +221,7 @@ void Meeting::Fail(const std::string& words) {
 void Meeting::Cancel() {
     if (step_ == MeetingStep::Met || cancelled_) return;
     cancelled_ = true;
-    Fail("");
+    Fail(MeetingFailure::Cancelled, "");
 }
 
 std::optional<std::string> Meeting::RoomCode() const {
@@ -248,7 +265,9 @@ void Meeting::Timers(int64_t now) {
         lobby_->Service(now);
         if (lobby_->GaveUp() && !matched_) {
             // A host found on its own network may wait on without the lobby.
-            if (kind_ != Kind::Host) return Fail(lobby_->NotAnswering());
+            if (kind_ != Kind::Host) {
+                return Fail(MeetingFailure::LobbyNotAnswering, lobby_->NotAnswering());
+            }
             notice_ = lobby_->NotAnswering() + " Only players on this network can join.";
             codeShown_ = false;
             step_ = MeetingStep::WaitingForPlayer;
@@ -299,7 +318,7 @@ void Meeting::Take(const Address& from, std::vector<uint8_t>& bytes, int64_t now
 void Meeting::FromLobby(const lobby::Message& message, int64_t now) {
     if (const auto* made = std::get_if<lobby::RoomMade>(&message)) {
         if (kind_ == Kind::Host && !matched_) {
-            roomCode_ = CodeText(made->code);
+            roomCode_ = lobby::CodeText(made->code);
             if (!gathered_ && !gathering_) StartGathering(made->turn, now);
             if (gathered_) {
                 // The lobby holds every way in: the code may be shown.
@@ -315,7 +334,7 @@ void Meeting::FromLobby(const lobby::Message& message, int64_t now) {
     } else if (const auto* matched = std::get_if<lobby::Matched>(&message)) {
         if (!matched_) Paired(*matched, now);
     } else if (const auto* refused = std::get_if<lobby::Refused>(&message)) {
-        if (!matched_) Fail(RefusalWords(refused->reason, code_));
+        if (!matched_) Fail(RefusalKind(refused->reason), RefusalWords(refused->reason, code_));
     }
 }
 
@@ -376,8 +395,8 @@ void Meeting::SendLowTtl(const Address& to, const std::vector<uint8_t>& bytes) {
 
 void Meeting::HostTimers(int64_t now) {
     if (now - pairedMs_ > kPairedGiveUpMs) {
-        if (answered_.empty()) return Fail(NoWayThrough());
-        return Fail("The other player left while connecting.");
+        if (answered_.empty()) return Fail(MeetingFailure::NoWayThrough, NoWayThrough());
+        return Fail(MeetingFailure::OtherLeft, "The other player left while connecting.");
     }
     if (now < nextLowProbeMs_) return;
     nextLowProbeMs_ = now + kProbeEveryMs;
@@ -408,7 +427,7 @@ void Meeting::StartJoinStep(size_t index, int64_t now) {
         if (target_) break;
         ++planIndex_;  // a path this socket cannot speak to
     }
-    if (!target_) return Fail(NoWayThrough());
+    if (!target_) return Fail(MeetingFailure::NoWayThrough, NoWayThrough());
     switch (plan_[planIndex_].step) {
         case ProbeStep::Lan:
             step_ = MeetingStep::Lan;

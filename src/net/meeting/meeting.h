@@ -28,7 +28,25 @@ struct MeetingSettings {
     uint16_t port = kDefaultPort;  // the host's game port (a joiner takes any free port)
     int punchTtl = 2;              // hops of the first datagrams through the routers
     bool portMapping = true;       // ask the router to open the port (UPnP, NAT-PMP)
-    uint64_t build = 0;            // only copies that can play each other are paired
+    uint64_t build = 0;  // only copies that can play each other are paired (0: this copy's)
+    std::string name;    // the host's name in other players' LAN games lists
+};
+
+// What went wrong, for a screen that adds what to try.
+enum class MeetingFailure {
+    None,
+    Cancelled,
+    CannotOpen,         // the game's port is taken
+    NoLobby,            // none set
+    LobbyNotFound,      // its name is not known, or not HOST:PORT
+    LobbyNotAnswering,  // silent for five seconds
+    BadCode,            // not six letters and digits
+    UnknownCode,        // no such room, or it expired
+    RoomFull,
+    TooManyTries,  // codes tried or rooms held from this address
+    LobbyFull,
+    OtherLeft,     // the other player went while the two were connecting
+    NoWayThrough,  // no path got through the routers
 };
 
 enum class MeetingStep {
@@ -79,6 +97,7 @@ class Meeting {
     std::vector<std::string> LanAddresses() const;
     // Why it failed, when Step() is Failed (empty after Cancel).
     std::string FailureText() const { return failure_; }
+    MeetingFailure Failure() const { return failureKind_; }
     // Words for a meeting that goes on with less than it asked for: a host whose lobby does not
     // answer still waits for players on this network.
     std::string Notice() const { return notice_; }
@@ -97,7 +116,7 @@ class Meeting {
     Meeting(Kind kind, const MeetingSettings& settings);
     bool Open(std::string& error);
     void Begin();
-    void Fail(const std::string& words);
+    void Fail(MeetingFailure kind, const std::string& words);
     void Timers(int64_t now);
     void Read(int64_t now);
     void Take(const Address& from, std::vector<uint8_t>& bytes, int64_t now);
@@ -125,6 +144,7 @@ class Meeting {
     MeetingStep step_ = MeetingStep::AskingLobby;
     bool host_ = false;
     std::string failure_;
+    MeetingFailure failureKind_ = MeetingFailure::None;
     std::string notice_;
     bool cancelled_ = false;
 
