@@ -178,7 +178,9 @@ std::optional<lobby::Message> LobbyClient::Answer(const Address& from,
     const bool answer = std::holds_alternative<lobby::RoomMade>(*message) ||
                         std::holds_alternative<lobby::Waiting>(*message) ||
                         std::holds_alternative<lobby::Matched>(*message) ||
-                        std::holds_alternative<lobby::Refused>(*message);
+                        std::holds_alternative<lobby::Refused>(*message) ||
+                        std::holds_alternative<lobby::Watchable>(*message) ||
+                        std::holds_alternative<lobby::Shown>(*message);
     const uint32_t nonce = std::visit([](const auto& m) { return m.nonce; }, *message);
     if (!answer || nonce != nonce_) return std::nullopt;
     asking_ = false;

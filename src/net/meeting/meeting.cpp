@@ -41,6 +41,8 @@ std::string RefusalWords(lobby::Reason reason, const std::string& code) {
             return "This address holds as many games as the lobby allows: close one first.";
         case lobby::Reason::LobbyFull:
             return "The lobby is full: try again in a while.";
+        case lobby::Reason::NotWatchable:
+            return "No game with the code " + code + " takes spectators.";
     }
     return "The lobby said no.";
 }
@@ -48,6 +50,7 @@ std::string RefusalWords(lobby::Reason reason, const std::string& code) {
 MeetingFailure RefusalKind(lobby::Reason reason) {
     switch (reason) {
         case lobby::Reason::UnknownCode:
+        case lobby::Reason::NotWatchable:
             return MeetingFailure::UnknownCode;
         case lobby::Reason::RoomFull:
             return MeetingFailure::RoomFull;
