@@ -48,8 +48,8 @@ bool Fail(std::string* error, const std::string& why) {
 }
 
 // Where an announcement goes: the broadcast address of every IPv4 interface that is up, not
-// the loopback, and can broadcast. An address set without one (`ip addr add` leaves it
-// 0.0.0.0) broadcasts to its own network's highest address, as a DHCP client would set it.
+// the loopback, and can broadcast. An address set without one (`ip addr add` without `brd`)
+// broadcasts to its own network's highest address, as a DHCP client would have set it.
 std::vector<in_addr_t> BroadcastAddresses() {
     std::vector<in_addr_t> found;
     ifaddrs* list = nullptr;
@@ -60,18 +60,20 @@ std::vector<in_addr_t> BroadcastAddresses() {
             !(i->ifa_flags & IFF_BROADCAST)) {
             continue;
         }
+        const in_addr_t own = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
         in_addr_t broadcast = 0;
         if (i->ifa_broadaddr && i->ifa_broadaddr->sa_family == AF_INET) {
             broadcast = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
         }
-        if (broadcast == 0 && i->ifa_netmask && i->ifa_netmask->sa_family == AF_INET) {
-            const in_addr_t own =
-                reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        // Without one of its own the C library reports the interface's own address.
+        if ((broadcast == 0 || broadcast == own) && i->ifa_netmask &&
+            i->ifa_netmask->sa_family == AF_INET) {
             const in_addr_t mask =
                 reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
             // A /31 or /32 has no broadcast address of its own.
-            if (ntohl(mask) < 0xfffffffeu) broadcast = own | ~mask;
+            broadcast = ntohl(mask) < 0xfffffffeu ? (own | ~mask) : 0;
         }
+        if (broadcast == own) broadcast = 0;
         if (broadcast != 0 && std::find(found.begin(), found.end(), broadcast) == found.end()) {
             found.push_back(broadcast);
         }
