@@ -281,7 +281,8 @@ bool WritePacketSeeds(const fs::path& folder) {
     dump.frame = 240;
     dump.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
     net::Bye bye;
-    const std::vector<net::Packet> packets = {hello, welcome, refuse, inputs, hash, dump, bye};
+    const std::vector<net::Packet> packets = {hello, welcome, refuse, inputs,
+                                              hash,  dump,    bye,    net::Watching{2}};
     bool ok = true;
     for (size_t i = 0; i < packets.size(); ++i) {
         const std::vector<uint8_t> bytes = net::Encode(packets[i]);
