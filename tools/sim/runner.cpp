@@ -15,8 +15,10 @@
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
+#include "lobby_meeting.h"
 #include "net/broadcast.h"
 #include "net/meeting/lan_discovery.h"
+#include "net/meeting/meeting.h"
 #include "net/recording.h"
 #include "net/session.h"
 #include "net/watcher.h"
@@ -433,7 +435,7 @@ net::RecordedSession RecordedSessionOf(const Scenario& scenario) {
 
 NetRun* netRun = nullptr;
 const Scenario* netScenario = nullptr;
-std::shared_ptr<net::MetPlayer> netMet;  // net lan: the game found on the local network
+const MetThroughLobby* netMet = nullptr;  // a game met through the lobby
 
 void RunOnlineScreen() {
     const Scenario& scenario = *netScenario;
@@ -445,9 +447,18 @@ void RunOnlineScreen() {
     } else {
         net::OnlineOptions options = OnlineOptionsOf(scenario);
         if (netMet) {
+            options.host = netMet->host;
+            options.met = netMet->met;
+            // A met game's delay comes from the round trip the meeting measured, unless set; a
+            // LAN game measured none and keeps the delay of a game joined by address.
+            if (!scenario.net.inputDelayGiven && !scenario.net.lan) {
+                options.inputDelay = net::InputDelayForRoundTrip(netMet->met->roundTripMs);
+            }
             // The joiner's words (nobody answered at ...) name the game it found.
-            options.met = netMet;
-            net::SplitHostPort(net::AddressText(netMet->peer), options.address, options.port);
+            if (scenario.net.lan) {
+                net::SplitHostPort(net::AddressText(netMet->met->peer), options.address,
+                                   options.port);
+            }
         }
         net::RunOnlineGame(options, netRun);
     }
@@ -533,7 +544,16 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     NetRun run(scenario, out, checks, summaryTrace);
     if (!scenario.net.recordFile.empty() && !run.Record(scenario.net.recordFile)) return 1;
     if (scenario.net.announce && !run.Announce(uint16_t(scenario.net.port))) return 1;
-    if (scenario.net.lan && !(netMet = MeetFirstLanGame())) return kOnlineEndedEarly;
+    MetThroughLobby met;
+    if (MeetsThroughLobby(scenario.net)) {
+        met = MeetThroughLobby(scenario.net, out);
+        if (!met.met) return kOnlineEndedEarly;
+        netMet = &met;
+    } else if (scenario.net.lan) {
+        met.met = MeetFirstLanGame();
+        if (!met.met) return kOnlineEndedEarly;
+        netMet = &met;
+    }
     netRun = &run;
     netScenario = &scenario;
     headless::SetFrameHook([&run](int frame) { run.Presented(frame); });
@@ -542,7 +562,7 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     headless::SetFrameHook(nullptr);
     netRun = nullptr;
     netScenario = nullptr;
-    netMet.reset();
+    netMet = nullptr;
     OverrideSettingsLine(std::nullopt);
     out.flush();
     const net::OnlineFigures figures = net::LastOnlineFigures();
