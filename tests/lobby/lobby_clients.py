@@ -16,12 +16,18 @@ import subprocess
 import sys
 import tempfile
 
-HEADER = b"SKLB\x01"
-HOST, JOIN, QUICK, LEAVE = 1, 2, 3, 4
-ROOM_MADE, WAITING, MATCHED, REFUSED = 16, 17, 18, 19
+HEADER = b"SKLB\x02"
+HOST, JOIN, QUICK, LEAVE, WATCH, SHOW = 1, 2, 3, 4, 5, 6
+ROOM_MADE, WAITING, MATCHED, REFUSED, WATCHABLE, WATCHER_COMING, SHOWN = 16, 17, 18, 19, 20, 21, 22
 ALPHABET = "23456789ABCDEFGHJKMNPQRSTUVWXYZ"
 REASONS = {1: "unknown code", 2: "room full", 3: "too many joins", 4: "too many rooms",
-           5: "lobby full"}
+           5: "lobby full", 6: "not watchable"}
+# Requests that may be answered with a pairing are zero-padded to the largest pairing (header
+# 6, nonce 4, role 1, five IPv6 addresses of 19, key 16, a relay of 1 + 19 + 2 * 65), and a
+# watch request to the largest answer to it (6 + 4 + 3 * 19), so no answer outgrows its request.
+PADDED = 6 + 4 + 1 + 5 * 19 + 16 + 1 + 19 + 2 * 65
+WATCH_PADDED = 6 + 4 + 3 * 19
+UNKNOWN = b"\x00"
 
 
 # Every socket of these tests takes a port above the kernel's ephemeral range (32768-60999) and
@@ -51,16 +57,34 @@ def addr(ip, port):
     return b"\x04" + socket.inet_aton(ip) + struct.pack(">H", port)
 
 
-def host_room(nonce, private=b"\x00"):
-    return HEADER + bytes([HOST]) + struct.pack(">I", nonce) + private
+def padded(data, size=PADDED):
+    return data + b"\x00" * (size - len(data))
 
 
-def join_room(nonce, code, private=b"\x00"):
-    return HEADER + bytes([JOIN]) + struct.pack(">I", nonce) + code.encode() + private
+def host_room(nonce, private=UNKNOWN, mapped=UNKNOWN, relay=UNKNOWN):
+    return padded(HEADER + bytes([HOST]) + struct.pack(">I", nonce) + private + mapped + relay)
 
 
-def quick(nonce, build, private=b"\x00"):
-    return HEADER + bytes([QUICK]) + struct.pack(">IQ", nonce, build) + private
+def join_room(nonce, code, private=UNKNOWN):
+    return padded(HEADER + bytes([JOIN]) + struct.pack(">I", nonce) + code.encode() + private)
+
+
+def quick(nonce, build, private=UNKNOWN, mapped=UNKNOWN, relay=UNKNOWN):
+    return padded(HEADER + bytes([QUICK]) + struct.pack(">IQ", nonce, build) + private + mapped +
+                  relay)
+
+
+def leave(nonce):
+    return HEADER + bytes([LEAVE]) + struct.pack(">I", nonce)
+
+
+def watch_room(nonce, code):
+    return padded(HEADER + bytes([WATCH]) + struct.pack(">I", nonce) + code.encode(),
+                  WATCH_PADDED)
+
+
+def show_room(nonce, code, private=UNKNOWN):
+    return HEADER + bytes([SHOW]) + struct.pack(">I", nonce) + code.encode() + private
 
 
 def read_addr(data, at):
@@ -74,34 +98,53 @@ def read_addr(data, at):
     return (ip, port), at + 7
 
 
+def read_turn(data, at):
+    """The optional relay: (server, user name, password) or None, and where it ends."""
+    if data[at] == 0:
+        return None, at + 1
+    server, at = read_addr(data, at + 1)
+    user = data[at + 1:at + 1 + data[at]].decode()
+    at += 1 + data[at]
+    password = data[at + 1:at + 1 + data[at]].decode()
+    at += 1 + data[at]
+    return (server, user, password), at
+
+
 def parse(data):
     """The lobby's answer as (kind, fields); anything else fails the test."""
     if data[:5] != HEADER or len(data) < 10:
         fail("the lobby sent what a game cannot read: %r" % data)
     kind = data[5]
     (nonce,) = struct.unpack(">I", data[6:10])
+    fields = {"nonce": nonce}
     if kind == ROOM_MADE:
-        return kind, {"nonce": nonce, "code": data[10:16].decode(),
-                      "seconds": struct.unpack(">H", data[16:18])[0]}
-    if kind == WAITING:
-        return kind, {"nonce": nonce}
-    if kind == REFUSED:
-        return kind, {"nonce": nonce, "reason": REASONS.get(data[10], "?")}
-    if kind == MATCHED:
-        role = data[10]
-        peer_public, at = read_addr(data, 11)
-        peer_private, at = read_addr(data, at)
-        your_public, at = read_addr(data, at)
-        turn = None
-        if data[at] == 1:
-            server, at = read_addr(data, at + 1)
-            user = data[at + 1:at + 1 + data[at]].decode()
-            at += 1 + data[at]
-            password = data[at + 1:at + 1 + data[at]].decode()
-            turn = (server, user, password)
-        return kind, {"nonce": nonce, "role": role, "peer_public": peer_public,
-                      "peer_private": peer_private, "your_public": your_public, "turn": turn}
-    fail("unknown kind %d from the lobby" % kind)
+        fields["code"] = data[10:16].decode()
+        fields["seconds"] = struct.unpack(">H", data[16:18])[0]
+        fields["turn"], at = read_turn(data, 18)
+    elif kind == WAITING:
+        fields["turn"], at = read_turn(data, 10)
+    elif kind == REFUSED:
+        fields["reason"], at = REASONS.get(data[10], "?"), 11
+    elif kind == MATCHED:
+        fields["role"] = data[10]
+        at = 11
+        for name in ("peer_public", "peer_private", "peer_mapped", "peer_relay", "your_public"):
+            fields[name], at = read_addr(data, at)
+        fields["key"], at = data[at:at + 16], at + 16
+        fields["turn"], at = read_turn(data, at)
+    elif kind == WATCHABLE:
+        at = 10
+        for name in ("host_public", "host_private", "your_public"):
+            fields[name], at = read_addr(data, at)
+    elif kind == WATCHER_COMING:
+        fields["spectator"], at = read_addr(data, 10)
+    elif kind == SHOWN:
+        fields["seconds"], at = struct.unpack(">H", data[10:12])[0], 12
+    else:
+        fail("unknown kind %d from the lobby" % kind)
+    if at != len(data):
+        fail("kind %d from the lobby is %d bytes, its fields %d" % (kind, len(data), at))
+    return kind, fields
 
 
 class Client:
@@ -225,7 +268,8 @@ def hostile(program):
     lobby = Lobby(program)
     start_rss = lobby.rss_kib()
     stranger = Client("127.0.0.7", lobby.address)
-    junk = [b"", b"\x00", b"SKLB", b"SKLB\x01", b"SKLB\x02\x01\x00\x00\x00\x01\x00",
+    junk = [b"", b"\x00", b"SKLB", b"SKLB\x02", b"SKLB\x01\x01\x00\x00\x00\x01\x00",
+            host_room(1)[:-1] + b"\x01", host_room(1)[:PADDED - 1], padded(join_room(1, "K7QM2X")[:18]),
             HEADER + bytes([ROOM_MADE]) + b"\x00\x00\x00\x01K7QM2X\x02\x58",
             join_room(1, "K7QM2O"), join_room(1, "k7qm2x"), host_room(1, b"\x04\x01"),
             host_room(1) + b"\x00", HEADER + bytes([99]) + b"\x00" * 4]
