@@ -255,6 +255,12 @@ TEST(NetTurnRelay, DatagramsGoBothWaysThroughCoturn) {
     Peer joiner;
     // Until the host permits the joiner's address, the relay lets nothing of it through.
     joiner.SendTo(relayed, {'e', 'a', 'r', 'l', 'y'});
+    ServeUntil(
+        relay, [] { return false; },
+        [](const net::Address&, const std::vector<uint8_t>&) {
+            ADD_FAILURE() << "the relay let in an address nobody permitted";
+        },
+        10);
     relay.Permit(joiner.Address());
     ASSERT_TRUE(ServeUntil(
         relay, [&] { return relay.Permission(joiner.Address()) != net::PermissionState::Asking; }));
@@ -323,12 +329,13 @@ TEST(NetTurnRelay, TheSampleConfigurationServesTheGameAndNothingPrivate) {
     std::string error;
     ASSERT_TRUE(socket.Listen("127.0.0.1", 0, error)) << error;
     net::RelayedDatagrams relay(std::move(socket));
-    ASSERT_TRUE(AllocateOn(relay, coturn.Account())) << relay.FailureText() << "\n" << coturn.Log();
     // A permission only tells the relay whom to let in: nothing is sent to these addresses.
+    // One asked for before the allocation is asked for once it is made.
     const net::Address publicPeer = Public("198.51.100.7", 7650);
     const net::Address privatePeers[] = {Public("192.168.1.5", 7650), Public("10.0.0.9", 7650),
                                          Loopback(7650)};
     relay.Permit(publicPeer);
+    ASSERT_TRUE(AllocateOn(relay, coturn.Account())) << relay.FailureText() << "\n" << coturn.Log();
     for (const net::Address& p : privatePeers) relay.Permit(p);
     ASSERT_TRUE(ServeUntil(relay, [&] {
         bool asking = relay.Permission(publicPeer) == net::PermissionState::Asking;

@@ -11,6 +11,9 @@ namespace {
 // The relay's own datagrams read in one Receive before it gives the caller a turn: a server
 // flooding the game with answers cannot hold the frame loop.
 constexpr int kServerDatagramsPerReceive = 32;
+// Peers sent to through the relay: a game has one; a permitted address sending from ever new
+// ports cannot grow the list past this (the oldest goes).
+constexpr size_t kMaxRelayedPeers = 16;
 
 }  // namespace
 
@@ -35,6 +38,7 @@ void RelayedDatagrams::Allocate(const TurnAccount& account) {
         if (turn_) turn_->Release(Now());
         Flush();
         turn_.emplace(account, timings_);
+        for (const Address& peer : permits_) turn_->Permit(peer, Now());
     }
     turn_->Allocate(Now());
     Flush();
@@ -57,6 +61,11 @@ std::optional<Address> RelayedDatagrams::MappedAddress() const {
 }
 
 void RelayedDatagrams::Permit(const Address& peer) {
+    // Kept for an allocation asked for later (or again).
+    if (std::none_of(permits_.begin(), permits_.end(),
+                     [&](const Address& a) { return SameHost(a, peer); })) {
+        permits_.push_back(peer);
+    }
     if (!turn_) return;
     turn_->Permit(peer, Now());
     Flush();
@@ -69,7 +78,10 @@ PermissionState RelayedDatagrams::Permission(const Address& peer) const {
 void RelayedDatagrams::Relay(const Address& peer, bool throughRelay) {
     const auto it = std::find_if(relayedPeers_.begin(), relayedPeers_.end(),
                                  [&](const Address& a) { return SameEndpoint(a, peer); });
-    if (throughRelay && it == relayedPeers_.end()) relayedPeers_.push_back(peer);
+    if (throughRelay && it == relayedPeers_.end()) {
+        if (relayedPeers_.size() == kMaxRelayedPeers) relayedPeers_.erase(relayedPeers_.begin());
+        relayedPeers_.push_back(peer);
+    }
     if (!throughRelay && it != relayedPeers_.end()) relayedPeers_.erase(it);
 }
 

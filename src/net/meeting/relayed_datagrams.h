@@ -47,7 +47,8 @@ class RelayedDatagrams : public Datagrams {
     // This socket's address as the relay saw it (the router's public address and port).
     std::optional<Address> MappedAddress() const;
 
-    // Lets `peer`'s IP send to the relayed address; kept fresh while the game runs.
+    // Lets `peer`'s IP send to the relayed address; kept fresh while the game runs. Asked before
+    // Allocate, it is asked for once the allocation is made.
     void Permit(const Address& peer);
     PermissionState Permission(const Address& peer) const;
     // Whether datagrams to `peer` go through the relay. A peer heard through the relay is
@@ -78,6 +79,7 @@ class RelayedDatagrams : public Datagrams {
     std::function<int64_t()> nowMs_;
     TurnTimings timings_;
     std::optional<TurnClient> turn_;
+    std::vector<Address> permits_;
     std::vector<Address> relayedPeers_;
     bool lastRelayed_ = false;
 };
