@@ -19,6 +19,7 @@ MetThroughLobby MeetThroughLobby(const replay::NetLine& line, std::ostream& out)
     settings.port = uint16_t(line.port);
     settings.punchTtl = line.punchTtl;
     settings.portMapping = line.portMapping;
+    settings.announce = false;  // a test's host is not announced on the machine's network
     std::unique_ptr<net::Meeting> meeting =
         line.role == Role::HostRoom   ? net::Meeting::HostRoom(settings)
         : line.role == Role::JoinRoom ? net::Meeting::JoinRoom(settings, line.roomCode)

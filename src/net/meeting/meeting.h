@@ -28,8 +28,9 @@ struct MeetingSettings {
     uint16_t port = kDefaultPort;  // the host's game port (a joiner takes any free port)
     int punchTtl = 2;              // hops of the first datagrams through the routers
     bool portMapping = true;       // ask the router to open the port (UPnP, NAT-PMP)
-    uint64_t build = 0;  // only copies that can play each other are paired (0: this copy's)
-    std::string name;    // the host's name in other players' LAN games lists
+    uint64_t build = 0;    // only copies that can play each other are paired (0: this copy's)
+    std::string name;      // the host's name in other players' LAN games lists
+    bool announce = true;  // a host tells its own network about its game while it waits
 };
 
 // What went wrong, for a screen that adds what to try.
