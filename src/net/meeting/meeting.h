@@ -15,6 +15,7 @@
 
 #include "lobby/lobby_message.h"
 #include "net/meeting/join_plan.h"
+#include "net/meeting/lan_discovery.h"
 #include "net/meeting/lobby_client.h"
 #include "net/meeting/met_datagrams.h"
 #include "net/meeting/probes.h"
@@ -149,6 +150,7 @@ class Meeting {
     std::string notice_;
     bool cancelled_ = false;
 
+    LanAnnouncer announcer_;  // a host's game in its own network's LAN games lists
     std::unique_ptr<Datagrams> datagrams_;
     UdpSocket* socket_ = nullptr;  // the game socket inside datagrams_ (its hops are set)
     std::optional<Address> lobbyAddress_;
