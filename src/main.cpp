@@ -11,8 +11,8 @@
 #include "archive/recording_file.h"
 #include "net/recording.h"
 #include "net/session.h"
-#include "net/watcher.h"
 #include "net/udp_socket.h"
+#include "net/watcher.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "options/settings_file.h"
@@ -298,6 +298,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skyduel: --watch takes HOST, HOST:PORT or [IPV6]:PORT\n");
             return 2;
         }
+        // A recording replays from the first frame, so it is sent every frame from there.
+        watch.fromStart = options.record;
     }
     const bool online = !options.onlineRole.empty() || watchOptions;
     if (!options.onlineRole.empty()) {

@@ -1,9 +1,11 @@
 // The host's side of watching: every settled frame's inputs, in order, go to the spectators
 // on a socket of their own (the game's port + 1). It stands between the session and its
 // observer, so the session knows nothing of it: it hears each settled frame and each frame
-// that runs, answers what arrived meanwhile and sends what each spectator lacks. It never
-// waits for a spectator: one that stops acknowledging is dropped, and whatever a spectator
-// sends can change nothing but what this host sends to it.
+// that runs, answers what arrived meanwhile and sends what each spectator lacks. A spectator
+// arriving once a battle has begun is first sent the game as it stands after a recent settled
+// frame, then the frames after it. It never waits for a spectator: one that stops
+// acknowledging is dropped, and whatever a spectator sends can change nothing but what this
+// host sends to it.
 #pragma once
 
 #include <array>
@@ -43,10 +45,25 @@ class Broadcaster : public OnlineObserver {
     void Ended(OnlineEnd end, const std::string& message) override;
 
   private:
+    // The game as it stands after a settled frame, as its parts carry it.
+    struct StateCopy {
+        uint32_t frame = 0;
+        std::vector<uint8_t> bytes;
+    };
+    enum class Stage {
+        Frames,           // it is sent the frames it lacks
+        WaitingForState,  // it arrived late: a state is taken at the next frame that can be
+        SendingState,     // it is sent the parts of `state` it lacks
+    };
+
     struct Spectator {
         Address address;
         WatchKey key{};
         WatchKeys keys;
+        bool stateFirst = false;
+        Stage stage = Stage::Frames;
+        std::shared_ptr<const StateCopy> state;
+        uint64_t partsHeld = 0;
         uint64_t nextSequence = 1;
         uint64_t highestHeard = 0;
         uint32_t acked = 0;
@@ -60,6 +77,9 @@ class Broadcaster : public OnlineObserver {
     void Take(const Address& from, const std::vector<uint8_t>& bytes, int& requests);
     void Welcome(const Address& from, const WatchRequest& request);
     void SendFrames(Spectator& s, int64_t now);
+    void SendState(Spectator& s, int64_t now);
+    void TakeStateHeld(Spectator& s, const WatchStateHeld& held, int64_t now);
+    bool WaitingForState() const;
     void DropTheLost(int64_t now);
     void Send(Spectator& s, const WatchMessage& message);
     void SendBytes(const Address& to, const std::vector<uint8_t>& bytes);
@@ -73,6 +93,8 @@ class Broadcaster : public OnlineObserver {
     bool started_ = false;
     bool over_ = false;
     std::vector<std::array<InputBits, 2>> settled_;  // frame 1 at index 0
+    bool battleSettled_ = false;                     // from now on late arrivals start from a state
+    std::shared_ptr<const StateCopy> newestState_;
     std::vector<Spectator> spectators_;
     BroadcastFigures figures_;
 };

@@ -397,6 +397,8 @@ net::WatchOptions WatchOptionsOf(const Scenario& scenario) {
     options.lossy.on = line.lossy;
     options.lossy.lossPercent = line.lossPercent;
     options.lossy.seed = line.lossySeed;
+    // A recording replays from the first frame, so it is sent every frame from there.
+    options.fromStart = !line.recordFile.empty();
     return options;
 }
 
