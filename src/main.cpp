@@ -9,6 +9,7 @@
 #include "archive/data_folders.h"
 #include "archive/files.h"
 #include "archive/recording_file.h"
+#include "net/meeting/meeting.h"
 #include "net/recording.h"
 #include "net/session.h"
 #include "net/udp_socket.h"
@@ -195,6 +196,16 @@ void RunOnlineScreen() {
     net::RunOnlineGame(onlineOptions, onlineRecording);
 }
 
+// Where this run's online games meet: --lobby over settings.ini's [online] over the build's.
+void UseMeetingSettings(const ProgramOptions& command) {
+    const Options& options = CurrentOptions();
+    net::MeetingSettings& settings = net::PlayersMeetingSettings();
+    settings.lobby =
+        !command.lobby.empty() ? command.lobby : options.lobby.value_or(net::BuildDefaultLobby());
+    settings.punchTtl = options.punchTtl.value_or(settings.punchTtl);
+    settings.portMapping = options.portMapping.value_or(settings.portMapping);
+}
+
 // The player's options from the settings file (a missing file: the game's own), handed to the
 // platform and the settings line; the title opens the options screen, which writes them back.
 void UseOptions(const ProgramOptions& command) {
@@ -301,6 +312,14 @@ int main(int argc, char** argv) {
         // A recording replays from the first frame, so it is sent every frame from there.
         watch.fromStart = options.record;
     }
+    if (!options.lobby.empty()) {
+        std::string host;
+        uint16_t port = 0;
+        if (!net::SplitHostPort(options.lobby, host, port) || port == 0) {
+            std::fprintf(stderr, "skyduel: --lobby takes HOST:PORT or [IPV6]:PORT\n");
+            return 2;
+        }
+    }
     const bool online = !options.onlineRole.empty() || watchOptions;
     if (!options.onlineRole.empty()) {
         const std::string error = OnlineOptionsOf(options, onlineOptions);
@@ -316,6 +335,7 @@ int main(int argc, char** argv) {
     ResetGameState();
     if (!options.replayFile.empty()) return ReplayGame(options);
     UseOptions(options);
+    UseMeetingSettings(options);
     if (online) {
         // An online game's recording holds both machines' inputs as the session settled them.
         net::OnlineRecording recording;

@@ -4,8 +4,8 @@ clients on addresses of their own within 127.0.0.0/8 (so each is its own player 
 rate limits). Every message is written here by hand from the wire format, not by the lobby's
 own encoder.
 
-    lobby_clients.py SKYDUEL_LOBBY CASE      CASE: meet, quick, hostile, guessing, secret,
-                                                   redis
+    lobby_clients.py SKYDUEL_LOBBY CASE      CASE: meet, quick, watch, hostile, guessing,
+                                                   secret, redis
     lobby_clients.py SKYDUEL_LOBBY relay TURNSERVER_CONF   (coturn with the sample config)
 """
 import os
@@ -235,19 +235,59 @@ def meet(program):
     host = Client("127.0.0.2", lobby.address)
     joiner = Client("127.0.0.3", lobby.address)
     made = expect(host.ask(host_room(7, addr("192.168.1.20", 7650))), ROOM_MADE, nonce=7,
-                  seconds=600)
+                  seconds=600, turn=None)
     code = made["code"]
     if len(code) != 6 or any(c not in ALPHABET for c in code):
         fail("the code %r is not six characters of the alphabet" % code)
+    # The host found a port opened on its router and a relay: the same request again, with
+    # them, keeps the room and hands them to whoever joins.
+    expect(host.ask(host_room(7, addr("192.168.1.20", 7650), addr("203.0.113.5", 7650),
+                              addr("198.51.100.1", 49152))), ROOM_MADE, nonce=7, code=code)
     m = expect(joiner.ask(join_room(9, code, addr("192.168.7.30", 7650))), MATCHED, nonce=9,
                role=1, peer_public=host.address, peer_private=("192.168.1.20", 7650),
+               peer_mapped=("203.0.113.5", 7650), peer_relay=("198.51.100.1", 49152),
                your_public=joiner.address, turn=None)
-    expect(host.receive(), MATCHED, nonce=7, role=0, peer_public=joiner.address,
-           peer_private=("192.168.7.30", 7650), your_public=host.address)
+    h = expect(host.receive(), MATCHED, nonce=7, role=0, peer_public=joiner.address,
+               peer_private=("192.168.7.30", 7650), peer_mapped=None, peer_relay=None,
+               your_public=host.address)
+    if len(m["key"]) != 16 or m["key"] != h["key"]:
+        fail("the two sides were given different pairing keys: %r %r" % (m["key"], h["key"]))
     third = Client("127.0.0.4", lobby.address)
     expect(third.ask(join_room(1, code)), REFUSED, reason="room full")
     expect(third.ask(join_room(2, "ZZZZZZ")), REFUSED, reason="unknown code")
     del m
+    lobby.stop()
+
+
+def watch(program):
+    """A spectator with a room's code is sent to the host's watch socket (another port of the
+    host's machine), before and after the room is paired, and the watch socket hears who
+    comes; a stranger cannot show the room, and a room not shown, an unknown code or a showing
+    ended is "not watchable"."""
+    lobby = Lobby(program)
+    host = Client("127.0.0.23", lobby.address)
+    watch_socket = Client("127.0.0.23", lobby.address)
+    stranger = Client("127.0.0.24", lobby.address)
+    spectator = Client("127.0.0.25", lobby.address)
+    joiner = Client("127.0.0.26", lobby.address)
+    code = expect(host.ask(host_room(3)), ROOM_MADE)["code"]
+    expect(spectator.ask(watch_room(40, code)), REFUSED, nonce=40, reason="not watchable")
+    expect(stranger.ask(show_room(41, code)), REFUSED, nonce=41, reason="not watchable")
+    expect(watch_socket.ask(show_room(42, code, addr("192.168.1.20", 7651))), SHOWN, nonce=42,
+           seconds=30)
+    expect(joiner.ask(join_room(5, code)), MATCHED, role=1, peer_public=host.address)
+    expect(host.receive(), MATCHED, role=0)
+    # The game runs: the code now leads spectators to the watch socket.
+    expect(spectator.ask(watch_room(43, code)), WATCHABLE, nonce=43,
+           host_public=watch_socket.address, host_private=("192.168.1.20", 7651),
+           your_public=spectator.address)
+    expect(watch_socket.receive(), WATCHER_COMING, nonce=42, spectator=spectator.address)
+    other = Client("127.0.0.27", lobby.address)
+    unknown = "ZZZZZZ" if code != "ZZZZZZ" else "YYYYYY"
+    expect(other.ask(watch_room(44, unknown)), REFUSED, reason="not watchable")
+    # The host stops showing it (a Leave from the watch socket): no more spectators.
+    watch_socket.send(leave(42))
+    expect(other.ask(watch_room(45, code)), REFUSED, reason="not watchable")
     lobby.stop()
 
 
@@ -256,9 +296,17 @@ def quick_match(program):
     lobby = Lobby(program)
     first = Client("127.0.0.5", lobby.address)
     second = Client("127.0.0.6", lobby.address)
-    expect(first.ask(quick(1, 0x1234)), WAITING, nonce=1)
-    expect(second.ask(quick(2, 0x1234)), MATCHED, nonce=2, role=1, peer_public=first.address)
-    expect(first.receive(), MATCHED, nonce=1, role=0, peer_public=second.address)
+    expect(first.ask(quick(1, 0x1234)), WAITING, nonce=1, turn=None)
+    # Still waiting, now with a relay address to offer: the one who comes is told it.
+    expect(first.ask(quick(1, 0x1234, addr("192.168.1.20", 7650), UNKNOWN,
+                           addr("198.51.100.1", 49153))), WAITING, nonce=1)
+    m = expect(second.ask(quick(2, 0x1234)), MATCHED, nonce=2, role=1, peer_public=first.address,
+               peer_private=("192.168.1.20", 7650), peer_mapped=None,
+               peer_relay=("198.51.100.1", 49153))
+    h = expect(first.receive(), MATCHED, nonce=1, role=0, peer_public=second.address,
+               peer_relay=None)
+    if m["key"] != h["key"]:
+        fail("a quick-match pair was given two pairing keys")
     lobby.stop()
 
 
@@ -336,7 +384,15 @@ def secret(program):
                     fail("the secret is in the process list with %s" % option)
             host = Client("127.0.0.12", lobby.address)
             joiner = Client("127.0.0.13", lobby.address)
-            code = expect(host.ask(host_room(1)), ROOM_MADE)["code"]
+            made = expect(host.ask(host_room(1)), ROOM_MADE)
+            code = made["code"]
+            # The host's first answer already carries its relay credentials.
+            server, user, password = made["turn"]
+            want = base64.b64encode(hmac.new(value.encode(), user.encode(),
+                                             hashlib.sha1).digest()).decode()
+            if not user.endswith(":" + code + "h") or password != want:
+                fail("the host's early relay credentials %r %r are not the relay's" %
+                     (user, password))
             joiner.send(join_room(2, code))
             raw, _ = joiner.sock.recvfrom(2048)
             if value.encode() in raw:
@@ -395,17 +451,22 @@ def relay(program, sample_config):
                                     "--turn-secret-file", secret_path])
             host = Client("127.0.0.14", lobby.address)
             joiner = Client("127.0.0.15", lobby.address)
-            code = expect(host.ask(host_room(1)), ROOM_MADE)["code"]
+            made = expect(host.ask(host_room(1)), ROOM_MADE)
+            code = made["code"]
+            # coturn takes a moment to open its port: a few tries, a second apart at most. The
+            # host allocates with its room's credentials before anyone joins.
+            _, early_user, early_password = made["turn"]
+            for _ in range(8):
+                if turn_allocates(port, early_user, early_password):
+                    break
+                time.sleep(0.5)
+            else:
+                fail("coturn refused the credentials of the host's room")
             m = expect(joiner.ask(join_room(2, code)), MATCHED)
             server, user, password = m["turn"]
             if server != ("127.0.0.1", port):
                 fail("the pair was sent to relay %r" % (server,))
-            # coturn takes a moment to open its port: a few tries, a second apart at most.
-            for _ in range(8):
-                if turn_allocates(port, user, password):
-                    break
-                time.sleep(0.5)
-            else:
+            if not turn_allocates(port, user, password):
                 fail("coturn refused the lobby's credentials")
             wrong = ("A" if password[0] != "A" else "B") + password[1:]
             if turn_allocates(port, user, wrong):
@@ -469,6 +530,20 @@ def redis(program):
                 expect(third.ask(join_room(7, "ZZZZZZ" if code != "ZZZZZZ" else "YYYYYY")),
                        REFUSED, reason="unknown code")
                 third.sock.close()
+            # The host's watch socket talks to the second instance, which finds the room in
+            # Redis; a spectator on the first is sent there, and the watch socket hears of it
+            # through the second.
+            watch_socket = Client("127.0.0.16", second.address)
+            expect(watch_socket.ask(show_room(12, code, addr("192.168.1.20", 7651))), SHOWN,
+                   nonce=12, seconds=30)
+            spectator = Client("127.0.0.23", first.address)
+            expect(spectator.ask(watch_room(13, code)), WATCHABLE, nonce=13,
+                   host_public=watch_socket.address, host_private=("192.168.1.20", 7651),
+                   your_public=spectator.address)
+            expect(watch_socket.receive(), WATCHER_COMING, nonce=12,
+                   spectator=spectator.address)
+            stranger = Client("127.0.0.24", first.address)
+            expect(stranger.ask(show_room(14, code)), REFUSED, reason="not watchable")
             # And the other way round: a room on the second, joined on the first.
             host2 = Client("127.0.0.19", second.address)
             code2 = expect(host2.ask(host_room(8)), ROOM_MADE)["code"]
@@ -491,7 +566,8 @@ def redis(program):
             server.wait(timeout=10)
 
 
-CASES = {"meet": meet, "quick": quick_match, "hostile": hostile, "guessing": guessing,
+CASES = {"meet": meet, "quick": quick_match, "watch": watch, "hostile": hostile,
+         "guessing": guessing,
          "secret": secret, "redis": redis, "relay": None}
 
 if __name__ == "__main__":
