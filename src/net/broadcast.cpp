@@ -58,6 +58,10 @@ void Broadcaster::Started(const OnlineStart& start) {
         return;
     }
     keyPair_ = WatchKeyPair::Fresh();
+    if (options_.roomCode.empty()) return;
+    if (!showing_.Start(*socket_, options_.lobby, options_.roomCode, options_.punchTtl, error)) {
+        std::fprintf(stderr, "skyduel: %s; spectators can still come by address\n", error.c_str());
+    }
 }
 
 void Broadcaster::FrameRunning(uint32_t frame) {
@@ -89,6 +93,7 @@ bool Broadcaster::WaitingForState() const {
 void Broadcaster::Ended(OnlineEnd end, const std::string& message) {
     over_ = true;
     Linger();
+    showing_.Stop();
     if (socket_) lastFigures.bytesSent = figures_.bytesSent;
     spectators_.clear();
     OverlayFigures().watching = 0;
@@ -114,8 +119,10 @@ void Broadcaster::Service() {
         Address from;
         std::optional<std::vector<uint8_t>> bytes = socket_->Receive(from);
         if (!bytes) break;
+        if (showing_.Take(from, *bytes)) continue;
         Take(from, *bytes, requests);
     }
+    showing_.Service(now);
     DropTheLost(now);
     for (Spectator& s : spectators_) SendFrames(s, now);
     OverlayFigures().watching = int(spectators_.size());

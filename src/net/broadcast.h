@@ -16,12 +16,17 @@
 #include "net/session.h"
 #include "net/udp_socket.h"
 #include "net/watch_protocol.h"
+#include "net/watch_showing.h"
 
 namespace net {
 
 struct BroadcastOptions {
     uint16_t port = kDefaultPort + 1;
     bool takeSpectators = true;  // false: each is told the host takes none
+    // Shown to spectators by this room's code at this lobby ("" : by address only).
+    std::string lobby;
+    std::string roomCode;
+    int punchTtl = 2;
 };
 
 // The figures of the last broadcast, for the bench and the simulator's line.
@@ -88,6 +93,7 @@ class Broadcaster : public OnlineObserver {
     BroadcastOptions options_;
     OnlineObserver* inner_;
     std::unique_ptr<UdpSocket> socket_;
+    RoomShowing showing_;
     WatchKeyPair keyPair_;
     OnlineStart start_;
     bool started_ = false;

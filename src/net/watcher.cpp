@@ -6,12 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "lobby/room_codes.h"
 #include "net/fingerprint.h"
 #include "net/game.h"
 #include "net/overlay.h"
 #include "net/rollback.h"
 #include "net/udp_socket.h"
 #include "net/watch_protocol.h"
+#include "net/watch_showing.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
 #include "platform/splitmix64.h"
@@ -60,14 +62,76 @@ class Watcher {
     }
 
   private:
-    std::string Where() const { return options_.address + ":" + std::to_string(options_.port); }
+    std::string Where() const {
+        if (!options_.roomCode.empty()) return "room " + options_.roomCode;
+        return options_.address + ":" + std::to_string(options_.port);
+    }
 
     bool Open() {
+        if (!options_.roomCode.empty()) return FindByCode();
         std::string error;
         if (!socket_.OpenFor(options_.address, WatchPortOf(options_.port), host_, error)) {
             return End(OnlineEnd::CannotOpen, error);
         }
         return true;
+    }
+
+    // Watching by room code: the lobby says where the room's game is watched. The spectator
+    // asks the host from this same socket, so that the host's router, which the host opens
+    // toward the address the lobby saw, lets it in.
+    bool FindByCode() {
+        const std::optional<lobby::RoomCode> code = lobby::ReadCode(options_.roomCode);
+        if (!code) {
+            return End(OnlineEnd::CannotOpen,
+                       options_.roomCode + " is not a room code: six letters and digits.");
+        }
+        options_.roomCode.assign(code->begin(), code->end());
+        std::string host;
+        uint16_t port = 0;
+        Address lobbyAddress;
+        std::string error;
+        if (!SplitHostPort(options_.lobby, host, port) || port == 0) {
+            return End(OnlineEnd::CannotOpen, "The lobby " + options_.lobby + " is not HOST:PORT.");
+        }
+        if (!socket_.OpenFor(host, port, lobbyAddress, error)) {
+            return End(OnlineEnd::CannotOpen, error);
+        }
+        BorrowedDatagrams datagrams(socket_);
+        LobbyClient client(datagrams, lobbyAddress, options_.lobby);
+        lobby::WatchRoom ask;
+        ask.code = *code;
+        client.Ask(ask, false, SteadyMilliseconds());
+        while (!ended_) {
+            if (ProcessMessage() == -1) return End(OnlineEnd::WindowClosed, "");
+            pacer_.BeginFrame();
+            DrawWaitingScreen({"Watching: asking the lobby for room " + options_.roomCode + "...",
+                               "Escape gives up."});
+            PresentFrame();
+            if (IsKeyDown(kKeyEscape)) return End(OnlineEnd::GaveUp, "");
+            socket_.WaitReadable(10);
+            Address from;
+            while (std::optional<std::vector<uint8_t>> bytes = socket_.Receive(from)) {
+                const std::optional<lobby::Message> answer = client.Answer(from, *bytes);
+                if (!answer) continue;
+                if (const auto* refused = std::get_if<lobby::Refused>(&*answer)) {
+                    return End(OnlineEnd::Refused,
+                               WatchRefusalWords(refused->reason, options_.roomCode));
+                }
+                if (const auto* watchable = std::get_if<lobby::Watchable>(&*answer)) {
+                    const std::optional<Address> to = WatchAddressOf(*watchable, socket_.Family());
+                    if (!to) {
+                        return End(OnlineEnd::CannotOpen,
+                                   "Room " + options_.roomCode +
+                                       " is watched at an address this machine cannot reach.");
+                    }
+                    host_ = *to;
+                    return true;
+                }
+            }
+            client.Service(SteadyMilliseconds());
+            if (client.GaveUp()) return End(OnlineEnd::NobodyAnswered, client.NotAnswering());
+        }
+        return false;
     }
 
     // --- before the first frame -----------------------------------------------------------

@@ -27,6 +27,10 @@ struct WatchOptions {
     // Every frame from the first, wherever the game is: a spectator that records the game, so
     // that its recording replays like a player's.
     bool fromStart = false;
+    // Watching by room code: the lobby ("HOST:PORT") says where room `roomCode` is watched
+    // (`address` and `port` are then not used).
+    std::string lobby;
+    std::string roomCode;
 };
 
 // Watches the game to its end (or until the host falls silent, Escape, the window closed) and

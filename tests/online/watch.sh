@@ -5,8 +5,8 @@
 #
 #   tests/online/watch.sh SIM CASE [WORKDIR]
 #
-# CASE: watch-battle, late-arrival, hostile-spectators, refused; eight-spectators (the bench's
-# row, not a test).
+# CASE: watch-battle, late-arrival, watch-code (with the skyduel-lobby beside SIM),
+# hostile-spectators, refused; eight-spectators (the bench's row, not a test).
 # WORKDIR holds DATA (the build folder; default: the folder of SIM).
 set -uo pipefail
 
@@ -21,7 +21,7 @@ BOUND=${BOUND:-120}  # seconds a process may run at most
 case_offset() {
     case "$1" in
         watch-battle) echo 0 ;; hostile-spectators) echo 1 ;; refused) echo 2 ;;
-        late-arrival) echo 4 ;; *) echo 3 ;;
+        late-arrival) echo 4 ;; watch-code) echo 5 ;; *) echo 3 ;;
     esac
 }
 # Even, so the spectators' port (the game's + 1) is this case's too.
@@ -170,6 +170,60 @@ case "$CASE" in
         (($(first_frame late) > 400)) ||
             fail "the spectator started at frame $(first_frame late), not from a state past 400"
         [[ $(figure host spectators) == 1 ]] || fail "the host did not count its spectator"
+        ;;
+    watch-code)
+        # Spectators who know only the room's code ask a real skyduel-lobby on the loopback:
+        # the host's spectators' socket shows the room there while the game runs, and the
+        # lobby sends the spectator to it (and tells it one is coming). The spectator watches
+        # the battle as the players settle it; one asking for a code nobody hosts is told so.
+        LOBBY=$(dirname "$SIM")/skyduel-lobby
+        LOBBY_PORT=$((PORT + 2))
+        "$LOBBY" --listen "127.0.0.1:$LOBBY_PORT" > "$TMP/lobby.log" 2>&1 &
+        sleep 0.3
+        battle="battle field=3 difficulty=2 p0=2 p1=4 hp0=60 hp1=60"
+        meet=("net lobby 127.0.0.1:$LOBBY_PORT" "net port-mapping off" "net realtime" "$battle"
+            "trace battle" "frames 200000")
+        printf '%s\n' "${meet[@]}" "net host-room $PORT" "net spectators" "net cpu 3" > "$TMP/host.txt"
+        timeout "$BOUND" "$SIM" "$TMP/host.txt" > "$TMP/host.out" 2> "$TMP/host.err" &
+        HOST_PID=$!
+        code=""
+        for _ in $(seq 100); do
+            code=$(head -1 "$TMP/host.out" 2>/dev/null | sed -n 's/^{"room":"\([2-9A-Z]\{6\}\)"}$/\1/p')
+            [[ -n $code ]] && break
+            sleep 0.1
+        done
+        [[ -n $code ]] || fail "the host printed no room code"
+        printf '%s\n' "${meet[@]}" "net join-room $code" "net cpu 2" > "$TMP/join.txt"
+        timeout "$BOUND" "$SIM" "$TMP/join.txt" > "$TMP/join.out" 2> "$TMP/join.err" &
+        JOIN_PID=$!
+        for _ in $(seq 200); do
+            (($(wc -l < "$TMP/join.out") >= 300)) && break
+            sleep 0.05
+        done
+        printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net watch-code $code" "net realtime" \
+            "trace battle" "frames 200000" > "$TMP/bycode.txt"
+        start_watcher bycode
+        # A code in the right form that no room has (the host's own code changed).
+        other=$([[ ${code:0:1} == 2 ]] && echo "3${code:1}" || echo "2${code:1}")
+        printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net watch-code $other" "frames 200000" \
+            > "$TMP/nobody.txt"
+        timeout 30 "$SIM" "$TMP/nobody.txt" > "$TMP/nobody.out" 2> "$TMP/nobody.err"
+        nobody_status=$?
+        wait "$bycode_PID"
+        bycode_status=$?
+        wait "$HOST_PID"
+        host_status=$?
+        wait "$JOIN_PID"
+        join_status=$?
+        [[ $host_status == 0 && $join_status == 0 ]] || fail "players' exit statuses $host_status $join_status"
+        # The host's first line is its room's code; its trace follows.
+        sed -i 1d "$TMP/host.out"
+        cmp -s "$TMP/host.out" "$TMP/join.out" || fail "the players' traces differ"
+        watched_it_all bycode "$bycode_status"
+        [[ $(figure host spectators) == 1 ]] || fail "the host did not count its spectator"
+        [[ $nobody_status == 4 ]] || fail "the spectator of nobody's room: exit status $nobody_status, not 4"
+        grep -q "Nobody is hosting room $other" "$TMP/nobody.err" ||
+            fail "the spectator of nobody's room was not told so: $(tail -1 "$TMP/nobody.err")"
         ;;
     hostile-spectators)
         # The same battle twice: alone, then with a spectator killed mid-battle, one that
