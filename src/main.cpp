@@ -13,6 +13,7 @@
 #include "net/session.h"
 #include "net/watcher.h"
 #include "net/udp_socket.h"
+#include "online/online_screen.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "options/settings_file.h"
@@ -154,6 +155,17 @@ bool ParsePort(const std::string& text, uint16_t& port) {
     return true;
 }
 
+constexpr const char* kInputDelayError = "--input-delay takes 1..10 frames";
+
+std::optional<int> InputDelayOf(const std::string& delay) {
+    if (delay.empty() || delay.size() > 2 ||
+        delay.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(delay) < 1 || std::stoi(delay) > net::kMaxInputDelay) {
+        return std::nullopt;
+    }
+    return std::stoi(delay);
+}
+
 // The online options, checked; "" when they are fine, else what is wrong.
 std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& online) {
     online.host = options.onlineRole == "host";
@@ -169,12 +181,9 @@ std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& o
         }
     }
     if (!options.inputDelay.empty()) {
-        const std::string& delay = options.inputDelay;
-        if (delay.size() > 2 || delay.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(delay) < 1 || std::stoi(delay) > net::kMaxInputDelay) {
-            return "--input-delay takes 1..10 frames";
-        }
-        online.inputDelay = std::stoi(delay);
+        const std::optional<int> delay = InputDelayOf(options.inputDelay);
+        if (!delay) return kInputDelayError;
+        online.inputDelay = *delay;
     }
     return "";
 }
@@ -195,6 +204,15 @@ void RunOnlineScreen() {
     net::RunOnlineGame(onlineOptions, onlineRecording);
 }
 
+// How the title's online screen meets other players: the input delay given on the command line
+// (checked in main), frames on the real clock.
+online::OnlineScreenSetup OnlineScreenSetupOf(const ProgramOptions& command) {
+    online::OnlineScreenSetup setup;
+    setup.inputDelay = InputDelayOf(command.inputDelay);
+    setup.realTime = true;
+    return setup;
+}
+
 // The player's options from the settings file (a missing file: the game's own), handed to the
 // platform and the settings line; the title opens the options screen, which writes them back.
 void UseOptions(const ProgramOptions& command) {
@@ -212,6 +230,12 @@ void UseOptions(const ProgramOptions& command) {
     // files): a game being recorded offers no training, so that it replays as it was played.
     if (!command.record) SetTrainingScreen(training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    // Likewise the online screen: a recording of the window holds one machine's keys.
+    if (!command.record) {
+        online::SetOnlineScreen(OnlineScreenSetupOf(command));
+        AddTitleScreen({online::kOnlineHint, online::kOnlineHintX, online::OnlineKeyHeld,
+                        online::RunOnlineScreen, true});
+    }
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
 }
@@ -298,6 +322,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skyduel: --watch takes HOST, HOST:PORT or [IPV6]:PORT\n");
             return 2;
         }
+    }
+    if (!options.inputDelay.empty() && !InputDelayOf(options.inputDelay)) {
+        std::fprintf(stderr, "skyduel: %s\n", kInputDelayError);
+        return 2;
     }
     const bool online = !options.onlineRole.empty() || watchOptions;
     if (!options.onlineRole.empty()) {

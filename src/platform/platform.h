@@ -124,6 +124,7 @@ constexpr int kKeyO = 24;
 constexpr int kKeyEnter = 28;  // either Enter key; not while Alt is held (Alt+Enter is full screen)
 // The first player's fourth button: left Shift, or the key the player bound in its place.
 constexpr int kKeyLeftShift = 42;
+constexpr int kKeyN = 49;   // on the title: the online screen
 constexpr int kKeyF1 = 59;  // on the title: How to play
 constexpr int kKeyF3 = 61;  // online play's network figures
 // 1 while the key is held, else 0.

@@ -51,7 +51,9 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string& value) { o.watchAddress = value; }},
     {"--bind", "ADDR", "with --host: wait on this address only",
      [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
-    {"--input-delay", "N", "online: frames before your own input counts (1..10, default 2)",
+    {"--input-delay", "N",
+     "online: frames before your own input counts (1..10; default 2, from the online screen "
+     "chosen by the round trip)",
      [](ProgramOptions& o, const std::string& value) { o.inputDelay = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
@@ -121,8 +123,11 @@ std::string CombinationError(const ProgramOptions& options) {
     if (!options.bindAddress.empty() && options.onlineRole != "host") {
         return "--bind goes with --host";
     }
-    if (!options.inputDelay.empty() && options.onlineRole.empty()) {
-        return "--input-delay goes with --host or --join";
+    // Alone, the delay is for the games the title's online screen starts; a spectator and a
+    // recorded or replayed game start none, so there it would be dropped without a word.
+    if (!options.inputDelay.empty() && options.onlineRole.empty() &&
+        (!options.watchAddress.empty() || options.record || !options.replayFile.empty())) {
+        return "--input-delay goes with --host, --join or the online screen";
     }
     return "";
 }

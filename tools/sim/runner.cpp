@@ -18,6 +18,7 @@
 #include "net/recording.h"
 #include "net/session.h"
 #include "net/watcher.h"
+#include "online/online_screen.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"
@@ -536,6 +537,8 @@ const char* ScreenName(int screen) {
             return "options";
         case kScreenHowToPlay:
             return "how-to-play";
+        case kScreenOnline:
+            return "online";
     }
     return "none";
 }
@@ -558,6 +561,11 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     // offers none while it records.
     SetTrainingScreen(scenario.windowSeed ? nullptr : training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    // The online screen as the window's title offers it (not while a recording is made).
+    if (!scenario.windowSeed) {
+        AddTitleScreen({online::kOnlineHint, online::kOnlineHintX, online::OnlineKeyHeld,
+                        online::RunOnlineScreen, true});
+    }
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);

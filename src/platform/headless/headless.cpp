@@ -352,6 +352,8 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::O);
         case kKeyT:
             return headless::KeyHeld(Key::T);
+        case kKeyN:
+            return headless::KeyHeld(Key::N);
     }
     // The digit keys 1..9 (training's keys).
     if (scanCode >= kKeyDigit1 && scanCode < kKeyDigit1 + 9) {
