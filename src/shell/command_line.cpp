@@ -52,8 +52,8 @@ constexpr Option kOptions[] = {
     {"--bind", "ADDR", "with --host: wait on this address only",
      [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
     {"--input-delay", "N",
-     "online: frames before your own input counts (1..10; default 2, from the online screen "
-     "chosen by the round trip)",
+     "online: frames before your own input counts (1..10, default 2) (the online screen "
+     "chooses it from the round trip unless given)",
      [](ProgramOptions& o, const std::string& value) { o.inputDelay = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
