@@ -43,12 +43,14 @@ class EntryPage : public Page {
     bool Types() const override { return true; }
 
     Step Act(const Presses& presses) override {
-        if (presses.key == GameKey::Enter || presses.key == GameKey::KeypadEnter) return Done();
-        if (presses.key == GameKey::Backspace) Erase();
-        if (presses.key == GameKey::Space) return Choose();
-        if (const char typed = TypedCharacter(presses.key)) {
-            message_.clear();
-            PlaySoundSlot(entry_.Type(typed) ? kSoundMove : kSoundCancel);
+        for (GameKey key : presses.keys) {
+            if (key == GameKey::Enter || key == GameKey::KeypadEnter) return Done();
+            if (key == GameKey::Backspace) Erase();
+            if (key == GameKey::Space) return Choose();
+            if (const char typed = TypedCharacter(key)) {
+                message_.clear();
+                PlaySoundSlot(entry_.Type(typed) ? kSoundMove : kSoundCancel);
+            }
         }
         const int dx = presses.right - presses.left;
         const int dy = presses.down - presses.up;

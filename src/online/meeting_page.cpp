@@ -162,7 +162,7 @@ class FailurePage : public Page {
         DrawPageBackground(fonts, heading_);
         DrawLines(fonts, 110, Wrapped(words_), Tone::Warning);
         DrawLines(fonts, 230, Wrapped(tryLine_), Tone::Plain);
-        DrawKeysLine(fonts, "Escape, " + PadNameOf(kControlJump) + " or " +
+        DrawKeysLine(fonts, "Escape, " + KeyNameOf(kControlBoost) + " or " +
                                 PadNameOf(kControlBoost) + ": back");
     }
 

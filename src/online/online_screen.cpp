@@ -162,11 +162,13 @@ class OnlineScreen {
         p.right = latches_.right.Released(pad & kPadRight);
         p.decide = latches_.decide.Released(pad & kPadDecide);
         p.cancel = latches_.cancel.Released(pad & kPadCancel);
-        p.key = ReadKeyPressed();
-        p.up |= p.key == GameKey::Up;
-        p.down |= p.key == GameKey::Down;
-        p.left |= p.key == GameKey::Left;
-        p.right |= p.key == GameKey::Right;
+        for (GameKey key = ReadKeyPressed(); key != GameKey::None; key = ReadKeyPressed(key)) {
+            p.keys.push_back(key);
+            p.up |= key == GameKey::Up;
+            p.down |= key == GameKey::Down;
+            p.left |= key == GameKey::Left;
+            p.right |= key == GameKey::Right;
+        }
         return p;
     }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/session.h"
 #include "net/watcher.h"
@@ -20,9 +21,9 @@ namespace online {
 struct Presses {
     bool up = false, down = false, left = false, right = false;
     bool decide = false, cancel = false;
-    // Pages that take typing: the key that went down this frame (GameKey::None for none).
-    // There the keyboard's letters type, so only the arrows, Enter and Backspace act as keys.
-    GameKey key = GameKey::None;
+    // Pages that take typing: the keys that went down this frame, in GameKey order. There the
+    // keyboard's letters type, so only the arrows, Enter, Space and Backspace act as keys.
+    std::vector<GameKey> keys;
 };
 
 // An online game (or a watched one) the screen starts for a page.

@@ -139,7 +139,9 @@ void SetPadButtonOrder(int joypad, const PadButtonOrder& order);
 PadButtonOrder CurrentPadButtonOrder(int joypad);
 // A key that went down in this frame, whatever it is bound to (the first in GameKey order when
 // several did), or GameKey::None. For the options screen, which binds the key it is given.
-GameKey ReadKeyPressed();
+// With `after`, the first after that one: a screen that takes typing reads them all (Shift and
+// the key it shifts often go down together).
+GameKey ReadKeyPressed(GameKey after = GameKey::None);
 
 // --- random numbers ------------------------------------------------------------------------
 

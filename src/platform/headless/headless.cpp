@@ -379,9 +379,9 @@ PadButtonOrder CurrentPadButtonOrder(int joypad) {
 }
 
 // The first key, in GameKey order, that is held in this frame and was not in the one before.
-GameKey ReadKeyPressed() {
+GameKey ReadKeyPressed(GameKey after) {
     const int frame = headless::CurrentFrame();
-    for (size_t i = 1; i < size_t(GameKey::Count); ++i) {
+    for (size_t i = size_t(after) + 1; i < size_t(GameKey::Count); ++i) {
         const GameKey key = GameKey(i);
         if (headless::KeyHeld(key, frame) && !headless::KeyHeld(key, frame - 1)) return key;
     }
