@@ -38,12 +38,14 @@ test=(
     # `make bench`'s input latency: key presses sent to the display, told when the window changes
     libxtst-dev libxdamage-dev
     # the network rig (tests/netlab/, `make netlab`): namespaces, links delayed by vde hubs and
-    # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings
-    iproute2 vde2 nftables python3 iputils-ping
+    # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings; a
+    # home router's UPnP-IGD and NAT-PMP (miniupnpd, run by the rig in a router's namespace,
+    # never as the system's service)
+    iproute2 vde2 nftables python3 iputils-ping miniupnpd-nftables
     # the lobby's tests: the relay (coturn, started by the test on the loopback with the sample
     # configuration, never the system's service) and its test client; Redis for two lobby
     # instances sharing their rooms (started by the test on a loopback port of its own)
-    coturn redis-server
+    coturn redis-server redis-tools
 )
 
 deb=(

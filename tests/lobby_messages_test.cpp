@@ -43,16 +43,24 @@ std::vector<lobby::Message> EveryKind() {
     lobby::Matched plain = matched;
     plain.turn.reset();
     plain.peerPrivate = lobby::Address{};
-    return {lobby::HostRoom{1, V4(10, 0, 0, 2, 7650)},
-            lobby::HostRoom{2, lobby::Address{}},
-            lobby::JoinRoom{3, Code("K7QM2X"), V4(10, 0, 0, 3, 7651)},
-            lobby::QuickMatch{4, 0x0123456789abcdefull, V4(10, 0, 0, 4, 1)},
-            lobby::Leave{5},
-            lobby::RoomMade{6, Code("ZZ2345"), 600},
-            lobby::Waiting{7},
-            matched,
-            plain,
-            lobby::Refused{8, lobby::Reason::TooManyJoins}};
+    return {
+        lobby::HostRoom{1, V4(10, 0, 0, 2, 7650), {}, {}},
+        lobby::HostRoom{2, lobby::Address{}, V4(203, 0, 113, 5, 7650), V4(198, 51, 100, 1, 49152)},
+        lobby::JoinRoom{3, Code("K7QM2X"), V4(10, 0, 0, 3, 7651)},
+        lobby::QuickMatch{4, 0x0123456789abcdefull, V4(10, 0, 0, 4, 1), {}, {}},
+        lobby::Leave{5},
+        lobby::RoomMade{6, Code("ZZ2345"), 600, {}},
+        lobby::RoomMade{6, Code("ZZ2345"), 600, matched.turn},
+        lobby::Waiting{7, {}},
+        lobby::Waiting{7, matched.turn},
+        matched,
+        plain,
+        lobby::Refused{8, lobby::Reason::TooManyJoins},
+        lobby::WatchRoom{9, Code("K7QM2X")},
+        lobby::ShowRoom{10, Code("K7QM2X"), V4(192, 168, 1, 20, 7651)},
+        lobby::Watchable{9, V4(203, 0, 113, 5, 7651), lobby::Address{}, V4(198, 51, 100, 9, 4000)},
+        lobby::WatcherComing{10, *lobby::ParseAddress("[2001:db8::9]:4000")},
+        lobby::Shown{10, 30}};
 }
 
 TEST(LobbyMessages, EveryKindReadsBackAsWrittenAndNoCutOrPaddedCopyIsRead) {
@@ -84,7 +92,7 @@ TEST(LobbyMessages, BrokenFieldsAreTurnedAway) {
     };
     const Case cases[] = {
         {"magic", 0, 'X'},
-        {"version", 4, 2},
+        {"the first version", 4, 1},
         {"unknown kind", 5, 9},
         {"look-alike O in the code", 10, 'O'},
         {"lower case in the code", 12, 'q'},
@@ -104,16 +112,43 @@ TEST(LobbyMessages, BrokenFieldsAreTurnedAway) {
 
     lobby::Refused refused{1, lobby::Reason::LobbyFull};
     std::vector<uint8_t> bytes = lobby::Encode(refused);
-    bytes.back() = 6;  // no such reason
+    bytes.back() = 7;  // no such reason
     EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
 
     // A credential with a control character or a length past the bound.
-    lobby::Matched matched = std::get<lobby::Matched>(EveryKind()[7]);
+    lobby::Matched matched = std::get<lobby::Matched>(EveryKind()[9]);
     matched.turn->username = "1700001800:K7QM2X\n";
     bytes = lobby::Encode(matched);
     EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
     matched.turn->username = std::string(lobby::kMaxTurnField + 1, 'a');
     bytes = lobby::Encode(matched);
+    EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
+}
+
+TEST(LobbyMessages, NoAnswerIsLargerThanTheRequestThatBringsIt) {
+    // The largest pairing: header 6, nonce 4, role 1, five IPv6 addresses of 1 + 16 + 2, the
+    // key 16, a relay of 1 + 19 + two credentials of 1 + 64: 272 bytes.
+    const lobby::Address v6 = *lobby::ParseAddress("[2001:db8::1]:7650");
+    lobby::Matched largest;
+    largest.peerPublic = largest.peerPrivate = largest.peerMapped = largest.peerRelay =
+        largest.yourPublic = v6;
+    largest.turn = lobby::Turn{v6, std::string(64, 'u'), std::string(64, 'p')};
+    EXPECT_EQ(lobby::Encode(largest).size(), 272u);
+    // Every request a pairing may answer is that long, whatever it holds; a watch request is
+    // as long as the largest answer to it (6 + 4 + three addresses of 19 = 67).
+    const lobby::Message requests[] = {
+        lobby::HostRoom{1, {}, {}, {}}, lobby::HostRoom{1, v6, v6, v6},
+        lobby::JoinRoom{2, Code("K7QM2X"), v6}, lobby::QuickMatch{3, 9, v6, v6, v6}};
+    for (const lobby::Message& m : requests) EXPECT_EQ(lobby::Encode(m).size(), 272u);
+    EXPECT_EQ(lobby::Encode(lobby::WatchRoom{4, Code("K7QM2X")}).size(), 67u);
+    EXPECT_EQ(lobby::Encode(lobby::Watchable{4, v6, v6, v6}).size(), 67u);
+    // The padding is zeros and nothing else.
+    std::vector<uint8_t> bytes = lobby::Encode(lobby::HostRoom{1, {}, {}, {}});
+    ASSERT_TRUE(lobby::Decode(bytes.data(), bytes.size()));
+    bytes[200] = 1;
+    EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
+    bytes = lobby::Encode(lobby::WatchRoom{4, Code("K7QM2X")});
+    bytes.back() = 1;
     EXPECT_FALSE(lobby::Decode(bytes.data(), bytes.size()));
 }
 

@@ -62,7 +62,7 @@ class LobbyRooms : public ::testing::Test {
         return replies;
     }
     lobby::RoomCode HostAt(const Address& from, uint32_t nonce = 11) {
-        const auto replies = Send(from, lobby::HostRoom{nonce, kHostPrivate});
+        const auto replies = Send(from, lobby::HostRoom{nonce, kHostPrivate, {}, {}});
         EXPECT_EQ(replies.size(), 1u);
         const auto* made =
             replies.empty() ? nullptr : std::get_if<lobby::RoomMade>(&replies[0].second);
@@ -116,7 +116,7 @@ TEST_F(LobbyRooms, AJoinerWithTheCodeMeetsTheHostAndEachLearnsTheOthersAddresses
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].first, kJoinerPublic);
     EXPECT_EQ(std::get<lobby::Matched>(again[0].second).peerPublic, kHostPublic);
-    const auto hostAgain = Send(kHostPublic, lobby::HostRoom{11, kHostPrivate});
+    const auto hostAgain = Send(kHostPublic, lobby::HostRoom{11, kHostPrivate, {}, {}});
     ASSERT_EQ(hostAgain.size(), 1u);
     EXPECT_EQ(std::get<lobby::Matched>(hostAgain[0].second).peerPublic, kJoinerPublic);
 
@@ -197,7 +197,7 @@ TEST_F(LobbyRooms, AFloodIsDroppedAfterItsBurstAndOthersAreStillAnswered) {
     // Meanwhile a host is served as ever.
     HostAt(kHostPublic);
     // What the lobby itself sends is never taken from a client.
-    const auto made = lobby::Encode(lobby::RoomMade{1, *lobby::ReadCode("K7QM2X"), 600});
+    const auto made = lobby::Encode(lobby::RoomMade{1, *lobby::ReadCode("K7QM2X"), 600, {}});
     EXPECT_TRUE(SendBytes(kJoinerPublic, made).empty());
 }
 
@@ -210,21 +210,21 @@ TEST_F(LobbyRooms, EveryTableIsBounded) {
     // One address holds two rooms (a LAN party behind one router), not three.
     HostAt(V4(203, 0, 113, 1, 1));
     HostAt(V4(203, 0, 113, 1, 2));
-    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 1, 3), lobby::HostRoom{1, {}})),
+    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 1, 3), lobby::HostRoom{1, {}, {}, {}})),
               lobby::Reason::TooManyRooms);
     HostAt(V4(203, 0, 113, 2, 1));
-    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 3, 1), lobby::HostRoom{1, {}})),
+    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 3, 1), lobby::HostRoom{1, {}, {}, {}})),
               lobby::Reason::LobbyFull);
     // Five addresses are known; a sixth is not taken until the quiet ones are forgotten.
     Send(V4(203, 0, 113, 4, 1), lobby::Leave{1});
     Send(V4(203, 0, 113, 5, 1), lobby::Leave{1});
-    EXPECT_TRUE(Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}}).empty());
+    EXPECT_TRUE(Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}, {}, {}}).empty());
     EXPECT_EQ(lobby_->Clients(), 5u);
     now_ += 10 * 60 * 1000 + 1;
     lobby_->Expire(now_);
     EXPECT_EQ(lobby_->Rooms(), 0u);
     EXPECT_EQ(lobby_->Clients(), 0u);
-    const auto waiting = Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}});
+    const auto waiting = Send(V4(203, 0, 113, 6, 1), lobby::QuickMatch{1, 9, {}, {}, {}});
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(waiting[0].second));
 }
@@ -234,13 +234,13 @@ TEST_F(LobbyRooms, QuickMatchPairsTheNextPlayerOfTheSameBuild) {
     const Address otherBuild = V4(203, 0, 113, 51, 1000);
     const Address second = V4(198, 51, 100, 52, 1000);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
-        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate})[0].second));
+        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate, {}, {}})[0].second));
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
-        Send(otherBuild, lobby::QuickMatch{2, 0xbbbb, {}})[0].second));
+        Send(otherBuild, lobby::QuickMatch{2, 0xbbbb, {}, {}, {}})[0].second));
     now_ += 2000;  // the first keeps its ticket
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
-        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate})[0].second));
-    const auto replies = Send(second, lobby::QuickMatch{3, 0xaaaa, kJoinerPrivate});
+        Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate, {}, {}})[0].second));
+    const auto replies = Send(second, lobby::QuickMatch{3, 0xaaaa, kJoinerPrivate, {}, {}});
     ASSERT_EQ(replies.size(), 2u);
     for (const auto& [to, message] : replies) {
         const auto& m = std::get<lobby::Matched>(message);
@@ -290,6 +290,164 @@ TEST_F(LobbyRooms, ThePairHearsOfTheRelayWithCredentialsThatExpireAndNeverTheSec
     }
 }
 
+TEST_F(LobbyRooms, TheHostsWaysInAndAKeyOfTheLobbysOwnReachTheJoiner) {
+    Make({}, lobby::TurnServer{V4(198, 51, 100, 1, 3478), "north-wind"});
+    bytes_ = {17, 5, 21, 18, 0, 28};  // K7QM2X
+    // The first answer already carries the relay's credentials, so the host can allocate a
+    // relay address before anyone arrives: thirty minutes from now, the host's side.
+    const auto made = Send(kHostPublic, lobby::HostRoom{11, kHostPrivate, {}, {}});
+    ASSERT_EQ(made.size(), 1u);
+    const auto& first = std::get<lobby::RoomMade>(made[0].second);
+    ASSERT_TRUE(first.turn);
+    EXPECT_EQ(first.turn->server, V4(198, 51, 100, 1, 3478));
+    EXPECT_EQ(first.turn->username, "1700001800:K7QM2Xh");
+    EXPECT_EQ(first.turn->password, "Y2NtOy1VrOpX44i2YjeqMa6dqLA=");
+
+    // Once it has a port opened on its router and a relay, it says so with the same nonce:
+    // the same room, with the new ways in.
+    const Address mapped = V4(203, 0, 113, 10, 7650);
+    const Address relay = V4(198, 51, 100, 1, 49152);
+    const auto again = Send(kHostPublic, lobby::HostRoom{11, kHostPrivate, mapped, relay});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(std::get<lobby::RoomMade>(again[0].second).code, first.code);
+
+    bytes_ = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
+    const std::array<uint8_t, 16> key = {100, 101, 102, 103, 104, 105, 106, 107,
+                                         108, 109, 110, 111, 112, 113, 114, 115};
+    const auto replies = Send(kJoinerPublic, lobby::JoinRoom{22, first.code, kJoinerPrivate});
+    ASSERT_EQ(replies.size(), 2u);
+    for (const auto& [to, message] : replies) {
+        const auto& m = std::get<lobby::Matched>(message);
+        EXPECT_EQ(m.pairingKey, key);
+        if (to == kHostPublic) {
+            // A joiner offers no mapping or relay: it is the one who probes.
+            EXPECT_FALSE(m.peerMapped.Known());
+            EXPECT_FALSE(m.peerRelay.Known());
+        } else {
+            EXPECT_EQ(m.peerMapped, mapped);
+            EXPECT_EQ(m.peerRelay, relay);
+            EXPECT_EQ(m.peerPrivate, kHostPrivate);
+        }
+    }
+}
+
+TEST_F(LobbyRooms, AQuickMatchPlayerHoldsARelayWhileItWaitsAndOffersItToWhoeverComes) {
+    Make({}, lobby::TurnServer{V4(198, 51, 100, 1, 3478), "north-wind"});
+    const Address first = V4(203, 0, 113, 50, 1000);
+    const Address second = V4(198, 51, 100, 52, 1000);
+    bytes_ = {17, 5, 21, 18, 0, 28};  // the ticket's name: K7QM2X
+    const auto waiting = Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate, {}, {}});
+    ASSERT_EQ(waiting.size(), 1u);
+    const auto& w = std::get<lobby::Waiting>(waiting[0].second);
+    ASSERT_TRUE(w.turn);
+    // Worked out with Python's hmac and base64 modules.
+    EXPECT_EQ(w.turn->username, "1700001800:K7QM2Xw");
+    EXPECT_EQ(w.turn->password, "x833jHPtbf9vVfrxfjuKF3WXT24=");
+    const Address relay = V4(198, 51, 100, 1, 49153);
+    Send(first, lobby::QuickMatch{1, 0xaaaa, kHostPrivate, {}, relay});
+    const auto replies = Send(second, lobby::QuickMatch{3, 0xaaaa, kJoinerPrivate, {}, {}});
+    ASSERT_EQ(replies.size(), 2u);
+    lobby::Matched toFirst, toSecond;
+    for (const auto& [to, message] : replies) {
+        (to == first ? toFirst : toSecond) = std::get<lobby::Matched>(message);
+    }
+    EXPECT_EQ(toSecond.role, lobby::Role::Joiner);
+    EXPECT_EQ(toSecond.peerRelay, relay);
+    EXPECT_FALSE(toSecond.peerMapped.Known());
+    EXPECT_EQ(toFirst.pairingKey, toSecond.pairingKey);
+}
+
+// A host's game socket and its watch socket: one router, two ports.
+const Address kWatchPublic = V4(203, 0, 113, 10, 40002);
+const Address kWatchPrivate = V4(192, 168, 1, 20, 7651);
+const Address kSpectator = V4(198, 51, 100, 30, 6000);
+
+TEST_F(LobbyRooms, ASpectatorWithTheCodeIsSentToTheHostsWatchSocketWhileTheGameRuns) {
+    const lobby::RoomCode code = HostAt(kHostPublic);
+    ASSERT_EQ(Send(kJoinerPublic, lobby::JoinRoom{22, code, kJoinerPrivate}).size(), 2u);
+
+    // Only the host's router may show the room; one answer for every failure.
+    EXPECT_EQ(RefusalOf(Send(V4(203, 0, 113, 11, 40002), lobby::ShowRoom{50, code, {}})),
+              lobby::Reason::NotWatchable);
+    const auto shown = Send(kWatchPublic, lobby::ShowRoom{50, code, kWatchPrivate});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, kWatchPublic);
+    const auto& s = std::get<lobby::Shown>(shown[0].second);
+    EXPECT_EQ(s.nonce, 50u);
+    EXPECT_EQ(s.secondsLeft, 30u);
+
+    // The spectator hears where to watch; the watch socket hears who comes, under its nonce.
+    auto replies = Send(kSpectator, lobby::WatchRoom{60, code});
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].first, kSpectator);
+    const auto& where = std::get<lobby::Watchable>(replies[0].second);
+    EXPECT_EQ(where.nonce, 60u);
+    EXPECT_EQ(where.hostPublic, kWatchPublic);
+    EXPECT_EQ(where.hostPrivate, kWatchPrivate);
+    EXPECT_EQ(where.yourPublic, kSpectator);
+    EXPECT_EQ(replies[1].first, kWatchPublic);
+    const auto& coming = std::get<lobby::WatcherComing>(replies[1].second);
+    EXPECT_EQ(coming.nonce, 50u);
+    EXPECT_EQ(coming.spectatorPublic, kSpectator);
+
+    // A long game: the watch socket's word every 10 s keeps the code, far past the minute a
+    // pairing is kept; a player arriving late with the code finds the room full.
+    for (int step = 0; step < 30; ++step) {
+        now_ += 10 * 1000;
+        Send(kWatchPublic, lobby::ShowRoom{50, code, kWatchPrivate});
+        lobby_->Expire(now_);
+    }
+    replies = Send(kSpectator, lobby::WatchRoom{61, code});
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<lobby::Watchable>(replies[0].second));
+    EXPECT_EQ(RefusalOf(Send(V4(198, 51, 100, 31, 1), lobby::JoinRoom{70, code, {}})),
+              lobby::Reason::RoomFull);
+
+    // The game ends and the watch socket falls silent: 30 s on, the code is gone.
+    now_ += 30 * 1000 + 1;
+    EXPECT_EQ(RefusalOf(Send(kSpectator, lobby::WatchRoom{62, code})), lobby::Reason::NotWatchable);
+    lobby_->Expire(now_);
+    EXPECT_EQ(lobby_->Rooms(), 0u);
+    EXPECT_EQ(lobby_->Watches(), 0u);
+}
+
+TEST_F(LobbyRooms, ARoomNotShownOrAnUnknownCodeIsNotWatchable) {
+    const lobby::RoomCode code = HostAt(kHostPublic);
+    const Address spectators[] = {V4(198, 51, 100, 40, 1), V4(198, 51, 100, 41, 1),
+                                  V4(198, 51, 100, 42, 1)};
+    // The host shows nothing (it refuses spectators).
+    EXPECT_EQ(RefusalOf(Send(spectators[0], lobby::WatchRoom{1, code})),
+              lobby::Reason::NotWatchable);
+    // No such room.
+    EXPECT_EQ(RefusalOf(Send(spectators[1], lobby::WatchRoom{2, *lobby::ReadCode("ZZZZZZ")})),
+              lobby::Reason::NotWatchable);
+    // Shown, then the watch socket says it leaves.
+    ASSERT_EQ(Send(kWatchPublic, lobby::ShowRoom{50, code, kWatchPrivate}).size(), 1u);
+    EXPECT_TRUE(Send(kWatchPublic, lobby::Leave{50}).empty());
+    EXPECT_EQ(RefusalOf(Send(spectators[2], lobby::WatchRoom{3, code})),
+              lobby::Reason::NotWatchable);
+    // Shown again, then the host gives its room up before any game: no game, nothing to show.
+    ASSERT_EQ(Send(kWatchPublic, lobby::ShowRoom{51, code, kWatchPrivate}).size(), 1u);
+    EXPECT_TRUE(Send(kHostPublic, lobby::Leave{11}).empty());
+    EXPECT_EQ(lobby_->Watches(), 0u);
+}
+
+TEST_F(LobbyRooms, WatchingAndJoiningByCodeShareOneLimitOfTenCodesAMinute) {
+    const lobby::RoomCode real = HostAt(kHostPublic);
+    ASSERT_EQ(Send(kWatchPublic, lobby::ShowRoom{50, real, kWatchPrivate}).size(), 1u);
+    const Address guesser = V4(198, 51, 100, 66, 5000);
+    for (uint32_t i = 0; i < 10; ++i) {
+        lobby::RoomCode wrong = *lobby::ReadCode("222222");
+        wrong[5] = lobby::kCodeAlphabet[i];
+        ASSERT_NE(wrong, real);
+        EXPECT_EQ(RefusalOf(Send(guesser, lobby::WatchRoom{100 + i, wrong})),
+                  lobby::Reason::NotWatchable);
+    }
+    EXPECT_EQ(RefusalOf(Send(guesser, lobby::WatchRoom{200, real})), lobby::Reason::TooManyJoins);
+    EXPECT_EQ(RefusalOf(Send(guesser, lobby::JoinRoom{201, real, {}})),
+              lobby::Reason::TooManyJoins);
+}
+
 }  // namespace
 
 namespace {
@@ -306,7 +464,9 @@ class SharedStore : public lobby::SharedRooms {
     bool Publish(const lobby::RoomCode& code, const HostRecord& host, int64_t) override {
         return rooms.emplace(code, host).second;
     }
-    std::optional<std::vector<uint8_t>> Refresh(const lobby::RoomCode& code, int64_t) override {
+    std::optional<std::vector<uint8_t>> Refresh(const lobby::RoomCode& code, const HostRecord& host,
+                                                int64_t) override {
+        if (rooms.count(code) != 0) rooms[code] = host;
         const auto it = taken.find(code);
         if (it == taken.end() || it->second.empty()) return std::nullopt;
         return it->second;
@@ -344,7 +504,28 @@ class SharedStore : public lobby::SharedRooms {
         if (it == marks.end()) return std::nullopt;
         return it->second;
     }
+    bool ShowWatch(const lobby::RoomCode& code, const WatchRecord& watch, int64_t) override {
+        watches[code] = watch;
+        watches[code].instance = std::to_string(watch.watchPublic.port);
+        return true;
+    }
+    std::optional<WatchRecord> FindWatch(const lobby::RoomCode& code) override {
+        const auto it = watches.find(code);
+        if (it == watches.end()) return std::nullopt;
+        return it->second;
+    }
+    void HideWatch(const lobby::RoomCode& code) override { watches.erase(code); }
+    std::optional<Address> RoomHost(const lobby::RoomCode& code) override {
+        const auto it = rooms.find(code);
+        if (it == rooms.end()) return std::nullopt;
+        return it->second.hostPublic;
+    }
+    void TellWatcher(const lobby::RoomCode& code, const WatchRecord& watch,
+                     const std::vector<uint8_t>& coming) override {
+        notes.push_back({code, watch.watchPublic, coming});
+    }
     std::map<lobby::RoomCode, HostRecord> rooms;
+    std::map<lobby::RoomCode, WatchRecord> watches;
     std::map<lobby::RoomCode, std::vector<uint8_t>> taken;
     std::map<uint64_t, TicketRecord> tickets;
     std::map<Address, std::vector<uint8_t>> marks;
@@ -362,7 +543,7 @@ TEST(LobbySharedRooms, AHostOnOneInstanceMeetsAJoinerOnTheOtherEvenWhenTheNoteIs
         {}, [&n] { return n++; }, std::nullopt, &store);
     lobby::Lobby second(
         {}, [&n] { return n++; }, std::nullopt, &store);
-    const auto host = Bytes(lobby::HostRoom{11, kHostPrivate});
+    const auto host = Bytes(lobby::HostRoom{11, kHostPrivate, {}, {}});
     auto out = first.Receive(kHostPublic, host.data(), host.size(), 0, 0);
     ASSERT_EQ(out.size(), 1u);
     const lobby::RoomCode code =
@@ -382,7 +563,7 @@ TEST(LobbySharedRooms, AHostOnOneInstanceMeetsAJoinerOnTheOtherEvenWhenTheNoteIs
     // A note naming another host, or a forged pairing, is not passed on.
     const SharedStore::Note note = store.notes[0];
     EXPECT_TRUE(first.TellHost(code, kJoinerPublic, note.matched, 0).empty());
-    EXPECT_TRUE(first.TellHost(code, kHostPublic, Bytes(lobby::Waiting{11}), 0).empty());
+    EXPECT_TRUE(first.TellHost(code, kHostPublic, Bytes(lobby::Waiting{11, {}}), 0).empty());
 
     // The note is lost: the host's next word fetches the pairing all the same.
     out = first.Receive(kHostPublic, host.data(), host.size(), 1000, 0);
@@ -406,6 +587,53 @@ TEST(LobbySharedRooms, AHostOnOneInstanceMeetsAJoinerOnTheOtherEvenWhenTheNoteIs
     }
 }
 
+TEST(LobbySharedRooms, ASpectatorOnOneInstanceFindsAGameShownThroughTheOther) {
+    SharedStore store;
+    uint8_t n = 0;
+    lobby::Lobby first(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    lobby::Lobby second(
+        {}, [&n] { return n++; }, std::nullopt, &store);
+    auto decoded = [](const lobby::Outgoing& out) {
+        return *lobby::Decode(out.bytes.data(), out.bytes.size());
+    };
+    const auto host = Bytes(lobby::HostRoom{11, kHostPrivate, {}, {}});
+    auto out = first.Receive(kHostPublic, host.data(), host.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    const lobby::RoomCode code = std::get<lobby::RoomMade>(decoded(out[0])).code;
+
+    // The watch socket may reach the other instance: the room's record tells its host.
+    const auto stranger = Bytes(lobby::ShowRoom{49, code, {}});
+    out = second.Receive(V4(203, 0, 113, 99, 1), stranger.data(), stranger.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(std::get<lobby::Refused>(decoded(out[0])).reason, lobby::Reason::NotWatchable);
+    const auto show = Bytes(lobby::ShowRoom{50, code, kWatchPrivate});
+    out = first.Receive(kWatchPublic, show.data(), show.size(), 0, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<lobby::Shown>(decoded(out[0])));
+
+    // A spectator on the second instance: its answer at once, the watch socket's note through
+    // the first.
+    const auto watch = Bytes(lobby::WatchRoom{60, code});
+    out = second.Receive(kSpectator, watch.data(), watch.size(), 100, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, kSpectator);
+    EXPECT_EQ(std::get<lobby::Watchable>(decoded(out[0])).hostPublic, kWatchPublic);
+    ASSERT_EQ(store.notes.size(), 1u);
+    const SharedStore::Note note = store.notes[0];
+    EXPECT_EQ(note.host, kWatchPublic);
+    out = first.TellWatcher(code, note.host, note.matched, 200);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, kWatchPublic);
+    EXPECT_EQ(std::get<lobby::WatcherComing>(decoded(out[0])).spectatorPublic, kSpectator);
+    // A note for another socket, under another nonce, or of another kind is not passed on.
+    EXPECT_TRUE(first.TellWatcher(code, kHostPublic, note.matched, 200).empty());
+    EXPECT_TRUE(
+        first.TellWatcher(code, kWatchPublic, Bytes(lobby::WatcherComing{51, kSpectator}), 200)
+            .empty());
+    EXPECT_TRUE(first.TellWatcher(code, kWatchPublic, Bytes(lobby::Waiting{50, {}}), 200).empty());
+}
+
 TEST(LobbySharedRooms, QuickMatchPairsPlayersWaitingOnTwoInstances) {
     SharedStore store;
     uint8_t n = 0;
@@ -416,19 +644,19 @@ TEST(LobbySharedRooms, QuickMatchPairsPlayersWaitingOnTwoInstances) {
     auto kindOf = [](const lobby::Outgoing& out) {
         return lobby::Decode(out.bytes.data(), out.bytes.size())->index();
     };
-    const auto waiting = Bytes(lobby::QuickMatch{5, 0xaaaa, kHostPrivate});
+    const auto waiting = Bytes(lobby::QuickMatch{5, 0xaaaa, kHostPrivate, {}, {}});
     auto out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 0, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
         *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
 
     // Another build on the second instance does not take it; the same build does.
-    const auto otherBuild = Bytes(lobby::QuickMatch{6, 0xbbbb, {}});
+    const auto otherBuild = Bytes(lobby::QuickMatch{6, 0xbbbb, {}, {}, {}});
     out = second.Receive(V4(198, 51, 100, 70, 1), otherBuild.data(), otherBuild.size(), 0, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<lobby::Waiting>(
         *lobby::Decode(out[0].bytes.data(), out[0].bytes.size())));
-    const auto arriving = Bytes(lobby::QuickMatch{7, 0xaaaa, kJoinerPrivate});
+    const auto arriving = Bytes(lobby::QuickMatch{7, 0xaaaa, kJoinerPrivate, {}, {}});
     out = second.Receive(kJoinerPublic, arriving.data(), arriving.size(), 100, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].to, kJoinerPublic);
@@ -441,7 +669,7 @@ TEST(LobbySharedRooms, QuickMatchPairsPlayersWaitingOnTwoInstances) {
     // The note is lost: the waiting player's next word brings its pairing from the store.
     out = first.Receive(kHostPublic, waiting.data(), waiting.size(), 1000, 0);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(kindOf(out[0]), 6u);  // Matched
+    EXPECT_EQ(kindOf(out[0]), 8u);  // Matched
     const auto toHost = lobby::Decode(out[0].bytes.data(), out[0].bytes.size());
     EXPECT_EQ(std::get<lobby::Matched>(*toHost).role, lobby::Role::Host);
     EXPECT_EQ(std::get<lobby::Matched>(*toHost).nonce, 5u);

@@ -52,7 +52,8 @@ TEST(NetProtocol, EveryKindReadsBackAsWritten) {
                                               SomeInputs(),
                                               net::StateHashNote{120, 0xabcdef01},
                                               dump,
-                                              net::Bye{net::ByeReason::WindowClosed}};
+                                              net::Bye{net::ByeReason::WindowClosed},
+                                              net::Watching{8}};
     for (const net::Packet& packet : packets) {
         const std::vector<uint8_t> bytes = Bytes(packet);
         std::string error;
@@ -108,6 +109,9 @@ TEST(NetProtocol, BrokenPacketsAreTurnedAway) {
     net::Hello hello;
     hello.battle = net::ChosenBattle{11, 1, {1, 2}, {0, 0}};  // no field 11
     bytes = Bytes(hello);
+    EXPECT_FALSE(net::Decode(bytes.data(), bytes.size()).has_value());
+    bytes = Bytes(net::Watching{1});
+    bytes[4] = 9;  // more spectators than a host takes
     EXPECT_FALSE(net::Decode(bytes.data(), bytes.size()).has_value());
     hello.battle.reset();
     hello.inputDelay = 11;

@@ -18,11 +18,17 @@ enum Kind : uint8_t {
     kJoinRoom = 2,
     kQuickMatch = 3,
     kLeave = 4,
+    kWatchRoom = 5,
+    kShowRoom = 6,
     kRoomMade = 16,
     kWaiting = 17,
     kMatched = 18,
     kRefused = 19,
+    kWatchable = 20,
+    kWatcherComing = 21,
+    kShown = 22,
 };
+constexpr uint8_t kLastReason = static_cast<uint8_t>(Reason::NotWatchable);
 
 class Writer {
   public:
@@ -51,6 +57,20 @@ class Writer {
         const size_t n = a.family == 4 ? 4 : 16;
         bytes_.insert(bytes_.end(), a.bytes.begin(), a.bytes.begin() + n);
         U16(a.port);
+    }
+    void Key(const std::array<uint8_t, kPairingKeyBytes>& key) {
+        bytes_.insert(bytes_.end(), key.begin(), key.end());
+    }
+    void MaybeTurn(const std::optional<Turn>& turn) {
+        U8(turn ? 1 : 0);
+        if (!turn) return;
+        Addr(turn->server);
+        Text(turn->username);
+        Text(turn->password);
+    }
+    // Zeros up to `size` (never past what is written).
+    void PadTo(size_t size) {
+        if (bytes_.size() < size) bytes_.resize(size, 0);
     }
     std::vector<uint8_t> Take() { return std::move(bytes_); }
 
@@ -115,6 +135,33 @@ class Reader {
         if (a.port == 0) ok_ = false;
         return a;
     }
+    std::array<uint8_t, kPairingKeyBytes> Key() {
+        std::array<uint8_t, kPairingKeyBytes> key{};
+        if (!Need(key.size())) return key;
+        std::memcpy(key.data(), data_ + at_, key.size());
+        at_ += key.size();
+        return key;
+    }
+    std::optional<Turn> MaybeTurn() {
+        const uint8_t has = U8();
+        if (has > 1) ok_ = false;
+        if (has != 1) return std::nullopt;
+        Turn turn;
+        turn.server = Addr(false);
+        turn.username = Text();
+        turn.password = Text();
+        return turn;
+    }
+    // The rest, up to exactly `size` bytes, must be zeros: one way to write each message.
+    void PaddedTo(size_t size) {
+        if (!ok_ || at_ > size || size_ != size) {
+            ok_ = false;
+            return;
+        }
+        for (; at_ < size; ++at_) {
+            if (data_[at_] != 0) ok_ = false;
+        }
+    }
 
   private:
     bool Need(size_t n) {
@@ -132,6 +179,9 @@ struct Encoder {
         Writer w(kHostRoom);
         w.U32(m.nonce);
         w.Addr(m.privateAddress);
+        w.Addr(m.mappedAddress);
+        w.Addr(m.relayAddress);
+        w.PadTo(kPaddedRequestBytes);
         return w.Take();
     }
     std::vector<uint8_t> operator()(const JoinRoom& m) const {
@@ -139,6 +189,7 @@ struct Encoder {
         w.U32(m.nonce);
         w.Code(m.code);
         w.Addr(m.privateAddress);
+        w.PadTo(kPaddedRequestBytes);
         return w.Take();
     }
     std::vector<uint8_t> operator()(const QuickMatch& m) const {
@@ -147,6 +198,9 @@ struct Encoder {
         w.U32(static_cast<uint32_t>(m.build >> 32));
         w.U32(static_cast<uint32_t>(m.build));
         w.Addr(m.privateAddress);
+        w.Addr(m.mappedAddress);
+        w.Addr(m.relayAddress);
+        w.PadTo(kPaddedRequestBytes);
         return w.Take();
     }
     std::vector<uint8_t> operator()(const Leave& m) const {
@@ -154,16 +208,32 @@ struct Encoder {
         w.U32(m.nonce);
         return w.Take();
     }
+    std::vector<uint8_t> operator()(const WatchRoom& m) const {
+        Writer w(kWatchRoom);
+        w.U32(m.nonce);
+        w.Code(m.code);
+        w.PadTo(kPaddedWatchBytes);
+        return w.Take();
+    }
+    std::vector<uint8_t> operator()(const ShowRoom& m) const {
+        Writer w(kShowRoom);
+        w.U32(m.nonce);
+        w.Code(m.code);
+        w.Addr(m.privateAddress);
+        return w.Take();
+    }
     std::vector<uint8_t> operator()(const RoomMade& m) const {
         Writer w(kRoomMade);
         w.U32(m.nonce);
         w.Code(m.code);
         w.U16(m.secondsLeft);
+        w.MaybeTurn(m.turn);
         return w.Take();
     }
     std::vector<uint8_t> operator()(const Waiting& m) const {
         Writer w(kWaiting);
         w.U32(m.nonce);
+        w.MaybeTurn(m.turn);
         return w.Take();
     }
     std::vector<uint8_t> operator()(const Matched& m) const {
@@ -172,19 +242,37 @@ struct Encoder {
         w.U8(static_cast<uint8_t>(m.role));
         w.Addr(m.peerPublic);
         w.Addr(m.peerPrivate);
+        w.Addr(m.peerMapped);
+        w.Addr(m.peerRelay);
         w.Addr(m.yourPublic);
-        w.U8(m.turn ? 1 : 0);
-        if (m.turn) {
-            w.Addr(m.turn->server);
-            w.Text(m.turn->username);
-            w.Text(m.turn->password);
-        }
+        w.Key(m.pairingKey);
+        w.MaybeTurn(m.turn);
         return w.Take();
     }
     std::vector<uint8_t> operator()(const Refused& m) const {
         Writer w(kRefused);
         w.U32(m.nonce);
         w.U8(static_cast<uint8_t>(m.reason));
+        return w.Take();
+    }
+    std::vector<uint8_t> operator()(const Watchable& m) const {
+        Writer w(kWatchable);
+        w.U32(m.nonce);
+        w.Addr(m.hostPublic);
+        w.Addr(m.hostPrivate);
+        w.Addr(m.yourPublic);
+        return w.Take();
+    }
+    std::vector<uint8_t> operator()(const WatcherComing& m) const {
+        Writer w(kWatcherComing);
+        w.U32(m.nonce);
+        w.Addr(m.spectatorPublic);
+        return w.Take();
+    }
+    std::vector<uint8_t> operator()(const Shown& m) const {
+        Writer w(kShown);
+        w.U32(m.nonce);
+        w.U16(m.secondsLeft);
         return w.Take();
     }
 };
@@ -195,6 +283,9 @@ std::optional<Message> DecodeBody(uint8_t kind, Reader& r) {
             HostRoom m;
             m.nonce = r.U32();
             m.privateAddress = r.Addr(true);
+            m.mappedAddress = r.Addr(true);
+            m.relayAddress = r.Addr(true);
+            r.PaddedTo(kPaddedRequestBytes);
             return m;
         }
         case kJoinRoom: {
@@ -202,6 +293,7 @@ std::optional<Message> DecodeBody(uint8_t kind, Reader& r) {
             m.nonce = r.U32();
             m.code = r.Code();
             m.privateAddress = r.Addr(true);
+            r.PaddedTo(kPaddedRequestBytes);
             return m;
         }
         case kQuickMatch: {
@@ -210,6 +302,9 @@ std::optional<Message> DecodeBody(uint8_t kind, Reader& r) {
             const uint64_t high = r.U32();
             m.build = high << 32 | r.U32();
             m.privateAddress = r.Addr(true);
+            m.mappedAddress = r.Addr(true);
+            m.relayAddress = r.Addr(true);
+            r.PaddedTo(kPaddedRequestBytes);
             return m;
         }
         case kLeave: {
@@ -217,16 +312,32 @@ std::optional<Message> DecodeBody(uint8_t kind, Reader& r) {
             m.nonce = r.U32();
             return m;
         }
+        case kWatchRoom: {
+            WatchRoom m;
+            m.nonce = r.U32();
+            m.code = r.Code();
+            r.PaddedTo(kPaddedWatchBytes);
+            return m;
+        }
+        case kShowRoom: {
+            ShowRoom m;
+            m.nonce = r.U32();
+            m.code = r.Code();
+            m.privateAddress = r.Addr(true);
+            return m;
+        }
         case kRoomMade: {
             RoomMade m;
             m.nonce = r.U32();
             m.code = r.Code();
             m.secondsLeft = r.U16();
+            m.turn = r.MaybeTurn();
             return m;
         }
         case kWaiting: {
             Waiting m;
             m.nonce = r.U32();
+            m.turn = r.MaybeTurn();
             return m;
         }
         case kMatched: {
@@ -237,24 +348,39 @@ std::optional<Message> DecodeBody(uint8_t kind, Reader& r) {
             m.role = static_cast<Role>(role);
             m.peerPublic = r.Addr(false);
             m.peerPrivate = r.Addr(true);
+            m.peerMapped = r.Addr(true);
+            m.peerRelay = r.Addr(true);
             m.yourPublic = r.Addr(false);
-            const uint8_t hasTurn = r.U8();
-            if (hasTurn > 1) return std::nullopt;
-            if (hasTurn == 1) {
-                Turn turn;
-                turn.server = r.Addr(false);
-                turn.username = r.Text();
-                turn.password = r.Text();
-                m.turn = turn;
-            }
+            m.pairingKey = r.Key();
+            m.turn = r.MaybeTurn();
             return m;
         }
         case kRefused: {
             Refused m;
             m.nonce = r.U32();
             const uint8_t reason = r.U8();
-            if (reason < 1 || reason > 5) return std::nullopt;
+            if (reason < 1 || reason > kLastReason) return std::nullopt;
             m.reason = static_cast<Reason>(reason);
+            return m;
+        }
+        case kWatchable: {
+            Watchable m;
+            m.nonce = r.U32();
+            m.hostPublic = r.Addr(false);
+            m.hostPrivate = r.Addr(true);
+            m.yourPublic = r.Addr(false);
+            return m;
+        }
+        case kWatcherComing: {
+            WatcherComing m;
+            m.nonce = r.U32();
+            m.spectatorPublic = r.Addr(false);
+            return m;
+        }
+        case kShown: {
+            Shown m;
+            m.nonce = r.U32();
+            m.secondsLeft = r.U16();
             return m;
         }
         default:

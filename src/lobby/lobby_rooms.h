@@ -20,6 +20,7 @@ struct LobbyLimits {
     int64_t codeLifetimeMs = 10 * 60 * 1000;  // a room's code, from its host's last word
     int64_t pairKeptMs = 60 * 1000;           // a pairing is told again to a side that asks again
     int64_t ticketLifetimeMs = 10 * 1000;     // a quick-match ticket its player stopped renewing
+    int64_t watchKeptMs = 30 * 1000;          // a watch socket's showing, from its last word
     int64_t clientForgottenMs = 2 * 60 * 1000;
     int joinsPerMinute = 10;        // distinct codes one address may try in any minute
     int roomsPerAddress = 4;        // rooms one address may hold at once (a LAN party shares one)
@@ -52,14 +53,18 @@ class SharedRooms {
         Address hostPublic;
         Address hostPrivate;
         uint32_t hostNonce = 0;
+        Address hostMapped;
+        Address hostRelay;
     };
     enum class Taken { Unknown, Full, Yours, Failed };
     virtual ~SharedRooms() = default;
-    // Publishes a room under a code no instance holds; false on a clash or a failure.
+    // Publishes a room under a code no instance holds or shows; false on a clash or a failure.
     virtual bool Publish(const RoomCode& code, const HostRecord& host, int64_t lifetimeMs) = 0;
-    // Keeps the room; when another instance has paired it meanwhile, the host's pairing
-    // (so a note lost on the way is made good by the host's next word).
+    // Keeps the room, with the host's addresses as it now gives them; when another instance
+    // has paired it meanwhile, the host's pairing (so a note lost on the way is made good by
+    // the host's next word).
     virtual std::optional<std::vector<uint8_t>> Refresh(const RoomCode& code,
+                                                        const HostRecord& host,
                                                         int64_t lifetimeMs) = 0;
     virtual void Withdraw(const RoomCode& code) = 0;
     // Takes the room for one joiner, atomically across instances: Yours fills `host`.
@@ -74,6 +79,8 @@ class SharedRooms {
         Address playerPrivate;
         uint32_t nonce = 0;
         std::string instance;  // the store's own word for where the player is
+        Address playerMapped;
+        Address playerRelay;
     };
     enum class Queued { Waiting, Paired, Failed };
     // Holds or renews `mine`, or, when another player's ticket waits, takes it into `other`
@@ -85,6 +92,23 @@ class SharedRooms {
     // Whether this waiting player's ticket was taken: nullopt no; empty: taken, its pairing on
     // the way; else its pairing.
     virtual std::optional<std::vector<uint8_t>> WaitingPaired(const Address& player) = 0;
+
+    // Watching by code: the host's watch socket, under the room's code, for spectators asking
+    // any instance. The record outlives the room's own while the game runs.
+    struct WatchRecord {
+        Address watchPublic;
+        Address watchPrivate;
+        uint32_t nonce = 0;
+        std::string instance;  // filled by the store
+    };
+    virtual bool ShowWatch(const RoomCode& code, const WatchRecord& watch, int64_t lifetimeMs) = 0;
+    virtual std::optional<WatchRecord> FindWatch(const RoomCode& code) = 0;
+    virtual void HideWatch(const RoomCode& code) = 0;
+    // The public address of the host of the room published under `code`, if any.
+    virtual std::optional<Address> RoomHost(const RoomCode& code) = 0;
+    // A WatcherComing for a watch socket that talks to another instance, sent through it.
+    virtual void TellWatcher(const RoomCode& code, const WatchRecord& watch,
+                             const std::vector<uint8_t>& coming) = 0;
 };
 
 struct LobbyCounts {
@@ -113,8 +137,12 @@ class Lobby {
     // The same for a quick-match player waiting here whose ticket another instance took.
     std::vector<Outgoing> TellWaiting(const Address& player, const std::vector<uint8_t>& matched,
                                       int64_t nowMs);
+    // And for a watch socket showing a room through this instance, a spectator coming.
+    std::vector<Outgoing> TellWatcher(const RoomCode& code, const Address& watchSocket,
+                                      const std::vector<uint8_t>& coming, int64_t nowMs);
 
     size_t Rooms() const { return rooms_.size(); }
+    size_t Watches() const { return watches_.size(); }
     size_t Tickets() const { return tickets_.size(); }
     size_t Clients() const { return clients_.size(); }
     const LobbyCounts& Counts() const { return counts_; }
@@ -123,6 +151,8 @@ class Lobby {
     struct Endpoint {
         Address publicAddress;
         Address privateAddress;
+        Address mappedAddress;
+        Address relayAddress;
     };
     struct Room {
         Endpoint host;
@@ -135,6 +165,12 @@ class Lobby {
         Endpoint player;
         uint32_t nonce = 0;
         uint64_t build = 0;
+        int64_t lastMs = 0;
+        RoomCode tag{};  // names the relay credentials handed out while it waits
+    };
+    struct Watch {  // a host's watch socket showing its room to spectators
+        Endpoint at;
+        uint32_t nonce = 0;
         int64_t lastMs = 0;
     };
     struct Pairing {  // what a paired side is told again when it repeats its request
@@ -151,7 +187,9 @@ class Lobby {
     };
 
     Client* Admit(const Address& from, int64_t nowMs);
-    void Host(const Address& from, const HostRoom& m, int64_t nowMs, std::vector<Outgoing>& out);
+    bool CountTry(Client& client, const RoomCode& code, int64_t nowMs) const;
+    void Host(const Address& from, const HostRoom& m, int64_t nowMs, int64_t unixSeconds,
+              std::vector<Outgoing>& out);
     void Join(const Address& from, Client& client, const JoinRoom& m, int64_t nowMs,
               int64_t unixSeconds, std::vector<Outgoing>& out);
     void JoinShared(const Address& from, const JoinRoom& m, int64_t nowMs, int64_t unixSeconds,
@@ -159,6 +197,14 @@ class Lobby {
     void Quick(const Address& from, const QuickMatch& m, int64_t nowMs, int64_t unixSeconds,
                std::vector<Outgoing>& out);
     void LeaveAll(const Address& from);
+    Ticket NewTicket(const Address& from, const QuickMatch& m, int64_t nowMs) const;
+    void Show(const Address& from, const ShowRoom& m, int64_t nowMs, std::vector<Outgoing>& out);
+    bool MayShow(const Address& from, const RoomCode& code, int64_t nowMs);
+    void WatchFor(const Address& from, Client& client, const WatchRoom& m, int64_t nowMs,
+                  std::vector<Outgoing>& out);
+    void EraseWatch(RoomCode code);
+    bool WatchFresh(const RoomCode& code, int64_t nowMs) const;
+    std::optional<Turn> TurnFor(const RoomCode& tag, char side, int64_t unixSeconds) const;
     // tellHost: how to reach a host that talks to another instance (empty: it talks to this).
     void Pair(const RoomCode& tag, const Endpoint& host, uint32_t hostNonce, const Endpoint& joiner,
               uint32_t joinerNonce, int64_t nowMs, int64_t unixSeconds, std::vector<Outgoing>& out,
@@ -169,7 +215,9 @@ class Lobby {
     void Refuse(const Address& to, uint32_t nonce, Reason reason, std::vector<Outgoing>& out);
     std::optional<RoomCode> FreshCode() const;
     void EraseRoom(std::map<RoomCode, Room>::iterator room);
+    // Live: joinable or told again. Kept: live, or its game is being shown to spectators.
     bool RoomLive(const Room& room, int64_t nowMs) const;
+    bool RoomKept(const RoomCode& code, const Room& room, int64_t nowMs) const;
 
     LobbyLimits limits_;
     std::function<uint8_t()> randomByte_;
@@ -180,6 +228,8 @@ class Lobby {
     std::vector<Ticket> tickets_;
     std::map<Address, Pairing> pairings_;
     std::map<Address, Client> clients_;
+    std::map<RoomCode, Watch> watches_;
+    std::map<Address, RoomCode> watchOfSocket_;
     LobbyCounts counts_;
 };
 

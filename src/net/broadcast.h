@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "net/session.h"
-#include "net/watch_protocol.h"
 #include "net/udp_socket.h"
+#include "net/watch_protocol.h"
 
 namespace net {
-
-constexpr int kMaxSpectators = 8;
 
 struct BroadcastOptions {
     uint16_t port = kDefaultPort + 1;

@@ -38,8 +38,9 @@ struct OnlineFigures {
     int64_t framesWaited = 0;  // frames that waited for the other machine's input
     int64_t roundTripSum = 0;  // the round trip shown, summed over the frames that showed one
     int64_t roundTripFrames = 0;
-    int64_t dropped = 0;  // datagrams dropped as forged, replayed or unreadable
-    int watching = 0;     // spectators of this game (shown while there are any)
+    int64_t dropped = 0;   // datagrams dropped as forged, replayed or unreadable
+    int watching = 0;      // spectators of this game (shown while there are any)
+    int mostWatching = 0;  // the most at once over the session
     // How the datagrams go: "direct" (by address), "lan", "mapped", "punched" (all straight
     // to the other machine) or "relayed".
     std::string path = "direct";

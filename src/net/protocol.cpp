@@ -18,6 +18,7 @@ enum class Kind : uint8_t {
     StateHash = 5,
     StateDump = 6,
     Bye = 7,
+    Watching = 8,
 };
 
 class Writer {
@@ -162,6 +163,9 @@ void Write(Writer& w, const StateDump& p) {
 void Write(Writer& w, const Bye& p) {
     w.U8(uint8_t(p.reason));
 }
+void Write(Writer& w, const Watching& p) {
+    w.U8(p.count);
+}
 
 template <typename T>
 constexpr Kind KindOf() {
@@ -171,6 +175,7 @@ constexpr Kind KindOf() {
     if constexpr (std::is_same_v<T, Inputs>) return Kind::Inputs;
     if constexpr (std::is_same_v<T, StateHashNote>) return Kind::StateHash;
     if constexpr (std::is_same_v<T, StateDump>) return Kind::StateDump;
+    if constexpr (std::is_same_v<T, Watching>) return Kind::Watching;
     return Kind::Bye;
 }
 
@@ -272,6 +277,15 @@ std::optional<Packet> Read(Kind kind, uint8_t version, Reader& r, std::string& e
                 return std::nullopt;
             }
             p.reason = ByeReason(reason);
+            return p;
+        }
+        case Kind::Watching: {
+            Watching p;
+            p.count = r.U8();
+            if (p.count > kMaxSpectators) {
+                error = "more watching than a host takes";
+                return std::nullopt;
+            }
             return p;
         }
     }

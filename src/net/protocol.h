@@ -14,8 +14,9 @@
 namespace net {
 
 // 2: a refusal no longer repeats the version its header holds. 3: inputs carry the sender's
-// frame advantage. 4: the opening carries the maths check.
-constexpr uint8_t kProtocolVersion = 4;
+// frame advantage. 4: the opening carries the maths check. 5: the host tells the joiner how
+// many watch.
+constexpr uint8_t kProtocolVersion = 5;
 constexpr uint16_t kDefaultPort = 7650;
 
 // One side's input for one frame: the eight buttons of its record, bit i for the record's i-th
@@ -106,7 +107,16 @@ struct Bye {
     ByeReason reason = ByeReason::Left;
 };
 
-using Packet = std::variant<Hello, Welcome, Refuse, Inputs, StateHashNote, StateDump, Bye>;
+// Spectators a host takes at once.
+constexpr int kMaxSpectators = 8;
+
+// The host: this many spectators watch the game now (sent when the count changes).
+struct Watching {
+    uint8_t count = 0;  // 0..kMaxSpectators
+};
+
+using Packet =
+    std::variant<Hello, Welcome, Refuse, Inputs, StateHashNote, StateDump, Bye, Watching>;
 
 std::vector<uint8_t> Encode(const Packet& packet);
 

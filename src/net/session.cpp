@@ -121,7 +121,18 @@ class Session {
         const InputBits bits = BitsOf(OwnInput(), IsKeyDown(kKeyEscape) != 0);
         core_->AddInput(start_.localSide, frame + start_.inputDelay[start_.localSide], bits);
         SendInputs(true);
+        TellWatching();
         UpdateFigures();
+    }
+
+    // The host's spectators are known only here (the broadcast counts them): the joiner is
+    // told whenever their number changes, so both players' screens say how many watch.
+    void TellWatching() {
+        if (!options_.host) return;
+        const int watching = std::clamp(OverlayFigures().watching, 0, kMaxSpectators);
+        if (watching == toldWatching_) return;
+        toldWatching_ = watching;
+        io_->Send(Watching{uint8_t(watching)}, true);
     }
 
     PlayerInput OwnInput() const {
@@ -251,6 +262,10 @@ class Session {
         if (end == OnlineEnd::OutOfStep && desync_.OutOfStepAt()) return;  // under way
         End(end, EndMessage(end, p.reason == ByeReason::WindowClosed ? "closed" : ""));
     }
+    // Only a host has spectators: a joiner's word about them means nothing.
+    void Handle(const Watching& p) {
+        if (!options_.host) OverlayFigures().watching = p.count;
+    }
     void Handle(const Hello&) {}
     void Handle(const Welcome&) {}
     void Handle(const Refuse&) {}
@@ -322,6 +337,7 @@ class Session {
         f.core = core_->Figures();
         f.framesWaited = framesWaited_;
         f.dropped = link_->Dropped() + unreadable_;
+        f.mostWatching = std::max(f.mostWatching, f.watching);
         if (f.roundTripMs > 0) {
             f.roundTripSum += f.roundTripMs;
             ++f.roundTripFrames;
@@ -366,6 +382,7 @@ class Session {
     int64_t outOfStepSince_ = 0;
     int64_t framesWaited_ = 0;
     int64_t unreadable_ = 0;
+    int toldWatching_ = 0;  // the host: the count the joiner last heard
     double advantage_ = 0;  // this side's last estimate of its lead, sent to the other
 };
 

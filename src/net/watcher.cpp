@@ -10,8 +10,8 @@
 #include "net/game.h"
 #include "net/overlay.h"
 #include "net/rollback.h"
-#include "net/watch_protocol.h"
 #include "net/udp_socket.h"
+#include "net/watch_protocol.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
 #include "platform/splitmix64.h"
@@ -278,6 +278,7 @@ class Watcher {
             if (m.first + i == received_.size() + 1) received_.push_back(m.bits[i]);
         }
         OverlayFigures().watching = m.watching;
+        OverlayFigures().mostWatching = std::max<int>(OverlayFigures().mostWatching, m.watching);
     }
     void Handle(const WatchOver& m) {
         if (!start_ || over_ || m.lastFrame < received_.size()) return;

@@ -23,12 +23,8 @@ rig_start "lb$$r$RANDOM-"
         rig_pin_neighbours
 } || { echo "FAIL: the rig could not be built"; exit 1; }
 
-rig_spawn lobby "$RIG_DIR/lobby.log" "$lobby_program" --listen 198.51.100.10:7660
-for _ in $(seq 50); do
-    grep -q "listening on" "$RIG_DIR/lobby.log" && break
-    sleep 0.1
-done
-grep -q "listening on" "$RIG_DIR/lobby.log" || { echo "FAIL: the lobby did not start"; cat "$RIG_DIR/lobby.log"; exit 1; }
+RIG_LOBBY=$lobby_program
+rig_lobby lobby 7660 || { echo "FAIL: the lobby did not start"; exit 1; }
 
 client="$here/rig_client.py"
 rig_spawn pa "$RIG_DIR/host.log" python3 "$client" host 198.51.100.10:7660 192.168.1.10 "$RIG_DIR/code"
@@ -46,8 +42,9 @@ wait "$host_pid" || hosted=$?
 cat "$RIG_DIR/host.log" "$RIG_DIR/join.log"
 [[ $joined == 0 && $hosted == 0 ]] || { echo "FAIL: host $hosted, joiner $joined"; exit 1; }
 # Each was told the other's router address with the port its game socket kept, and its LAN one.
-grep -q "peer 198.51.100.40:7650 private 192.168.2.10:7650 me 198.51.100.30:7650" "$RIG_DIR/host.log" ||
+homea=$(rig_v4 homea) homeb=$(rig_v4 homeb)
+grep -q "peer $homeb:7650 private 192.168.2.10:7650 me $homea:7650" "$RIG_DIR/host.log" ||
     { echo "FAIL: the host was told the wrong addresses"; exit 1; }
-grep -q "peer 198.51.100.30:7650 private 192.168.1.10:7650 me 198.51.100.40:7650" "$RIG_DIR/join.log" ||
+grep -q "peer $homea:7650 private 192.168.1.10:7650 me $homeb:7650" "$RIG_DIR/join.log" ||
     { echo "FAIL: the joiner was told the wrong addresses"; exit 1; }
 echo "ok: each was told the other behind two cone routers"

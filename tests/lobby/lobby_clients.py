@@ -4,8 +4,8 @@ clients on addresses of their own within 127.0.0.0/8 (so each is its own player 
 rate limits). Every message is written here by hand from the wire format, not by the lobby's
 own encoder.
 
-    lobby_clients.py SKYDUEL_LOBBY CASE      CASE: meet, quick, hostile, guessing, secret,
-                                                   redis
+    lobby_clients.py SKYDUEL_LOBBY CASE      CASE: meet, quick, watch, hostile, guessing,
+                                                   secret, redis
     lobby_clients.py SKYDUEL_LOBBY relay TURNSERVER_CONF   (coturn with the sample config)
 """
 import os
@@ -16,12 +16,18 @@ import subprocess
 import sys
 import tempfile
 
-HEADER = b"SKLB\x01"
-HOST, JOIN, QUICK, LEAVE = 1, 2, 3, 4
-ROOM_MADE, WAITING, MATCHED, REFUSED = 16, 17, 18, 19
+HEADER = b"SKLB\x02"
+HOST, JOIN, QUICK, LEAVE, WATCH, SHOW = 1, 2, 3, 4, 5, 6
+ROOM_MADE, WAITING, MATCHED, REFUSED, WATCHABLE, WATCHER_COMING, SHOWN = 16, 17, 18, 19, 20, 21, 22
 ALPHABET = "23456789ABCDEFGHJKMNPQRSTUVWXYZ"
 REASONS = {1: "unknown code", 2: "room full", 3: "too many joins", 4: "too many rooms",
-           5: "lobby full"}
+           5: "lobby full", 6: "not watchable"}
+# Requests that may be answered with a pairing are zero-padded to the largest pairing (header
+# 6, nonce 4, role 1, five IPv6 addresses of 19, key 16, a relay of 1 + 19 + 2 * 65), and a
+# watch request to the largest answer to it (6 + 4 + 3 * 19), so no answer outgrows its request.
+PADDED = 6 + 4 + 1 + 5 * 19 + 16 + 1 + 19 + 2 * 65
+WATCH_PADDED = 6 + 4 + 3 * 19
+UNKNOWN = b"\x00"
 
 
 # Every socket of these tests takes a port above the kernel's ephemeral range (32768-60999) and
@@ -51,16 +57,34 @@ def addr(ip, port):
     return b"\x04" + socket.inet_aton(ip) + struct.pack(">H", port)
 
 
-def host_room(nonce, private=b"\x00"):
-    return HEADER + bytes([HOST]) + struct.pack(">I", nonce) + private
+def padded(data, size=PADDED):
+    return data + b"\x00" * (size - len(data))
 
 
-def join_room(nonce, code, private=b"\x00"):
-    return HEADER + bytes([JOIN]) + struct.pack(">I", nonce) + code.encode() + private
+def host_room(nonce, private=UNKNOWN, mapped=UNKNOWN, relay=UNKNOWN):
+    return padded(HEADER + bytes([HOST]) + struct.pack(">I", nonce) + private + mapped + relay)
 
 
-def quick(nonce, build, private=b"\x00"):
-    return HEADER + bytes([QUICK]) + struct.pack(">IQ", nonce, build) + private
+def join_room(nonce, code, private=UNKNOWN):
+    return padded(HEADER + bytes([JOIN]) + struct.pack(">I", nonce) + code.encode() + private)
+
+
+def quick(nonce, build, private=UNKNOWN, mapped=UNKNOWN, relay=UNKNOWN):
+    return padded(HEADER + bytes([QUICK]) + struct.pack(">IQ", nonce, build) + private + mapped +
+                  relay)
+
+
+def leave(nonce):
+    return HEADER + bytes([LEAVE]) + struct.pack(">I", nonce)
+
+
+def watch_room(nonce, code):
+    return padded(HEADER + bytes([WATCH]) + struct.pack(">I", nonce) + code.encode(),
+                  WATCH_PADDED)
+
+
+def show_room(nonce, code, private=UNKNOWN):
+    return HEADER + bytes([SHOW]) + struct.pack(">I", nonce) + code.encode() + private
 
 
 def read_addr(data, at):
@@ -74,34 +98,53 @@ def read_addr(data, at):
     return (ip, port), at + 7
 
 
+def read_turn(data, at):
+    """The optional relay: (server, user name, password) or None, and where it ends."""
+    if data[at] == 0:
+        return None, at + 1
+    server, at = read_addr(data, at + 1)
+    user = data[at + 1:at + 1 + data[at]].decode()
+    at += 1 + data[at]
+    password = data[at + 1:at + 1 + data[at]].decode()
+    at += 1 + data[at]
+    return (server, user, password), at
+
+
 def parse(data):
     """The lobby's answer as (kind, fields); anything else fails the test."""
     if data[:5] != HEADER or len(data) < 10:
         fail("the lobby sent what a game cannot read: %r" % data)
     kind = data[5]
     (nonce,) = struct.unpack(">I", data[6:10])
+    fields = {"nonce": nonce}
     if kind == ROOM_MADE:
-        return kind, {"nonce": nonce, "code": data[10:16].decode(),
-                      "seconds": struct.unpack(">H", data[16:18])[0]}
-    if kind == WAITING:
-        return kind, {"nonce": nonce}
-    if kind == REFUSED:
-        return kind, {"nonce": nonce, "reason": REASONS.get(data[10], "?")}
-    if kind == MATCHED:
-        role = data[10]
-        peer_public, at = read_addr(data, 11)
-        peer_private, at = read_addr(data, at)
-        your_public, at = read_addr(data, at)
-        turn = None
-        if data[at] == 1:
-            server, at = read_addr(data, at + 1)
-            user = data[at + 1:at + 1 + data[at]].decode()
-            at += 1 + data[at]
-            password = data[at + 1:at + 1 + data[at]].decode()
-            turn = (server, user, password)
-        return kind, {"nonce": nonce, "role": role, "peer_public": peer_public,
-                      "peer_private": peer_private, "your_public": your_public, "turn": turn}
-    fail("unknown kind %d from the lobby" % kind)
+        fields["code"] = data[10:16].decode()
+        fields["seconds"] = struct.unpack(">H", data[16:18])[0]
+        fields["turn"], at = read_turn(data, 18)
+    elif kind == WAITING:
+        fields["turn"], at = read_turn(data, 10)
+    elif kind == REFUSED:
+        fields["reason"], at = REASONS.get(data[10], "?"), 11
+    elif kind == MATCHED:
+        fields["role"] = data[10]
+        at = 11
+        for name in ("peer_public", "peer_private", "peer_mapped", "peer_relay", "your_public"):
+            fields[name], at = read_addr(data, at)
+        fields["key"], at = data[at:at + 16], at + 16
+        fields["turn"], at = read_turn(data, at)
+    elif kind == WATCHABLE:
+        at = 10
+        for name in ("host_public", "host_private", "your_public"):
+            fields[name], at = read_addr(data, at)
+    elif kind == WATCHER_COMING:
+        fields["spectator"], at = read_addr(data, 10)
+    elif kind == SHOWN:
+        fields["seconds"], at = struct.unpack(">H", data[10:12])[0], 12
+    else:
+        fail("unknown kind %d from the lobby" % kind)
+    if at != len(data):
+        fail("kind %d from the lobby is %d bytes, its fields %d" % (kind, len(data), at))
+    return kind, fields
 
 
 class Client:
@@ -192,19 +235,59 @@ def meet(program):
     host = Client("127.0.0.2", lobby.address)
     joiner = Client("127.0.0.3", lobby.address)
     made = expect(host.ask(host_room(7, addr("192.168.1.20", 7650))), ROOM_MADE, nonce=7,
-                  seconds=600)
+                  seconds=600, turn=None)
     code = made["code"]
     if len(code) != 6 or any(c not in ALPHABET for c in code):
         fail("the code %r is not six characters of the alphabet" % code)
+    # The host found a port opened on its router and a relay: the same request again, with
+    # them, keeps the room and hands them to whoever joins.
+    expect(host.ask(host_room(7, addr("192.168.1.20", 7650), addr("203.0.113.5", 7650),
+                              addr("198.51.100.1", 49152))), ROOM_MADE, nonce=7, code=code)
     m = expect(joiner.ask(join_room(9, code, addr("192.168.7.30", 7650))), MATCHED, nonce=9,
                role=1, peer_public=host.address, peer_private=("192.168.1.20", 7650),
+               peer_mapped=("203.0.113.5", 7650), peer_relay=("198.51.100.1", 49152),
                your_public=joiner.address, turn=None)
-    expect(host.receive(), MATCHED, nonce=7, role=0, peer_public=joiner.address,
-           peer_private=("192.168.7.30", 7650), your_public=host.address)
+    h = expect(host.receive(), MATCHED, nonce=7, role=0, peer_public=joiner.address,
+               peer_private=("192.168.7.30", 7650), peer_mapped=None, peer_relay=None,
+               your_public=host.address)
+    if len(m["key"]) != 16 or m["key"] != h["key"]:
+        fail("the two sides were given different pairing keys: %r %r" % (m["key"], h["key"]))
     third = Client("127.0.0.4", lobby.address)
     expect(third.ask(join_room(1, code)), REFUSED, reason="room full")
     expect(third.ask(join_room(2, "ZZZZZZ")), REFUSED, reason="unknown code")
     del m
+    lobby.stop()
+
+
+def watch(program):
+    """A spectator with a room's code is sent to the host's watch socket (another port of the
+    host's machine), before and after the room is paired, and the watch socket hears who
+    comes; a stranger cannot show the room, and a room not shown, an unknown code or a showing
+    ended is "not watchable"."""
+    lobby = Lobby(program)
+    host = Client("127.0.0.23", lobby.address)
+    watch_socket = Client("127.0.0.23", lobby.address)
+    stranger = Client("127.0.0.24", lobby.address)
+    spectator = Client("127.0.0.25", lobby.address)
+    joiner = Client("127.0.0.26", lobby.address)
+    code = expect(host.ask(host_room(3)), ROOM_MADE)["code"]
+    expect(spectator.ask(watch_room(40, code)), REFUSED, nonce=40, reason="not watchable")
+    expect(stranger.ask(show_room(41, code)), REFUSED, nonce=41, reason="not watchable")
+    expect(watch_socket.ask(show_room(42, code, addr("192.168.1.20", 7651))), SHOWN, nonce=42,
+           seconds=30)
+    expect(joiner.ask(join_room(5, code)), MATCHED, role=1, peer_public=host.address)
+    expect(host.receive(), MATCHED, role=0)
+    # The game runs: the code now leads spectators to the watch socket.
+    expect(spectator.ask(watch_room(43, code)), WATCHABLE, nonce=43,
+           host_public=watch_socket.address, host_private=("192.168.1.20", 7651),
+           your_public=spectator.address)
+    expect(watch_socket.receive(), WATCHER_COMING, nonce=42, spectator=spectator.address)
+    other = Client("127.0.0.27", lobby.address)
+    unknown = "ZZZZZZ" if code != "ZZZZZZ" else "YYYYYY"
+    expect(other.ask(watch_room(44, unknown)), REFUSED, reason="not watchable")
+    # The host stops showing it (a Leave from the watch socket): no more spectators.
+    watch_socket.send(leave(42))
+    expect(other.ask(watch_room(45, code)), REFUSED, reason="not watchable")
     lobby.stop()
 
 
@@ -225,7 +308,8 @@ def hostile(program):
     lobby = Lobby(program)
     start_rss = lobby.rss_kib()
     stranger = Client("127.0.0.7", lobby.address)
-    junk = [b"", b"\x00", b"SKLB", b"SKLB\x01", b"SKLB\x02\x01\x00\x00\x00\x01\x00",
+    junk = [b"", b"\x00", b"SKLB", b"SKLB\x02", b"SKLB\x01\x01\x00\x00\x00\x01\x00",
+            host_room(1)[:-1] + b"\x01", host_room(1)[:PADDED - 1], padded(join_room(1, "K7QM2X")[:18]),
             HEADER + bytes([ROOM_MADE]) + b"\x00\x00\x00\x01K7QM2X\x02\x58",
             join_room(1, "K7QM2O"), join_room(1, "k7qm2x"), host_room(1, b"\x04\x01"),
             host_room(1) + b"\x00", HEADER + bytes([99]) + b"\x00" * 4]
@@ -425,6 +509,20 @@ def redis(program):
                 expect(third.ask(join_room(7, "ZZZZZZ" if code != "ZZZZZZ" else "YYYYYY")),
                        REFUSED, reason="unknown code")
                 third.sock.close()
+            # The host's watch socket talks to the second instance, which finds the room in
+            # Redis; a spectator on the first is sent there, and the watch socket hears of it
+            # through the second.
+            watch_socket = Client("127.0.0.16", second.address)
+            expect(watch_socket.ask(show_room(12, code, addr("192.168.1.20", 7651))), SHOWN,
+                   nonce=12, seconds=30)
+            spectator = Client("127.0.0.23", first.address)
+            expect(spectator.ask(watch_room(13, code)), WATCHABLE, nonce=13,
+                   host_public=watch_socket.address, host_private=("192.168.1.20", 7651),
+                   your_public=spectator.address)
+            expect(watch_socket.receive(), WATCHER_COMING, nonce=12,
+                   spectator=spectator.address)
+            stranger = Client("127.0.0.24", first.address)
+            expect(stranger.ask(show_room(14, code)), REFUSED, reason="not watchable")
             # And the other way round: a room on the second, joined on the first.
             host2 = Client("127.0.0.19", second.address)
             code2 = expect(host2.ask(host_room(8)), ROOM_MADE)["code"]
@@ -447,7 +545,8 @@ def redis(program):
             server.wait(timeout=10)
 
 
-CASES = {"meet": meet, "quick": quick_match, "hostile": hostile, "guessing": guessing,
+CASES = {"meet": meet, "quick": quick_match, "watch": watch, "hostile": hostile,
+         "guessing": guessing,
          "secret": secret, "redis": redis, "relay": None}
 
 if __name__ == "__main__":

@@ -11,7 +11,9 @@ import struct
 import sys
 import time
 
-HEADER = b"SKLB\x01"
+HEADER = b"SKLB\x02"
+# Requests that may be answered with a pairing are zero-padded to the largest pairing.
+PADDED = 6 + 4 + 1 + 5 * 19 + 16 + 1 + 19 + 2 * 65
 
 
 def addr(ip, port):
@@ -35,9 +37,10 @@ def main():
     sock.settimeout(0.5)
     private = addr(private_ip, 7650)
     if role == "host":
-        request = HEADER + bytes([1]) + struct.pack(">I", 41) + private
+        request = HEADER + bytes([1]) + struct.pack(">I", 41) + private + b"\x00\x00"
     else:
         request = HEADER + bytes([2]) + struct.pack(">I", 42) + extra.encode() + private
+    request += b"\x00" * (PADDED - len(request))
     deadline = time.monotonic() + 15
     matched = None
     while matched is None:
@@ -60,6 +63,8 @@ def main():
             sys.exit("refused, reason %d" % data[10])
     peer, at = read_addr(matched, 11)
     peer_private, at = read_addr(matched, at)
+    _mapped, at = read_addr(matched, at)
+    _relay, at = read_addr(matched, at)
     me, at = read_addr(matched, at)
     print("peer %s private %s me %s" % (peer, peer_private, me), flush=True)
 

@@ -1,7 +1,8 @@
 # The network rig: hosts in network namespaces of their own on a "public internet", links with
-# real delay, jitter, loss and partitions, and home routers doing NAT with a LAN behind them.
-# Sourced by the netlab scripts; everything it makes is named with $RIG (unique to the run) and
-# removed again by rig_cleanup, which rig_start installs on EXIT.
+# real delay, jitter, loss and partitions, home routers doing NAT with a LAN behind them, and the
+# servers two players meet through. Sourced by the netlab and meeting scripts; everything it
+# makes is named with $RIG (unique to the run) and removed again by rig_cleanup, which rig_start
+# installs on EXIT.
 #
 #   source tests/netlab/rig.sh
 #   rig_require || exit 77              # prints why it cannot run
@@ -10,19 +11,34 @@
 #   rig_public join 20
 #   rig_shape join 10 10 2              # 10 ms each way, 2 ms jitter, on join's access link
 #   rig_loss join 2                     # 2% of what crosses join's link, each way
-#   rig_router home 30 cone 1           # NAT at 198.51.100.30, LAN 192.168.1.0/24 behind it
+#   rig_router home 30 cone 1           # NAT at 100.128.0.30, LAN 192.168.1.0/24 behind it
+#   rig_upnp home                       # ... with miniupnpd on it (UPnP-IGD and NAT-PMP)
 #   rig_lan_host pc home 1 10           # 192.168.1.10 behind it
 #   rig_pin_neighbours                  # once every public host exists
 #   rig_exec join ping -c 3 198.51.100.10
+#   rig_public lobby 10; rig_lobby lobby 7651 [OPTION...]   # the servers, on public hosts
+#   rig_public turn 12; rig_turn turn SECRET
+#   rig_public redis 13; rig_redis redis
 #
 # The internet is one namespace, "${RIG}net", holding the bridge br0 every public host's link
-# plugs into. A shaped link goes through a vde hub and two wirefilters, one per direction, each
-# dropping the other direction entirely: one wirefilter given both directions releases the
-# slower one in bursts. Loss and partitions are nftables rules on the internet's bridges.
-# Addresses are documentation and unique-local ranges that exist only inside these namespaces.
+# plugs into: the servers' net, 198.51.100.0/24. A shaped link goes through a vde hub and two
+# wirefilters, one per direction, each dropping the other direction entirely: one wirefilter
+# given both directions releases the slower one in bursts. Loss and partitions are nftables
+# rules on the internet's bridges. Home routers are not on that bridge: each has an access link
+# of its own to the core router "${RIG}core" (198.51.100.1 on br0), so a datagram from one home
+# to another crosses its own router, the core and the other router, and one sent with a TTL of
+# 2 dies at the core, after its own router and before the other's.
+#
+# Addresses are documentation and unique-local ranges that exist only inside these namespaces,
+# except the homes' public side, 100.128.0.0/16: ordinary unicast, because miniupnpd refuses to
+# map ports on a router whose own address is a documentation or private one. Nothing in the rig
+# has a way out of its namespaces, so no datagram to those addresses ever leaves the machine.
 
 RIG_V4_NET=198.51.100
 RIG_V6_NET=fd00:198:51:100
+RIG_HOME_NET=100.128.0        # the home routers' public addresses, 100.128.0.N
+RIG_CORE_V4=$RIG_V4_NET.1     # the core router on the servers' net
+RIG_CORE_HOME=$RIG_HOME_NET.1 # and its end of every home's access link
 RIG_BOUND_S=${RIG_BOUND_S:-600}  # no rig outlives this many seconds
 
 # Tells why the rig cannot be built here (and returns 1), or returns 0.
@@ -63,6 +79,7 @@ rig_start() {
     RIG_PIDS=()
     RIG_NAMESPACES=()
     RIG_PUBLIC=()       # "name v4 v6 mac" of every host on the internet
+    RIG_HOMES=()        # "name v4 lan" of every home router (lan: its 192.168.K)
     RIG_STARTED=$(date +%s)
     # Held open read-write, this FIFO is a standard input that never ends: wirefilter and
     # vde_switch read commands from theirs and stop at its end.
@@ -143,14 +160,30 @@ rig_public() {
     rig_exec "$name" ip link set eth0 up
     rig_exec net ip link set "p-$name" master br0 up
     RIG_PUBLIC+=("$name $RIG_V4_NET.$n $RIG_V6_NET::$n $mac")
+    [[ $name != core && -e /run/netns/${RIG}core ]] && rig_route_homes "$name"
+    return 0
 }
 
-rig_v4() { rig_public_field "$1" 2; }
+# Public host NAME reaches the homes through the core router.
+rig_route_homes() {
+    rig_exec "$1" ip route replace "$RIG_HOME_NET.0/16" via "$RIG_CORE_V4" dev eth0
+}
+
+rig_v4() { rig_public_field "$1" 2 || rig_home_field "$1" 2; }
 rig_v6() { rig_public_field "$1" 3; }
 rig_mac() { rig_public_field "$1" 4; }
 rig_public_field() {
     local entry
     for entry in "${RIG_PUBLIC[@]}"; do
+        read -r -a f <<< "$entry"
+        [[ ${f[0]} == "$1" ]] && { echo "${f[$(($2 - 1))]}"; return 0; }
+    done
+    return 1
+}
+
+rig_home_field() {
+    local entry
+    for entry in "${RIG_HOMES[@]}"; do
         read -r -a f <<< "$entry"
         [[ ${f[0]} == "$1" ]] && { echo "${f[$(($2 - 1))]}"; return 0; }
     done
@@ -253,11 +286,30 @@ rig_partition() {
 
 # --- home routers ------------------------------------------------------------------------------
 
-# A home router NAME at .N on the internet with the LAN 192.168.K.0/24 behind it (itself at
-# .1 on the bridge "lan0"), doing NAT for that LAN. KIND "cone" keeps each LAN socket's port
-# and uses one mapping for every destination (Linux's masquerade keeps the port when it is free);
-# "symmetric" maps each new destination to a random port. Either way only answers to what the
-# LAN sent come back in.
+# The core router: 198.51.100.1 on the servers' net and the far end of every home's access link.
+# Made with the first home router; every public host then reaches the homes through it.
+rig_core() {
+    [[ -e /run/netns/${RIG}core ]] && return 0
+    rig_public core 1
+    rig_exec core sysctl -qw net.ipv4.ip_forward=1
+    local entry
+    for entry in "${RIG_PUBLIC[@]}"; do
+        [[ ${entry%% *} == core ]] || rig_route_homes "${entry%% *}"
+    done
+}
+
+# A home router NAME at 100.128.0.N, on an access link "eth0" of its own to the core router, with
+# the LAN 192.168.K.0/24 behind it (itself at .1 on the bridge "lan0"), doing NAT for that LAN.
+# KIND "cone" keeps each LAN socket's port and uses one mapping for every destination (Linux's
+# masquerade keeps the port when it is free); "symmetric" maps each new destination to a random
+# port. Either way only answers to what the LAN sent come back in: a datagram from anywhere
+# else, or from another port of a host the LAN wrote to, goes no further than the router.
+# The router's own input is not filtered, as on many home routers: a datagram that reaches it
+# before its LAN wrote to the sender leaves a connection entry behind, and the LAN's mapping to
+# that sender then takes another port. A first datagram with a low TTL is how a game avoids that.
+#
+# The chains upnp_prerouting, upnp_postrouting and upnp_forward stay empty unless rig_upnp runs
+# miniupnpd on the router, which puts the mappings it is asked for there.
 rig_router() {
     local name=$1 n=$2 kind=$3 k=$4 how
     case "$kind" in
@@ -265,21 +317,80 @@ rig_router() {
         symmetric) how="masquerade fully-random" ;;
         *) echo "rig: unknown router kind $kind" >&2; return 1 ;;
     esac
-    rig_public "$name" "$n"
+    rig_core
+    rig_ns "$name"
+    ip link add "h-$name" netns "${RIG}core" type veth peer name eth0 netns "$RIG$name"
+    rig_exec core ip addr add "$RIG_CORE_HOME/32" dev "h-$name"
+    rig_exec core ip link set "h-$name" up
+    rig_exec core ip route add "$RIG_HOME_NET.$n/32" dev "h-$name"
+    rig_exec "$name" ip addr add "$RIG_HOME_NET.$n/32" dev eth0
+    rig_exec "$name" ip link set eth0 up
+    rig_exec "$name" ip route add "$RIG_CORE_HOME/32" dev eth0
+    rig_exec "$name" ip route add default via "$RIG_CORE_HOME" dev eth0
+    RIG_HOMES+=("$name $RIG_HOME_NET.$n 192.168.$k")
     rig_exec "$name" ip link add lan0 type bridge
     rig_exec "$name" ip addr add "192.168.$k.1/24" dev lan0
     rig_exec "$name" ip link set lan0 up
     rig_exec "$name" sysctl -qw net.ipv4.ip_forward=1
     rig_exec "$name" nft -f - << EOF
-table ip home {
-    chain postrouting { type nat hook postrouting priority srcnat; oifname "eth0" $how; }
+table inet home {
+    chain prerouting { type nat hook prerouting priority dstnat; jump upnp_prerouting; }
+    chain postrouting {
+        type nat hook postrouting priority srcnat;
+        jump upnp_postrouting
+        oifname "eth0" $how
+    }
     chain forward {
         type filter hook forward priority 0; policy drop;
         iifname "lan0" accept
         ct state established,related accept
+        jump upnp_forward
     }
+    chain upnp_prerouting { }
+    chain upnp_postrouting { }
+    chain upnp_forward { }
 }
 EOF
+}
+
+# miniupnpd on home router ROUTER: UPnP-IGD (SSDP on the LAN, its control over HTTP) and NAT-PMP
+# on port 5351; each machine of the LAN may open ports above 1023 to itself alone. Its mappings
+# show in ROUTER's chain upnp_prerouting (rig_upnp_mappings); its log is $RIG_DIR/upnp-ROUTER.log.
+rig_upnp() {
+    local router=$1 lan conf="$RIG_DIR/upnp-$1.conf"
+    lan=$(rig_home_field "$router" 3) || { echo "rig: no home router $router" >&2; return 1; }
+    command -v miniupnpd > /dev/null || { echo "rig: miniupnpd is not installed" >&2; return 1; }
+    cat > "$conf" << EOF
+ext_ifname=eth0
+listening_ip=lan0
+enable_upnp=yes
+enable_natpmp=yes
+secure_mode=yes
+uuid=$(python3 -c 'import uuid; print(uuid.uuid4())')
+upnp_table_name=home
+upnp_nat_table_name=home
+upnp_forward_chain=upnp_forward
+upnp_nat_chain=upnp_prerouting
+upnp_nat_postrouting_chain=upnp_postrouting
+allow 1024-65535 $lan.0/24 1024-65535
+deny 0-65535 0.0.0.0/0 0-65535
+EOF
+    rig_spawn "$router" "$RIG_DIR/upnp-$router.log" \
+        miniupnpd -d -f "$conf" -P "$RIG_DIR/upnp-$router.pid"
+    local i
+    for i in $(seq 50); do
+        grep -q "Listening for NAT-PMP" "$RIG_DIR/upnp-$router.log" 2> /dev/null && return 0
+        sleep 0.1
+    done
+    echo "rig: miniupnpd did not start on $router" >&2
+    cat "$RIG_DIR/upnp-$router.log" >&2
+    return 1
+}
+
+# The port mappings miniupnpd holds on ROUTER, one "PORT -> 192.168.K.I:PORT" line each.
+rig_upnp_mappings() {
+    rig_exec "$1" nft list chain inet home upnp_prerouting |
+        sed -n 's/.*dport \([0-9]*\) dnat ip to \([0-9.:]*\).*/\1 -> \2/p'
 }
 
 # A machine NAME at 192.168.K.I on the LAN behind ROUTER.
@@ -291,4 +402,73 @@ rig_lan_host() {
     rig_exec "$name" ip addr add "192.168.$k.$i/24" dev eth0
     rig_exec "$name" ip link set eth0 up
     rig_exec "$name" ip route add default via "192.168.$k.1"
+}
+
+# --- the servers two players meet through --------------------------------------------------------
+
+RIG_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# Waits (up to 10 s) until COMMAND... succeeds; returns 1 if it never does.
+rig_wait_for() {
+    local i
+    for i in $(seq 100); do
+        "$@" > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# skyduel-lobby ($RIG_LOBBY) on public host NS, listening on its address and PORT, with the
+# OPTIONs after them (--redis, --turn...). Its pid is left in RIG_LAST_PID, its log is
+# $RIG_DIR/lobby-NS.log.
+rig_lobby() {
+    local ns=$1 port=$2 log="$RIG_DIR/lobby-$1.log"
+    shift 2
+    [[ -x ${RIG_LOBBY:-} ]] || { echo "rig: RIG_LOBBY names no lobby program" >&2; return 1; }
+    rig_spawn "$ns" "$log" "$RIG_LOBBY" --listen "$(rig_v4 "$ns"):$port" "$@"
+    local pid=$RIG_LAST_PID
+    rig_wait_for grep -q "listening on" "$log" ||
+        { echo "rig: the lobby did not start on $ns" >&2; cat "$log" >&2; return 1; }
+    RIG_LAST_PID=$pid
+}
+
+# coturn on public host NS: STUN and TURN on its address, port 3478, relaying from the same
+# address, with the configuration the game's package ships and the REST-API SECRET the lobby is
+# given too. The secret goes into a configuration file only this run can read, never onto a
+# command line. Its log is $RIG_DIR/turn-NS.log.
+rig_turn() {
+    local ns=$1 secret=$2 ip conf="$RIG_DIR/turn-$1.conf"
+    ip=$(rig_v4 "$ns")
+    command -v turnserver > /dev/null || { echo "rig: coturn is not installed" >&2; return 1; }
+    (
+        umask 077
+        grep -v -E '^(log-file|simple-log|no-stdout-log|static-auth-secret)' \
+            "$RIG_SOURCE_DIR/packaging/lobby/turnserver.conf"
+        printf '%s\n' "listening-ip=$ip" "relay-ip=$ip" "static-auth-secret=$secret" \
+            "pidfile=$RIG_DIR/turn-$ns.pid" "userdb=$RIG_DIR/turn-$ns.db" \
+            "log-file=$RIG_DIR/turn-$ns.log" "simple-log" "no-stdout-log"
+    ) > "$conf"
+    rig_spawn "$ns" "$RIG_DIR/turn-$ns.out" turnserver -c "$conf"
+    local pid=$RIG_LAST_PID
+    rig_wait_for rig_exec "$ns" python3 "$RIG_SOURCE_DIR/tests/netlab/udp_probe.py" stun "$ip:3478" ||
+        { echo "rig: coturn did not answer on $ns" >&2; cat "$RIG_DIR/turn-$ns.log" >&2; return 1; }
+    RIG_LAST_PID=$pid
+}
+
+rig_redis_answers() { rig_exec "$1" redis-cli -h "$2" -p 6379 ping 2> /dev/null | grep -q PONG; }
+
+# redis-server on public host NS, port 6379 of its address, keeping nothing on disk. The lobby
+# speaks to Redis without a password, so Redis's protected mode (loopback only, then) is off:
+# only the rig's own namespaces can reach it.
+rig_redis() {
+    local ns=$1 ip
+    ip=$(rig_v4 "$ns")
+    command -v redis-server > /dev/null || { echo "rig: redis-server is not installed" >&2; return 1; }
+    mkdir -p "$RIG_DIR/redis-$ns"
+    rig_spawn "$ns" "$RIG_DIR/redis-$ns.log" redis-server --bind "$ip" --port 6379 --save "" \
+        --appendonly no --dir "$RIG_DIR/redis-$ns" --daemonize no --protected-mode no
+    local pid=$RIG_LAST_PID
+    rig_wait_for rig_redis_answers "$ns" "$ip" ||
+        { echo "rig: redis did not start on $ns" >&2; cat "$RIG_DIR/redis-$ns.log" >&2; return 1; }
+    RIG_LAST_PID=$pid
 }

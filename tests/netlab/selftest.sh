@@ -2,7 +2,7 @@
 # The network rig measured: each piece of tests/netlab/rig.sh against what it was asked for,
 # with bounds wide enough for a busy machine (a delay line can only add time under load, so
 # the floors are tight and the ceilings loose). Exits 77 (skipped) where namespaces cannot be
-# made. About 20 seconds.
+# made. About 30 seconds.
 #
 #   tests/netlab/selftest.sh
 set -uo pipefail
@@ -57,8 +57,11 @@ build() {
     rig_public t 60
     rig_router rc 70 cone 1
     rig_router rs 80 symmetric 2
+    rig_router rm 90 cone 3   # with miniupnpd
     rig_lan_host pc rc 1 10
     rig_lan_host ps rs 2 10
+    rig_lan_host pm rm 3 10
+    rig_upnp rm
     rig_shape b 10 10 0
     rig_shape c 20 150 0
     rig_shape d 5 5 3
@@ -112,21 +115,83 @@ check_partition() {
 }
 
 check_routers() {
-    local cone symmetric stranger
+    local cone symmetric stranger unknown rc rs
+    rc=$(rig_v4 rc) rs=$(rig_v4 rs)
     rig_spawn s "$RIG_DIR/echo-s" $PROBE echo 7000 20
     rig_spawn t "$RIG_DIR/echo-t" $PROBE echo 7000 20
     sleep 0.5
     cone=$(rig_exec pc $PROBE ask 40000 198.51.100.50:7000 198.51.100.60:7000 | tr '\n' ' ')
     symmetric=$(rig_exec ps $PROBE ask 40000 198.51.100.50:7000 198.51.100.60:7000 | tr '\n' ' ')
-    # A stranger writing to the cone router's mapping from a port nobody was sent to.
-    stranger=$(rig_exec t $PROBE ask 7001 198.51.100.70:40000)
-    check "cone router: one mapping, the port kept" "$cone" \
-        "'$cone' == '198.51.100.70:40000 198.51.100.70:40000 '"
+    # Writing to the cone router's mapping: a host the LAN wrote to, from another port, and a
+    # host it never wrote to. Only an answer to what went out may come in, or a game's hole
+    # punching would prove nothing here.
+    stranger=$(rig_exec t $PROBE ask 7001 "$rc:40000")
+    unknown=$(rig_exec a $PROBE ask 7000 "$rc:40000")
+    check "cone router: one mapping, the port kept" "$cone" "'$cone' == '$rc:40000 $rc:40000 '"
     read -r -a seen <<< "$symmetric"
     check "symmetric router: a port per destination" "$symmetric" \
-        "'${seen[0]:-none}'.startswith('198.51.100.80:') and '${seen[1]:-none}'.startswith('198.51.100.80:') \
+        "'${seen[0]:-none}'.startswith('$rs:') and '${seen[1]:-none}'.startswith('$rs:') \
          and '${seen[0]:-}' != '${seen[1]:-}'"
-    check "router: nothing unasked comes in" "stranger got '$stranger' back" "'$stranger' == 'none'"
+    check "router: nothing unasked comes in" \
+        "another port of a host written to got '$stranger', a host never written to '$unknown'" \
+        "'$stranger' == 'none' and '$unknown' == 'none'"
+}
+
+# The internet is routed: from one home, a datagram with a TTL of 2 gets past its own router to
+# the core and no further; 3 reaches the other home's router, and so does the system's own TTL.
+check_routed_hop() {
+    local core two three full
+    core=$(ttl_reaches pc core "$RIG_CORE_V4" 2)
+    two=$(ttl_reaches pc rs "$(rig_v4 rs)" 2)
+    three=$(ttl_reaches pc rs "$(rig_v4 rs)" 3)
+    full=$(ttl_reaches pc rs "$(rig_v4 rs)" "")
+    check "routed hop: TTL 2 dies after the own router, before the other's" \
+        "of 10, TTL 2 reached the core $core, the other router $two; TTL 3 $three, the system's $full" \
+        "$core == 10 and $two == 0 and $three == 10 and $full == 10"
+}
+
+# How many of 10 datagrams FROM sends to ADDRESS (in namespace TO) with TTL arrive.
+ttl_reaches() {
+    local from=$1 to=$2 address=$3 ttl=$4 out="$RIG_DIR/ttl-$1-$2-$4"
+    rig_exec "$to" $PROBE sink 9100 10 2 > "$out" &
+    local sink=$!
+    sleep 0.3
+    rig_exec "$from" $PROBE send "$address:9100" 10 10 $ttl
+    wait $sink
+    field received "$(cat "$out")"
+}
+
+# The router with miniupnpd answers its LAN's search for a gateway and maps a port by NAT-PMP;
+# a datagram from anywhere then reaches the LAN machine through it, until the mapping is
+# removed. The router without one answers neither.
+check_upnp() {
+    local found mapped through removed left after none_found none_mapped rm
+    rm=$(rig_v4 rm)
+    found=$(rig_exec pm $PROBE igd)
+    mapped=$(rig_exec pm $PROBE pmp 192.168.3.1 41000 60)
+    through=$(reaches_lan pm "$rm:41000")
+    removed=$(rig_exec pm $PROBE pmp 192.168.3.1 41000 0)
+    left=$(rig_upnp_mappings rm | wc -l)
+    after=$(reaches_lan pm "$rm:41000")
+    none_found=$(rig_exec pc $PROBE igd)
+    none_mapped=$(rig_exec pc $PROBE pmp 192.168.1.1 41000 60)
+    check "UPnP router: found, maps, lets in, unmaps" \
+        "found '$found', '$mapped', $through of 10 in, '$removed' ($left left), then $after in" \
+        "'$found'.startswith('http://192.168.3.1:') and '$mapped' == 'mapped $rm:41000' and \
+         $through == 10 and '$removed' == 'removed' and $left == 0 and $after == 0"
+    check "router without UPnP: neither found nor mapping" "'$none_found', '$none_mapped'" \
+        "'$none_found' == 'none' and '$none_mapped' == 'none'"
+}
+
+# How many of 10 datagrams from a host on the internet reach LAN machine NS at ADDRESS.
+reaches_lan() {
+    local ns=$1 address=$2 out="$RIG_DIR/lan-$1-$RANDOM"
+    rig_exec "$ns" $PROBE sink "${address##*:}" 10 2 > "$out" &
+    local sink=$!
+    sleep 0.3
+    rig_exec t $PROBE send "$address" 10 10
+    wait $sink
+    field received "$(cat "$out")"
 }
 
 build
@@ -135,4 +200,6 @@ check_asymmetric
 check_jitter_and_loss
 check_partition
 check_routers
+check_routed_hop
+check_upnp
 ((FAILED == 0)) && echo "the rig measured as asked" || { echo "the rig FAILED"; exit 1; }

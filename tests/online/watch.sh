@@ -126,6 +126,9 @@ case "$CASE" in
         timeout "$BOUND" "$SIM" "$TMP/late.rec" > /dev/null 2> "$TMP/late-replay.err" ||
             fail "the spectator's recording does not replay"
         [[ $(figure host spectators) == 1 ]] || fail "the host did not count its spectator"
+        # Both players' screens said so: the joiner was told by the host.
+        [[ $(figure host watched) == 1 && $(figure join watched) == 1 ]] ||
+            fail "the players were not both shown \"1 watching\" ($(figure host watched), $(figure join watched))"
         ;;
     hostile-spectators)
         # The same battle twice: alone, then with a spectator killed mid-battle, one that

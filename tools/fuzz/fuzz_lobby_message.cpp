@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
-    // The same bytes twice from one address and once from another, so a room made by the
-    // first can be joined by the second's repeat.
+    // The same bytes twice from one address, once from another port of its machine (a host's
+    // watch socket) and once from another address, so a room made by the first can be shown
+    // by the second's copy and joined or watched by the third's.
     uint8_t next = 0;
     lobby::LobbyLimits limits;
     limits.maxRooms = 4;
@@ -27,12 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         limits, [&next] { return next++; },
         lobby::TurnServer{*lobby::ParseAddress("198.51.100.1:3478"), "secret"});
     const lobby::Address a = *lobby::ParseAddress("203.0.113.1:4000");
+    const lobby::Address watchSocket = *lobby::ParseAddress("203.0.113.1:4001");
     const lobby::Address b = *lobby::ParseAddress("[2001:db8::2]:5000");
-    for (const lobby::Address& from : {a, a, b}) {
+    for (const lobby::Address& from : {a, a, watchSocket, b}) {
         for (const lobby::Outgoing& out : lobby.Receive(from, data, size, 1000, 1700000000)) {
             if (!lobby::Decode(out.bytes.data(), out.bytes.size())) __builtin_trap();
         }
     }
-    if (lobby.Rooms() > limits.maxRooms) __builtin_trap();
+    if (lobby.Rooms() > limits.maxRooms || lobby.Watches() > limits.maxRooms) __builtin_trap();
     return 0;
 }

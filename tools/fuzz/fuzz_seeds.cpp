@@ -281,7 +281,8 @@ bool WritePacketSeeds(const fs::path& folder) {
     dump.frame = 240;
     dump.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
     net::Bye bye;
-    const std::vector<net::Packet> packets = {hello, welcome, refuse, inputs, hash, dump, bye};
+    const std::vector<net::Packet> packets = {hello, welcome, refuse, inputs,
+                                              hash,  dump,    bye,    net::Watching{2}};
     bool ok = true;
     for (size_t i = 0; i < packets.size(); ++i) {
         const std::vector<uint8_t> bytes = net::Encode(packets[i]);
@@ -332,14 +333,24 @@ bool WriteLobbySeeds(const fs::path& folder) {
     matched.yourPublic = *lobby::ParseAddress("[2001:db8::7]:40001");
     matched.turn = lobby::Turn{*lobby::ParseAddress("198.51.100.1:3478"), "1700001800:K7QM2Xh",
                                "Y2NtOy1VrOpX44i2YjeqMa6dqLA="};
-    const std::vector<lobby::Message> messages = {lobby::HostRoom{1, home},
-                                                  lobby::JoinRoom{2, code, home},
-                                                  lobby::QuickMatch{3, 42, home},
-                                                  lobby::Leave{4},
-                                                  lobby::RoomMade{5, code, 600},
-                                                  lobby::Waiting{6},
-                                                  matched,
-                                                  lobby::Refused{7, lobby::Reason::RoomFull}};
+    matched.peerMapped = *lobby::ParseAddress("203.0.113.5:7650");
+    matched.peerRelay = *lobby::ParseAddress("198.51.100.1:49152");
+    matched.pairingKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const lobby::Address mapped = *lobby::ParseAddress("203.0.113.5:7650");
+    const std::vector<lobby::Message> messages = {
+        lobby::HostRoom{1, home, mapped, {}},
+        lobby::JoinRoom{2, code, home},
+        lobby::QuickMatch{3, 42, home, {}, *lobby::ParseAddress("198.51.100.1:49153")},
+        lobby::Leave{4},
+        lobby::RoomMade{5, code, 600, matched.turn},
+        lobby::Waiting{6, matched.turn},
+        matched,
+        lobby::Refused{7, lobby::Reason::RoomFull},
+        lobby::WatchRoom{8, code},
+        lobby::ShowRoom{9, code, *lobby::ParseAddress("192.168.1.20:7651")},
+        lobby::Watchable{8, mapped, home, matched.yourPublic},
+        lobby::WatcherComing{9, matched.yourPublic},
+        lobby::Shown{9, 30}};
     bool ok = true;
     for (size_t i = 0; i < messages.size(); ++i) {
         const std::vector<uint8_t> bytes = lobby::Encode(messages[i]);

@@ -42,7 +42,7 @@ int main() {
     const size_t before = mallinfo2().uordblks;
     std::vector<lobby::RoomCode> codes;
     for (uint32_t i = 0; i < kRooms; ++i) {
-        const auto bytes = lobby::Encode(lobby::HostRoom{i + 1, Player(i)});
+        const auto bytes = lobby::Encode(lobby::HostRoom{i + 1, Player(i), {}, {}});
         for (const auto& out : lobby.Receive(Player(i), bytes.data(), bytes.size(), 0, 0)) {
             const auto m = lobby::Decode(out.bytes.data(), out.bytes.size());
             if (const auto* made = std::get_if<lobby::RoomMade>(&*m)) codes.push_back(made->code);
@@ -54,7 +54,7 @@ int main() {
     // Messages per second: hosts keep their rooms, joiners pair with them, junk arrives.
     std::vector<std::vector<uint8_t>> keep;
     for (uint32_t i = 0; i < kRooms; ++i)
-        keep.push_back(lobby::Encode(lobby::HostRoom{i + 1, Player(i)}));
+        keep.push_back(lobby::Encode(lobby::HostRoom{i + 1, Player(i), {}, {}}));
     const std::vector<uint8_t> junk = {'S', 'K', 'L', 'B', 1, 99, 1, 2, 3};
     constexpr int kRounds = 20;
     uint64_t messages = 0;

@@ -295,10 +295,14 @@ int main(int argc, char** argv) {
         }
         if (ready <= 0) continue;
         if (redis && p[1].fd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            using Kind = lobby_server::RedisRooms::Note::Kind;
             for (const auto& note : redis->ReadNotes()) {
+                const int64_t now = NowMs();
                 SendAll(fd, bound,
-                        note.quick ? lobby.TellWaiting(note.host, note.matched, NowMs())
-                                   : lobby.TellHost(note.code, note.host, note.matched, NowMs()));
+                        note.kind == Kind::Quick ? lobby.TellWaiting(note.host, note.matched, now)
+                        : note.kind == Kind::Watch
+                            ? lobby.TellWatcher(note.code, note.host, note.matched, now)
+                            : lobby.TellHost(note.code, note.host, note.matched, now));
             }
         }
         if (!(p[0].revents & POLLIN)) continue;

@@ -19,6 +19,9 @@ std::string RoomKey(const lobby::RoomCode& code) {
 std::string TakenKey(const lobby::RoomCode& code) {
     return std::string(kPrefix) + "taken:" + lobby::CodeText(code);
 }
+std::string WatchKey(const lobby::RoomCode& code) {
+    return std::string(kPrefix) + "watch:" + lobby::CodeText(code);
+}
 std::string Channel(const std::string& instance) {
     return std::string(kPrefix) + "instance:" + instance;
 }
@@ -85,20 +88,46 @@ std::optional<lobby::Address> ReadAddressOrUnknown(const std::string& text) {
     return lobby::ParseAddress(text);
 }
 
-// "INSTANCE HOST-PUBLIC HOST-PRIVATE NONCE": what a room's key holds. Redis is ours, but what
-// is read from it is checked as if it were not.
+// The longest record value: an instance name and up to four IPv6 addresses with ports.
+constexpr size_t kMaxRecordBytes = 512;
+
+// "INSTANCE HOST-PUBLIC HOST-PRIVATE NONCE HOST-MAPPED HOST-RELAY": what a room's key holds.
+// Redis is ours, but what is read from it is checked as if it were not.
 std::optional<std::pair<std::string, lobby::SharedRooms::HostRecord>> ReadRoom(
     const std::string& value) {
-    if (value.size() > 256) return std::nullopt;
+    if (value.size() > kMaxRecordBytes) return std::nullopt;
+    std::istringstream in(value);
+    std::string instance, publicText, privateText, mappedText, relayText;
+    uint32_t nonce = 0;
+    if (!(in >> instance >> publicText >> privateText >> nonce >> mappedText >> relayText))
+        return std::nullopt;
+    const auto hostPublic = lobby::ParseAddress(publicText);
+    const auto hostPrivate = ReadAddressOrUnknown(privateText);
+    const auto hostMapped = ReadAddressOrUnknown(mappedText);
+    const auto hostRelay = ReadAddressOrUnknown(relayText);
+    if (!hostPublic || !hostPrivate || !hostMapped || !hostRelay || hostPublic->port == 0)
+        return std::nullopt;
+    return std::make_pair(instance, lobby::SharedRooms::HostRecord{*hostPublic, *hostPrivate, nonce,
+                                                                   *hostMapped, *hostRelay});
+}
+
+std::string RoomValue(const std::string& instance, const lobby::SharedRooms::HostRecord& host) {
+    return instance + " " + lobby::AddressText(host.hostPublic) + " " +
+           AddressOrUnknown(host.hostPrivate) + " " + std::to_string(host.hostNonce) + " " +
+           AddressOrUnknown(host.hostMapped) + " " + AddressOrUnknown(host.hostRelay);
+}
+
+// "INSTANCE WATCH-PUBLIC WATCH-PRIVATE NONCE": a watch socket showing a room.
+std::optional<lobby::SharedRooms::WatchRecord> ReadWatch(const std::string& value) {
+    if (value.size() > kMaxRecordBytes) return std::nullopt;
     std::istringstream in(value);
     std::string instance, publicText, privateText;
     uint32_t nonce = 0;
     if (!(in >> instance >> publicText >> privateText >> nonce)) return std::nullopt;
-    const auto hostPublic = lobby::ParseAddress(publicText);
-    const auto hostPrivate = ReadAddressOrUnknown(privateText);
-    if (!hostPublic || !hostPrivate || hostPublic->port == 0) return std::nullopt;
-    return std::make_pair(instance,
-                          lobby::SharedRooms::HostRecord{*hostPublic, *hostPrivate, nonce});
+    const auto watchPublic = lobby::ParseAddress(publicText);
+    const auto watchPrivate = ReadAddressOrUnknown(privateText);
+    if (!watchPublic || !watchPrivate || watchPublic->port == 0) return std::nullopt;
+    return lobby::SharedRooms::WatchRecord{*watchPublic, *watchPrivate, nonce, instance};
 }
 
 }  // namespace
@@ -228,11 +257,15 @@ void RedisRooms::Mend() {
 }
 
 bool RedisRooms::Publish(const lobby::RoomCode& code, const HostRecord& host, int64_t lifetimeMs) {
-    const std::string value = instance_ + " " + lobby::AddressText(host.hostPublic) + " " +
-                              AddressOrUnknown(host.hostPrivate) + " " +
-                              std::to_string(host.hostNonce);
-    redisReply* r = Command("SET %s %s NX PX %lld", RoomKey(code).c_str(), value.c_str(),
-                            static_cast<long long>(lifetimeMs));
+    // A code still shown for a game being watched is not handed to a new room.
+    redisReply* r = Command("EXISTS %s", WatchKey(code).c_str());
+    if (!r) return false;
+    const bool shown = r->type == REDIS_REPLY_INTEGER && r->integer != 0;
+    freeReplyObject(r);
+    if (shown) return false;
+    const std::string value = RoomValue(instance_, host);
+    r = Command("SET %s %s NX PX %lld", RoomKey(code).c_str(), value.c_str(),
+                static_cast<long long>(lifetimeMs));
     if (!r) return false;
     const bool made = r->type == REDIS_REPLY_STATUS;
     freeReplyObject(r);
@@ -240,9 +273,12 @@ bool RedisRooms::Publish(const lobby::RoomCode& code, const HostRecord& host, in
 }
 
 std::optional<std::vector<uint8_t>> RedisRooms::Refresh(const lobby::RoomCode& code,
+                                                        const HostRecord& host,
                                                         int64_t lifetimeMs) {
-    redisReply* r =
-        Command("PEXPIRE %s %lld", RoomKey(code).c_str(), static_cast<long long>(lifetimeMs));
+    // The record anew (the host's candidates may have changed) and its lifetime, in one step.
+    const std::string value = RoomValue(instance_, host);
+    redisReply* r = Command("SET %s %s XX PX %lld", RoomKey(code).c_str(), value.c_str(),
+                            static_cast<long long>(lifetimeMs));
     if (r) freeReplyObject(r);
     r = Command("GET %s", TakenKey(code).c_str());
     if (!r) return std::nullopt;
@@ -297,7 +333,9 @@ lobby::SharedRooms::Queued RedisRooms::Queue(uint64_t build, const TicketRecord&
                                              int64_t lifetimeMs, TicketRecord& other) {
     const std::string me = lobby::AddressText(mine.playerPublic);
     const std::string value = me + " " + instance_ + " " + AddressOrUnknown(mine.playerPrivate) +
-                              " " + std::to_string(mine.nonce);
+                              " " + std::to_string(mine.nonce) + " " +
+                              AddressOrUnknown(mine.playerMapped) + " " +
+                              AddressOrUnknown(mine.playerRelay);
     const std::string lifetime = std::to_string(lifetimeMs);
     const std::string marks = std::string(kPrefix) + "quick-paired:";
     redisReply* r = Command("EVAL %s 1 %s %s %s %s %s %s", kQueueScript, TicketKey(build).c_str(),
@@ -307,15 +345,19 @@ lobby::SharedRooms::Queued RedisRooms::Queue(uint64_t build, const TicketRecord&
     if (r->type == REDIS_REPLY_STRING) taken = std::string(r->str, r->len);
     freeReplyObject(r);
     if (!taken) return Queued::Waiting;
-    // "ADDRESS INSTANCE PRIVATE NONCE", checked as any input.
-    std::istringstream in(taken->substr(0, 256));
-    std::string publicText, instance, privateText;
+    // "ADDRESS INSTANCE PRIVATE NONCE MAPPED RELAY", checked as any input.
+    std::istringstream in(taken->substr(0, kMaxRecordBytes));
+    std::string publicText, instance, privateText, mappedText, relayText;
     uint32_t nonce = 0;
-    if (!(in >> publicText >> instance >> privateText >> nonce)) return Queued::Failed;
+    if (!(in >> publicText >> instance >> privateText >> nonce >> mappedText >> relayText))
+        return Queued::Failed;
     const auto playerPublic = lobby::ParseAddress(publicText);
     const auto playerPrivate = ReadAddressOrUnknown(privateText);
-    if (!playerPublic || !playerPrivate || playerPublic->port == 0) return Queued::Failed;
-    other = {*playerPublic, *playerPrivate, nonce, instance};
+    const auto playerMapped = ReadAddressOrUnknown(mappedText);
+    const auto playerRelay = ReadAddressOrUnknown(relayText);
+    if (!playerPublic || !playerPrivate || !playerMapped || !playerRelay || playerPublic->port == 0)
+        return Queued::Failed;
+    other = {*playerPublic, *playerPrivate, nonce, instance, *playerMapped, *playerRelay};
     return Queued::Paired;
 }
 
@@ -338,6 +380,50 @@ std::optional<std::vector<uint8_t>> RedisRooms::WaitingPaired(const lobby::Addre
     return paired;
 }
 
+bool RedisRooms::ShowWatch(const lobby::RoomCode& code, const WatchRecord& watch,
+                           int64_t lifetimeMs) {
+    const std::string value = instance_ + " " + lobby::AddressText(watch.watchPublic) + " " +
+                              AddressOrUnknown(watch.watchPrivate) + " " +
+                              std::to_string(watch.nonce);
+    redisReply* r = Command("SET %s %s PX %lld", WatchKey(code).c_str(), value.c_str(),
+                            static_cast<long long>(lifetimeMs));
+    if (!r) return false;
+    freeReplyObject(r);
+    return true;
+}
+
+std::optional<lobby::SharedRooms::WatchRecord> RedisRooms::FindWatch(const lobby::RoomCode& code) {
+    redisReply* r = Command("GET %s", WatchKey(code).c_str());
+    if (!r) return std::nullopt;
+    std::optional<WatchRecord> watch;
+    if (r->type == REDIS_REPLY_STRING) watch = ReadWatch(std::string(r->str, r->len));
+    freeReplyObject(r);
+    return watch;
+}
+
+void RedisRooms::HideWatch(const lobby::RoomCode& code) {
+    redisReply* r = Command("DEL %s", WatchKey(code).c_str());
+    if (r) freeReplyObject(r);
+}
+
+std::optional<lobby::Address> RedisRooms::RoomHost(const lobby::RoomCode& code) {
+    redisReply* r = Command("GET %s", RoomKey(code).c_str());
+    if (!r) return std::nullopt;
+    std::optional<std::pair<std::string, HostRecord>> room;
+    if (r->type == REDIS_REPLY_STRING) room = ReadRoom(std::string(r->str, r->len));
+    freeReplyObject(r);
+    if (!room) return std::nullopt;
+    return room->second.hostPublic;
+}
+
+void RedisRooms::TellWatcher(const lobby::RoomCode& code, const WatchRecord& watch,
+                             const std::vector<uint8_t>& coming) {
+    const std::string note = "WATCH " + lobby::CodeText(code) + " " +
+                             lobby::AddressText(watch.watchPublic) + " " + Hex(coming);
+    redisReply* r = Command("PUBLISH %s %s", Channel(watch.instance).c_str(), note.c_str());
+    if (r) freeReplyObject(r);
+}
+
 int RedisRooms::NoteSocket() const {
     return notes_ ? notes_->fd : -1;
 }
@@ -355,17 +441,27 @@ std::vector<RedisRooms::Note> RedisRooms::ReadNotes() {
         void* reply = nullptr;
         if (redisGetReplyFromReader(notes_, &reply) != REDIS_OK || reply == nullptr) break;
         auto* r = static_cast<redisReply*>(reply);
-        // ["message", channel, "CODE HOST HEX"]
+        // ["message", channel, "CODE HOST HEX" | "QUICK PLAYER HEX" | "WATCH CODE SOCKET HEX"]
         if (r->type == REDIS_REPLY_ARRAY && r->elements == 3 &&
             r->element[2]->type == REDIS_REPLY_STRING && r->element[2]->len <= kMaxNoteBytes) {
             std::istringstream in(std::string(r->element[2]->str, r->element[2]->len));
-            std::string codeText, hostText, hex;
-            if (in >> codeText >> hostText >> hex) {
-                const bool quick = codeText == "QUICK";
-                const auto code = quick ? lobby::RoomCode{} : lobby::ReadCode(codeText);
+            std::string first, codeText, hostText, hex;
+            in >> first;
+            Note::Kind kind = Note::Kind::Host;
+            if (first == "QUICK") {
+                kind = Note::Kind::Quick;
+            } else if (first == "WATCH") {
+                kind = Note::Kind::Watch;
+                in >> codeText;
+            } else {
+                codeText = first;
+            }
+            if (in >> hostText >> hex) {
+                const auto code =
+                    kind == Note::Kind::Quick ? lobby::RoomCode{} : lobby::ReadCode(codeText);
                 const auto host = lobby::ParseAddress(hostText);
                 const auto bytes = Unhex(hex);
-                if (code && host && bytes) notes.push_back({quick, *code, *host, *bytes});
+                if (code && host && bytes) notes.push_back({kind, *code, *host, *bytes});
             }
         }
         freeReplyObject(r);

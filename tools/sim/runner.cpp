@@ -497,8 +497,8 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     std::cerr << "frames=" << run.Frames() << " rollbacks=" << figures.core.rollbacks
               << " resimulated=" << figures.core.framesRunAgain
               << " deepest=" << figures.core.deepestRollback << " waited=" << figures.framesWaited
-              << " rtt=" << rtt << " dropped=" << figures.dropped << " path=" << figures.path
-              << "\n";
+              << " rtt=" << rtt << " dropped=" << figures.dropped
+              << " watched=" << figures.mostWatching << " path=" << figures.path << "\n";
     if (scenario.net.spectators != NetLine::Spectators::None) {
         // The host's spectators: the most at once, those let go, what they were sent, and the
         // processor time of the whole run (the bench divides it by the frames).
