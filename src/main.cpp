@@ -9,10 +9,11 @@
 #include "archive/data_folders.h"
 #include "archive/files.h"
 #include "archive/recording_file.h"
+#include "net/meeting/meeting.h"
 #include "net/recording.h"
 #include "net/session.h"
-#include "net/watcher.h"
 #include "net/udp_socket.h"
+#include "net/watcher.h"
 #include "online/online_screen.h"
 #include "options/options.h"
 #include "options/options_screen.h"
@@ -204,10 +205,20 @@ void RunOnlineScreen() {
     net::RunOnlineGame(onlineOptions, onlineRecording);
 }
 
-// How the title's online screen meets other players: the input delay given on the command line
-// (checked in main), frames on the real clock.
+// Where this run's online games meet: --lobby over settings.ini's [online] over the build's.
+void UseMeetingSettings(const ProgramOptions& command) {
+    const Options& options = CurrentOptions();
+    net::MeetingSettings& settings = net::PlayersMeetingSettings();
+    settings.lobby =
+        !command.lobby.empty() ? command.lobby : options.lobby.value_or(net::BuildDefaultLobby());
+    settings.punchTtl = options.punchTtl.value_or(settings.punchTtl);
+    settings.portMapping = options.portMapping.value_or(settings.portMapping);
+}
+
+// How the title's online screen meets other players: through this run's lobby (set by then),
+// with the input delay given on the command line (checked in main), frames on the real clock.
 online::OnlineScreenSetup OnlineScreenSetupOf(const ProgramOptions& command) {
-    online::OnlineScreenSetup setup;
+    online::OnlineScreenSetup setup = online::LobbyScreenSetup(net::PlayersMeetingSettings());
     setup.inputDelay = InputDelayOf(command.inputDelay);
     setup.realTime = true;
     return setup;
@@ -232,7 +243,6 @@ void UseOptions(const ProgramOptions& command) {
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
     // Likewise the online screen: a recording of the window holds one machine's keys.
     if (!command.record) {
-        online::SetOnlineScreen(OnlineScreenSetupOf(command));
         AddTitleScreen({online::kOnlineHint, online::kOnlineHintX, online::OnlineKeyHeld,
                         online::RunOnlineScreen, true});
     }
@@ -327,6 +337,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyduel: %s\n", kInputDelayError);
         return 2;
     }
+    if (!options.lobby.empty()) {
+        std::string host;
+        uint16_t port = 0;
+        if (!net::SplitHostPort(options.lobby, host, port) || port == 0) {
+            std::fprintf(stderr, "skyduel: --lobby takes HOST:PORT or [IPV6]:PORT\n");
+            return 2;
+        }
+    }
     const bool online = !options.onlineRole.empty() || watchOptions;
     if (!options.onlineRole.empty()) {
         const std::string error = OnlineOptionsOf(options, onlineOptions);
@@ -342,6 +360,8 @@ int main(int argc, char** argv) {
     ResetGameState();
     if (!options.replayFile.empty()) return ReplayGame(options);
     UseOptions(options);
+    UseMeetingSettings(options);
+    online::SetOnlineScreen(OnlineScreenSetupOf(options));
     if (online) {
         // An online game's recording holds both machines' inputs as the session settled them.
         net::OnlineRecording recording;

@@ -125,6 +125,8 @@ struct MeetingScript {
     int codeAfter = -1;  // the room code may be shown
     int failAfter = -1;
     std::string failure;
+    net::MeetingFailure failureKind = net::MeetingFailure::None;
+    std::string notice;
     int metAfter = -1;
     std::shared_ptr<net::MetPlayer> met;
 };
@@ -139,6 +141,8 @@ class ScriptedMeeting : public online::PendingMeeting {
     bool Met() const override { return s_->metAfter >= 0 && s_->serviced > s_->metAfter; }
     bool Failed() const override { return s_->failAfter >= 0 && s_->serviced > s_->failAfter; }
     std::string FailureText() const override { return s_->failure; }
+    net::MeetingFailure Failure() const override { return s_->failureKind; }
+    std::string Notice() const override { return s_->notice; }
     bool Host() const override { return s_->kind == MeetingKind::Host; }
     std::optional<std::string> RoomCode() const override {
         if (s_->codeAfter < 0 || s_->serviced <= s_->codeAfter) return std::nullopt;
@@ -234,6 +238,7 @@ TEST_F(OnlineScreenTest, OpensFromTheTitleWithNOrYAndEscapeOrCancelBacksOut) {
 TEST_F(OnlineScreenTest, ATypedCodeJoinsItsRoomAndAFailureStaysUntilBackedOut) {
     next.failAfter = 4;
     next.failure = "No room has the code K7QM2X: it is unknown or has expired.";
+    next.failureKind = net::MeetingFailure::UnknownCode;
     Tap(Key::Down, 3);  // Join by code (5)
     Tap(Key::Z, 7);     // (9)
     // The entry types: each key counts on the frame it goes down.
@@ -301,6 +306,7 @@ TEST_F(OnlineScreenTest, AJoypadAloneMakesACodeOnTheGrid) {
 
 TEST_F(OnlineScreenTest, AHostSeesTheCodeOnceItMayBeShownAndEscapeCallsTheMeetingOff) {
     next.codeAfter = 6;
+    next.notice = "The lobby does not answer: players on this network can still join.";
     Tap(Key::Z, 3);  // Host a game (5)
     Tap(Key::Escape, 30);
     Run(40);
@@ -312,6 +318,7 @@ TEST_F(OnlineScreenTest, AHostSeesTheCodeOnceItMayBeShownAndEscapeCallsTheMeetin
     EXPECT_TRUE(Shows(20, "Give your friend this room code")) << TextsOf(20);
     EXPECT_TRUE(Shows(20, "Waiting for the other player...")) << TextsOf(20);
     EXPECT_TRUE(Shows(20, "192.168.1.20:7650")) << TextsOf(20);
+    EXPECT_TRUE(Shows(20, "The lobby does not answer")) << TextsOf(20);
     EXPECT_TRUE(started[0]->cancelled);
     EXPECT_TRUE(Shows(34, "Host a game")) << "back on the menu: " << TextsOf(34);
     EXPECT_TRUE(Shows(34, "Lobby: lobby.test:7651")) << TextsOf(34);

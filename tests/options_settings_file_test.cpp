@@ -300,6 +300,44 @@ TEST(SettingsIni, SpectatorsAreTurnedAwayOnlyWhenThePlayerSaysSo) {
     EXPECT_EQ(SettingsIniText(Options{}).find("spectators"), std::string::npos);
 }
 
+TEST(SettingsIni, OnlineSettingsCountOnlyWhereThePlayerWroteThem) {
+    const struct {
+        const char* text;
+        std::optional<std::string> lobby;
+        std::optional<int> punchTtl;
+        std::optional<bool> portMapping;
+        size_t skipped;
+    } cases[] = {
+        {"[online]\nlobby = lobby.example.org:7651\n", "lobby.example.org:7651", {}, {}, 0},
+        {"[online]\nlobby = [2001:db8::5]:7651\npunch_ttl = 3\n", "[2001:db8::5]:7651", 3, {}, 0},
+        {"[online]\nlobby = none\nport_mapping = off\n", "", {}, false, 0},
+        {"[online]\nlobby = lobby.example.org\n", {}, {}, {}, 1},  // no port
+        {"[online]\nlobby = a;rm -rf:7651\n", {}, {}, {}, 1},      // not a name
+        {"[online]\nlobby = host:70000\n", {}, {}, {}, 1},
+        {"[online]\npunch_ttl = 0\npunch_ttl = 65\n", {}, {}, {}, 2},
+        {"[online]\nport_mapping = sometimes\n", {}, {}, {}, 1},
+        {"[battle]\nlobby = host:1\n", {}, {}, {}, 1},  // not a battle setting
+    };
+    for (const auto& c : cases) {
+        const ParsedSettingsIni parsed = ParseSettingsIni(c.text);
+        EXPECT_EQ(parsed.options.lobby, c.lobby) << c.text;
+        EXPECT_EQ(parsed.options.punchTtl, c.punchTtl) << c.text;
+        EXPECT_EQ(parsed.options.portMapping, c.portMapping) << c.text;
+        EXPECT_EQ(parsed.skipped.size(), c.skipped) << c.text;
+    }
+    // Written back as set, and read again the same; a player who set none gets no [online].
+    Options set;
+    set.lobby = "";
+    set.punchTtl = 3;
+    set.portMapping = false;
+    const std::string text = SettingsIniText(set);
+    EXPECT_NE(text.find("[online]\nlobby = none\npunch_ttl = 3\nport_mapping = off"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ParseSettingsIni(text).options, set);
+    EXPECT_EQ(SettingsIniText(Options{}).find("online"), std::string::npos);
+}
+
 // A file the player edited and saved with a byte-order mark and Windows line ends reads as the
 // same settings, its first section included.
 TEST(SettingsIni, AByteOrderMarkAndWindowsLineEndsChangeNothing) {

@@ -73,6 +73,47 @@ TEST(SimScenario, ReadsEveryDirective) {
     EXPECT_FALSE(scenario.battle->hp[0].has_value());
 }
 
+TEST(SimScenario, MeetingThroughTheLobby) {
+    using Role = replay::NetLine::Role;
+    const struct {
+        const char* text;
+        Role role;
+        int port;
+        const char* lobby;
+        const char* code;
+        int punchTtl;
+        bool portMapping;
+    } cases[] = {
+        {"net lobby 127.0.0.1:7651\nnet host-room\n", Role::HostRoom, 7650, "127.0.0.1:7651", "", 2,
+         true},
+        {"net host-room 24000\nnet punch-ttl 3\n", Role::HostRoom, 24000, "", "", 3, true},
+        {"net lobby [::1]:9\nnet join-room k7qm2x\n", Role::JoinRoom, 0, "[::1]:9", "k7qm2x", 2,
+         true},
+        {"net quick\nnet port-mapping off\n", Role::Quick, 7650, "", "", 2, false},
+    };
+    for (const auto& c : cases) {
+        replay::Scenario scenario;
+        const auto error = replay::ParseScenario(c.text, scenario);
+        ASSERT_FALSE(error.has_value()) << c.text << error->message;
+        EXPECT_EQ(scenario.net.role, c.role) << c.text;
+        EXPECT_EQ(scenario.net.port, c.port) << c.text;
+        EXPECT_EQ(scenario.net.lobby, c.lobby) << c.text;
+        EXPECT_EQ(scenario.net.roomCode, c.code) << c.text;
+        EXPECT_EQ(scenario.net.punchTtl, c.punchTtl) << c.text;
+        EXPECT_EQ(scenario.net.portMapping, c.portMapping) << c.text;
+        EXPECT_FALSE(scenario.net.inputDelayGiven);
+    }
+    replay::Scenario delayed;
+    ASSERT_FALSE(replay::ParseScenario("net quick\nnet delay 3\n", delayed));
+    EXPECT_TRUE(delayed.net.inputDelayGiven);
+    for (const char* bad :
+         {"net lobby nowhere\n", "net lobby host:0\n", "net host-room 70000\n", "net join-room\n",
+          "net punch-ttl 0\n", "net port-mapping maybe\n", "net quick 1 2\n"}) {
+        replay::Scenario scenario;
+        EXPECT_TRUE(replay::ParseScenario(bad, scenario).has_value()) << bad;
+    }
+}
+
 class SimRun : public GameTest {
   protected:
     std::string Run(const std::string& text, int* status = nullptr) {

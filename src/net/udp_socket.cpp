@@ -143,6 +143,8 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
 
 void UdpSocket::SetTtl(int hops) {
     if (fd_ < 0) return;
+    // The system takes -1 for its own default (0 it refuses, which would leave the low hops on).
+    if (hops <= 0) hops = -1;
     // An IPv6 socket that also speaks IPv4 needs both: IPv4 datagrams take the IPv4 setting.
     setsockopt(fd_, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
     if (Family() == AF_INET6) setsockopt(fd_, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &hops, sizeof hops);

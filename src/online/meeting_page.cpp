@@ -1,7 +1,7 @@
 // Waiting for the other player through the lobby (host, join by code, quick match): the step
 // the meeting is on, the room code in large letters once the lobby may hand it out, and, when
 // it fails, the meeting's words with a line of what to try, until the player backs out.
-#include <string_view>
+#include <cstdio>
 #include <vector>
 
 #include "online/pages.h"
@@ -22,29 +22,42 @@ const char* HeadingOf(MeetingKind kind) {
     return "";
 }
 
-// What to try after a meeting failed: by what its words are about, else by what the player was
-// doing. The words themselves come from the meeting.
-std::string TryLineFor(MeetingKind kind, const std::string& words) {
-    struct About {
-        std::string_view word;
-        const char* tryLine;
-    };
-    static constexpr About kAbout[] = {
-        {"lobby",
-         "Check [online] lobby in settings.ini (or start with --lobby HOST:PORT); "
-         "on one network, LAN games need no lobby."},
-        {"routers",
-         "Or play on one network (LAN games), or ask the host to open UDP port "
-         "7650 on the router and join by Direct address."},
-        {"full", "Two players already meet in that room: ask your friend for a new code."},
-        {"code",
-         "Check the code with your friend: a code lasts 10 minutes unused, and they "
-         "can host again for a new one."},
-        {"tries", "Wait a minute before the next try."},
-        {"left", "Try again: the other player may host or join again."},
-    };
-    for (const About& about : kAbout) {
-        if (words.find(about.word) != std::string::npos) return about.tryLine;
+// What to try after a meeting failed, by what went wrong (the words themselves come from the
+// meeting), else by what the player was doing.
+struct TryLine {
+    net::MeetingFailure failure;
+    const char* words;
+};
+constexpr TryLine kTryLines[] = {
+    {net::MeetingFailure::CannotOpen,
+     "Another program (or another Skyduel) holds the game's port: close it, and try again."},
+    {net::MeetingFailure::NoLobby,
+     "Set [online] lobby = HOST:PORT in settings.ini, or start the game with --lobby "
+     "HOST:PORT. Players on one network need none: Host a game, and they join it in LAN "
+     "games."},
+    {net::MeetingFailure::LobbyNotFound,
+     "Check [online] lobby in settings.ini (or --lobby): it is HOST:PORT, e.g. "
+     "lobby.example.org:7660."},
+    {net::MeetingFailure::LobbyNotAnswering,
+     "Check the lobby's address in settings.ini ([online] lobby) and this machine's "
+     "connection; players on one network can meet without it (LAN games)."},
+    {net::MeetingFailure::BadCode, "A room code has six letters and digits: type it again."},
+    {net::MeetingFailure::UnknownCode,
+     "Check the code with your friend: a code lasts 10 minutes unused, and hosting again "
+     "gives a new one."},
+    {net::MeetingFailure::RoomFull,
+     "Two players already meet in that room: ask your friend to host again for a new code."},
+    {net::MeetingFailure::TooManyTries, "Wait a minute before the next try."},
+    {net::MeetingFailure::LobbyFull, "The lobby is busy: try again in a few minutes."},
+    {net::MeetingFailure::OtherLeft, "Try again: your friend may host or join again."},
+    {net::MeetingFailure::NoWayThrough,
+     "Or play on one network (LAN games), or have the host open UDP port 7650 on the router "
+     "and join by Direct address."},
+};
+
+std::string TryLineFor(MeetingKind kind, net::MeetingFailure failure) {
+    for (const TryLine& line : kTryLines) {
+        if (line.failure == failure) return line.words;
     }
     switch (kind) {
         case MeetingKind::Host:
@@ -69,15 +82,18 @@ class MeetingPage : public Page {
     Step Act(const Presses& presses) override {
         Service(0);
         if (!meeting_) {
-            return Step::Replace(MakeFailurePage(
-                HeadingOf(kind_), "The game cannot meet online here.", TryLineFor(kind_, "")));
+            return Step::Replace(MakeFailurePage(HeadingOf(kind_),
+                                                 "The game cannot meet online here.",
+                                                 TryLineFor(kind_, net::MeetingFailure::None)));
         }
         if (meeting_->Failed()) {
-            const std::string words = meeting_->FailureText();
-            return Step::Replace(
-                MakeFailurePage(HeadingOf(kind_), words, TryLineFor(kind_, words)));
+            // As every online game's end is, on the terminal too.
+            std::fprintf(stderr, "skyduel: %s\n", meeting_->FailureText().c_str());
+            return Step::Replace(MakeFailurePage(HeadingOf(kind_), meeting_->FailureText(),
+                                                 TryLineFor(kind_, meeting_->Failure())));
         }
         if (meeting_->Met()) return Step::Start(GameLaunch());
+        TellCodeOnce();
         if (presses.cancel) {
             Leave();
             return Step::Back();
@@ -105,6 +121,16 @@ class MeetingPage : public Page {
     }
 
   private:
+    // A host started from a terminal reads the code there too, to paste into a chat.
+    void TellCodeOnce() {
+        if (codeTold_) return;
+        if (const std::optional<std::string> code = meeting_->RoomCode()) {
+            std::fprintf(stderr, "skyduel: hosting the room %s: a friend joins it by this code\n",
+                         code->c_str());
+            codeTold_ = true;
+        }
+    }
+
     bool Ended() const { return meeting_->Met() || meeting_->Failed(); }
 
     void DrawHost(const ScreenFonts& fonts, const std::string& step) const {
@@ -118,6 +144,9 @@ class MeetingPage : public Page {
             DrawLine(fonts, 114, "network find this game under LAN games.", Tone::Plain);
         }
         DrawLine(fonts, 240, step, Tone::Plain);
+        if (meeting_ && !meeting_->Notice().empty()) {
+            DrawLine(fonts, 264, meeting_->Notice(), Tone::Warning);
+        }
         std::vector<std::string> lines;
         const std::vector<std::string> addresses =
             meeting_ ? meeting_->LanAddresses() : std::vector<std::string>{};
@@ -133,12 +162,13 @@ class MeetingPage : public Page {
 
     Launch GameLaunch() {
         Launch launch;
+        std::shared_ptr<net::MetPlayer> met = meeting_->TakeMet();
         launch.play = GameOptions(setup_, meeting_->InputDelay());
         launch.play.host = meeting_->Host();
         launch.play.port = setup_.gamePort;
-        launch.play.met = meeting_->TakeMet();
+        launch.play.met = std::move(met);
         launch.heading = HeadingOf(kind_);
-        launch.tryLine = TryLineFor(kind_, "");
+        launch.tryLine = TryLineFor(kind_, net::MeetingFailure::None);
         launch.pageUsedUp = true;
         return launch;
     }
@@ -147,6 +177,7 @@ class MeetingPage : public Page {
     MeetingKind kind_;
     std::string code_;
     std::unique_ptr<PendingMeeting> meeting_;
+    bool codeTold_ = false;
 };
 
 class FailurePage : public Page {

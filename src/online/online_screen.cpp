@@ -67,17 +67,10 @@ class OnlineScreen {
 
     // One frame's presses and what the page makes of them; false once the screen is left.
     bool Act() {
-        Page& page = *pages_.back();
-        if (WaitingForRelease()) {
-            page.Service(0);
-            return true;
-        }
-        if (latches_.escape.Released(IsKeyDown(kKeyEscape) != 0)) {
-            page.Leave();
-            PlaySoundSlot(kSoundCancel);
-            return Pop();
-        }
-        return Follow(page.Act(ReadPresses(page.Types())));
+        const bool open = ActOnPage(*pages_.back());
+        // From the next frame's keys on, M is a letter on a page that types.
+        SetTyping(open && pages_.back()->Types());
+        return open;
     }
 
     void Draw() const { pages_.back()->Draw(fonts_); }
@@ -93,6 +86,7 @@ class OnlineScreen {
         launch_.reset();
         GameEnd end;
         SetFrameWaitHook(nullptr);
+        SetTyping(false);
         if (launch.watch) {
             net::WatchOnlineGame(launch.watching, &end);
         } else {
@@ -119,6 +113,19 @@ class OnlineScreen {
     }
 
   private:
+    bool ActOnPage(Page& page) {
+        if (WaitingForRelease()) {
+            page.Service(0);
+            return true;
+        }
+        if (latches_.escape.Released(IsKeyDown(kKeyEscape) != 0)) {
+            page.Leave();
+            PlaySoundSlot(kSoundCancel);
+            return Pop();
+        }
+        return Follow(page.Act(ReadPresses(page.Types())));
+    }
+
     static void ServiceWhileWaiting(int ms) {
         const int64_t before = NowMilliseconds();
         if (shown) shown->Service(ms);
@@ -252,6 +259,7 @@ void RunOnlineScreen() {
         if (open) open = screen.RunLaunch();
     }
     SetFrameWaitHook(nullptr);
+    SetTyping(false);
     shown = nullptr;
     // After a game the title starts again from the top; backed out, it goes on where it was.
     if (gameState == kStateTitle) currentScreen = before;

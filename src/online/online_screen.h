@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "net/meeting/meeting.h"
 #include "net/session.h"
 #include "online/pending_meeting.h"
 
@@ -30,6 +31,9 @@ struct OnlineScreenSetup {
     bool realTime = false;
 };
 void SetOnlineScreen(OnlineScreenSetup setup);
+// Meetings through the lobby and on this network as `settings` say (the game's own: the lobby
+// set on the command line, in settings.ini or by the build).
+OnlineScreenSetup LobbyScreenSetup(const net::MeetingSettings& settings);
 
 // Runs the screen until the player backs out to the title, an online game has been played
 // (`gameState` 10: the title starts again) or the window closes (`gameState` 1).

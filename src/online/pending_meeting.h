@@ -1,7 +1,7 @@
 // A meeting through the lobby as the online screen sees it while it waits: the step it is on,
-// the room code once it may be shown, how it ended. The real one drives net::Meeting
+// the room code once it may be shown, how it ended. The real one is net::Meeting
 // (lobby_meeting.cpp); the screen's tests put one of their own in its place, so the screen's
-// steps are tried without a lobby.
+// pages are tried with meetings that do what the test says.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/meeting/meeting.h"
 #include "net/session.h"
 
 namespace online {
@@ -24,6 +25,9 @@ class PendingMeeting {
     virtual bool Met() const = 0;
     virtual bool Failed() const = 0;
     virtual std::string FailureText() const = 0;
+    virtual net::MeetingFailure Failure() const = 0;
+    // Words for a meeting that goes on with less than it asked for ("" none).
+    virtual std::string Notice() const = 0;
     // This side's role: known from the start, but for a quick match only once it is met.
     virtual bool Host() const = 0;
     virtual std::optional<std::string> RoomCode() const = 0;

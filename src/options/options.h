@@ -30,6 +30,11 @@ struct Options {
     bool integerScale = false;
     // Online games this machine hosts turn spectators away ([battle] spectators = off).
     bool refuseSpectators = false;
+    // Where online games meet ([online]); each is set only when the player wrote it, so a file
+    // without them keeps the game's own: the build's lobby, 2 hops, port mapping on.
+    std::optional<std::string> lobby;  // "host:port", or "" for none (games on this network only)
+    std::optional<int> punchTtl;       // 1..64
+    std::optional<bool> portMapping;
     Look look = Look::Classic;  // the fields and story scenes: flat colours or painted places
     KeyboardBindings keys = kDefaultKeyboardBindings;
     PadBinding pads[2] = {kDefaultPadBinding, kDefaultPadBinding};

@@ -70,6 +70,28 @@ std::optional<int> Percent(std::string_view value) {
     return number;
 }
 
+// "host:port", "1.2.3.4:port" or "[v6]:port": a name of letters, digits, dots and dashes, or
+// an address, and a port 1..65535. Nothing else may reach the name lookup.
+bool LobbyAddress(std::string_view text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || text.size() > 255) return false;
+    std::string_view host = text.substr(0, colon);
+    const std::string_view port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != port.npos) {
+        return false;
+    }
+    const int number = std::stoi(std::string(port));
+    if (number < 1 || number > 65535) return false;
+    const bool bracketed = host.front() == '[';
+    if (bracketed) {
+        if (host.size() < 3 || host.back() != ']') return false;
+        host = host.substr(1, host.size() - 2);
+        return host.find_first_not_of("0123456789abcdefABCDEF:.") == host.npos;
+    }
+    return host.find_first_not_of(
+               "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") == host.npos;
+}
+
 // A binding line read but not yet checked against the others: keys (or one pad button) for
 // one control of one keyboard side or joypad.
 struct BindingLine {
@@ -166,6 +188,8 @@ class Reader {
                 if (name == "spectators") o.refuseSpectators = !*on;
                 return true;
             }
+            case Section::Online:
+                return OnlineLine(name, value, lower);
             case Section::Keyboard1:
             case Section::Keyboard2:
                 return KeyLine(section_ == Section::Keyboard1 ? 0 : 1, name, value);
@@ -185,6 +209,36 @@ class Reader {
     bool Wrong(const std::string& why) {
         Skip(why);
         return false;
+    }
+
+    // [online]: the lobby online games meet through, and how they reach through routers.
+    bool OnlineLine(const std::string& name, std::string_view value, const std::string& lower) {
+        Options& o = out_.options;
+        if (name == "lobby") {
+            if (lower == "none") {
+                o.lobby = "";
+                return true;
+            }
+            if (!LobbyAddress(value)) {
+                return Wrong(
+                    "lobby must be HOST:PORT (a name, IPv4 or [IPv6], and a port), or none");
+            }
+            o.lobby = std::string(value);
+            return true;
+        }
+        if (name == "punch_ttl") {
+            const std::optional<int> hops = Percent(value);
+            if (!hops || *hops < 1 || *hops > 64) return Wrong("punch_ttl must be 1 to 64 hops");
+            o.punchTtl = *hops;
+            return true;
+        }
+        if (name == "port_mapping") {
+            const std::optional<bool> on = Switch(lower);
+            if (!on) return Wrong("port_mapping must be on or off");
+            o.portMapping = *on;
+            return true;
+        }
+        return Unknown(name);
     }
 
     bool KeyLine(int side, const std::string& name, std::string_view value) {

@@ -21,7 +21,8 @@ enum class Section {
     Keyboard1,
     Keyboard2,
     Joypad1,
-    Joypad2
+    Joypad2,
+    Online
 };
 
 // The section a header's name (lower case, trimmed) opens; Unknown for any other name.
@@ -57,6 +58,6 @@ const char* SectionFileName(Section section);
 // The sections the game writes, in the order of a new file.
 inline constexpr Section kOwnSections[] = {Section::Sound,     Section::Display,   Section::Battle,
                                            Section::Keyboard1, Section::Keyboard2, Section::Joypad1,
-                                           Section::Joypad2};
+                                           Section::Joypad2,   Section::Online};
 
 }  // namespace settingsfile

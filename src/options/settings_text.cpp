@@ -19,7 +19,7 @@ constexpr SectionName kSections[] = {
     {"sound", Section::Sound},          {"display", Section::Display},
     {"battle", Section::Battle},        {"keyboard 1", Section::Keyboard1},
     {"keyboard 2", Section::Keyboard2}, {"joypad 1", Section::Joypad1},
-    {"joypad 2", Section::Joypad2},
+    {"joypad 2", Section::Joypad2},     {"online", Section::Online},
 };
 
 std::string OnOff(bool on) {
@@ -95,6 +95,12 @@ std::vector<std::pair<std::string, std::string>> OwnSettings(Section section, co
             // Written only once the player turned spectators away: other files stay as they were.
             if (o.refuseSpectators) lines.emplace_back("spectators", "off");
             break;
+        case Section::Online:
+            // Only what the player wrote: a file without it keeps following the game's own.
+            if (o.lobby) lines.emplace_back("lobby", o.lobby->empty() ? "none" : *o.lobby);
+            if (o.punchTtl) lines.emplace_back("punch_ttl", std::to_string(*o.punchTtl));
+            if (o.portMapping) lines.emplace_back("port_mapping", OnOff(*o.portMapping));
+            break;
         case Section::Keyboard1:
         case Section::Keyboard2: {
             const int side = section == Section::Keyboard1 ? 0 : 1;
@@ -128,6 +134,8 @@ bool OwnName(Section section, std::string_view name) {
             return name == "full_screen" || name == "integer_scale" || name == "look";
         case Section::Battle:
             return name == "time_limit" || name == "spectators";
+        case Section::Online:
+            return name == "lobby" || name == "punch_ttl" || name == "port_mapping";
         case Section::Keyboard1:
         case Section::Keyboard2:
             return std::any_of(std::begin(kControlsInOrder), std::end(kControlsInOrder),

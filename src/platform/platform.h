@@ -142,6 +142,9 @@ PadButtonOrder CurrentPadButtonOrder(int joypad);
 // With `after`, the first after that one: a screen that takes typing reads them all (Shift and
 // the key it shifts often go down together).
 GameKey ReadKeyPressed(GameKey after = GameKey::None);
+// While a screen takes typing, M is a letter it types: it does not mute the sound (off: M mutes
+// again, as on every other screen).
+void SetTyping(bool on);
 
 // --- random numbers ------------------------------------------------------------------------
 

@@ -310,6 +310,29 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.host = bracketed ? where.substr(1, close - 1) : where.substr(0, colon);
         if (net.host.empty()) return error = usage, false;
         net.port = number;
+    } else if ((what == "host-room" || what == "quick") &&
+               (words.size() == 2 || (words.size() == 3 && ParseInt(words[2], number) &&
+                                      number > 0 && number < 65536))) {
+        // The game's port (default 7650): a quick-match player may become the host.
+        net.role = what == "quick" ? NetLine::Role::Quick : NetLine::Role::HostRoom;
+        net.port = words.size() == 3 ? number : 7650;
+    } else if (what == "join-room" && words.size() == 3) {
+        net.role = NetLine::Role::JoinRoom;
+        net.roomCode = words[2];
+    } else if (what == "lobby" && words.size() == 3) {
+        const std::string& where = words[2];
+        const size_t colon = where.rfind(':');
+        if (colon == std::string::npos || colon == 0 ||
+            !ParseInt(where.substr(colon + 1), number) || number <= 0 || number >= 65536) {
+            return error = "net lobby takes HOST:PORT or [IPV6]:PORT", false;
+        }
+        net.lobby = where;
+    } else if (what == "punch-ttl" && words.size() == 3 && ParseInt(words[2], number) &&
+               number >= 1 && number <= 255) {
+        net.punchTtl = number;
+    } else if (what == "port-mapping" && words.size() == 3 &&
+               (words[2] == "on" || words[2] == "off")) {
+        net.portMapping = words[2] == "on";
     } else if (what == "spectators" && (words.size() == 2 || words.size() == 3)) {
         const std::string value = words.size() == 3 ? words[2] : "on";
         if (value != "on" && value != "off") return error = "net spectators takes on or off", false;
@@ -324,6 +347,7 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     } else if (what == "delay" && words.size() == 3 && ParseInt(words[2], number) && number >= 1 &&
                number <= 10) {
         net.inputDelay = number;
+        net.inputDelayGiven = true;
     } else if (what == "protocol" && words.size() == 3 && ParseInt(words[2], number) &&
                number >= 1 && number <= 255) {
         net.protocolVersion = number;
@@ -341,9 +365,10 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.recordedFrames = number;
     } else {
         return error =
-                   "net takes host PORT, join HOST:PORT, watch HOST:PORT, spectators [on|off], "
-                   "lossy ..., realtime, cpu LEVEL, delay N, protocol N, record FILE, "
-                   "replay ..., input ..., frames N",
+                   "net takes host PORT, join HOST:PORT, watch HOST:PORT, lobby HOST:PORT, "
+                   "host-room [PORT], join-room CODE, quick [PORT], punch-ttl N, "
+                   "port-mapping on|off, spectators [on|off], lossy ..., realtime, cpu LEVEL, "
+                   "delay N, protocol N, record FILE, replay ..., input ..., frames N",
                false;
     }
     return true;

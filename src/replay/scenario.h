@@ -72,10 +72,17 @@ struct Screenshot {
 
 // Online play: this process hosts or joins, over the loopback in tests (see docs/SIMULATOR.md).
 struct NetLine {
-    enum class Role { None, Host, Join, Watch, Replay } role = Role::None;
+    // HostRoom, JoinRoom, Quick: met through the lobby (the role of a quick match is known once
+    // the lobby has paired the two).
+    enum class Role { None, Host, Join, Watch, Replay, HostRoom, JoinRoom, Quick } role = Role::None;
     std::string host;  // join, watch: the host's name or address; host: the interface ("" all)
     int port = 0;
     int inputDelay = 2;
+    bool inputDelayGiven = false;  // net delay N: else a met game takes it from the round trip
+    std::string lobby;             // net lobby HOST:PORT ("" : the build's)
+    std::string roomCode;          // net join-room CODE
+    int punchTtl = 2;              // net punch-ttl N: hops of the first datagrams of a punch
+    bool portMapping = true;       // net port-mapping on|off
     int computerLevel = 0;    // net cpu LEVEL: the computer plays this side here, sent as input
     bool realTime = false;    // net realtime: frames paced by the real clock, as the window's
     int protocolVersion = 0;  // 0: the game's own

@@ -51,6 +51,9 @@ constexpr Option kOptions[] = {
      [](ProgramOptions& o, const std::string& value) { o.watchAddress = value; }},
     {"--bind", "ADDR", "with --host: wait on this address only",
      [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
+    {"--lobby", "HOST:PORT",
+     "online games meet through the lobby at HOST:PORT (over settings.ini's [online] lobby)",
+     [](ProgramOptions& o, const std::string& value) { o.lobby = value; }},
     {"--input-delay", "N",
      "online: frames before your own input counts (1..10, default 2) (the online screen "
      "chooses it from the round trip unless given)",

@@ -25,6 +25,7 @@ struct ProgramOptions {
     std::string watchAddress;  // --watch HOST[:PORT]
     std::string bindAddress;   // --bind ADDR: the interface a host waits on
     std::string inputDelay;    // --input-delay N, checked by the online game
+    std::string lobby;         // --lobby HOST:PORT: where online games meet
 };
 
 struct ParsedCommandLine {

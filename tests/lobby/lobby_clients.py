@@ -296,9 +296,17 @@ def quick_match(program):
     lobby = Lobby(program)
     first = Client("127.0.0.5", lobby.address)
     second = Client("127.0.0.6", lobby.address)
-    expect(first.ask(quick(1, 0x1234)), WAITING, nonce=1)
-    expect(second.ask(quick(2, 0x1234)), MATCHED, nonce=2, role=1, peer_public=first.address)
-    expect(first.receive(), MATCHED, nonce=1, role=0, peer_public=second.address)
+    expect(first.ask(quick(1, 0x1234)), WAITING, nonce=1, turn=None)
+    # Still waiting, now with a relay address to offer: the one who comes is told it.
+    expect(first.ask(quick(1, 0x1234, addr("192.168.1.20", 7650), UNKNOWN,
+                           addr("198.51.100.1", 49153))), WAITING, nonce=1)
+    m = expect(second.ask(quick(2, 0x1234)), MATCHED, nonce=2, role=1, peer_public=first.address,
+               peer_private=("192.168.1.20", 7650), peer_mapped=None,
+               peer_relay=("198.51.100.1", 49153))
+    h = expect(first.receive(), MATCHED, nonce=1, role=0, peer_public=second.address,
+               peer_relay=None)
+    if m["key"] != h["key"]:
+        fail("a quick-match pair was given two pairing keys")
     lobby.stop()
 
 
@@ -376,7 +384,15 @@ def secret(program):
                     fail("the secret is in the process list with %s" % option)
             host = Client("127.0.0.12", lobby.address)
             joiner = Client("127.0.0.13", lobby.address)
-            code = expect(host.ask(host_room(1)), ROOM_MADE)["code"]
+            made = expect(host.ask(host_room(1)), ROOM_MADE)
+            code = made["code"]
+            # The host's first answer already carries its relay credentials.
+            server, user, password = made["turn"]
+            want = base64.b64encode(hmac.new(value.encode(), user.encode(),
+                                             hashlib.sha1).digest()).decode()
+            if not user.endswith(":" + code + "h") or password != want:
+                fail("the host's early relay credentials %r %r are not the relay's" %
+                     (user, password))
             joiner.send(join_room(2, code))
             raw, _ = joiner.sock.recvfrom(2048)
             if value.encode() in raw:
@@ -435,17 +451,22 @@ def relay(program, sample_config):
                                     "--turn-secret-file", secret_path])
             host = Client("127.0.0.14", lobby.address)
             joiner = Client("127.0.0.15", lobby.address)
-            code = expect(host.ask(host_room(1)), ROOM_MADE)["code"]
+            made = expect(host.ask(host_room(1)), ROOM_MADE)
+            code = made["code"]
+            # coturn takes a moment to open its port: a few tries, a second apart at most. The
+            # host allocates with its room's credentials before anyone joins.
+            _, early_user, early_password = made["turn"]
+            for _ in range(8):
+                if turn_allocates(port, early_user, early_password):
+                    break
+                time.sleep(0.5)
+            else:
+                fail("coturn refused the credentials of the host's room")
             m = expect(joiner.ask(join_room(2, code)), MATCHED)
             server, user, password = m["turn"]
             if server != ("127.0.0.1", port):
                 fail("the pair was sent to relay %r" % (server,))
-            # coturn takes a moment to open its port: a few tries, a second apart at most.
-            for _ in range(8):
-                if turn_allocates(port, user, password):
-                    break
-                time.sleep(0.5)
-            else:
+            if not turn_allocates(port, user, password):
                 fail("coturn refused the lobby's credentials")
             wrong = ("A" if password[0] != "A" else "B") + password[1:]
             if turn_allocates(port, user, wrong):

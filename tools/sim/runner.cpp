@@ -14,7 +14,9 @@
 #include "battle/session.h"
 #include "battle_trace.h"
 #include "fighters/state.h"
+#include "lobby_meeting.h"
 #include "net/broadcast.h"
+#include "net/meeting/meeting.h"
 #include "net/recording.h"
 #include "net/session.h"
 #include "net/watcher.h"
@@ -419,6 +421,7 @@ net::RecordedSession RecordedSessionOf(const Scenario& scenario) {
 
 NetRun* netRun = nullptr;
 const Scenario* netScenario = nullptr;
+const MetThroughLobby* netMet = nullptr;  // a game met through the lobby
 
 void RunOnlineScreen() {
     const Scenario& scenario = *netScenario;
@@ -428,7 +431,16 @@ void RunOnlineScreen() {
     } else if (scenario.net.role == NetLine::Role::Watch) {
         net::WatchOnlineGame(WatchOptionsOf(scenario), netRun);
     } else {
-        net::RunOnlineGame(OnlineOptionsOf(scenario), netRun);
+        net::OnlineOptions options = OnlineOptionsOf(scenario);
+        if (netMet) {
+            options.host = netMet->host;
+            options.met = netMet->met;
+            // A met game's delay comes from the round trip the meeting measured, unless set.
+            if (!scenario.net.inputDelayGiven) {
+                options.inputDelay = net::InputDelayForRoundTrip(netMet->met->roundTripMs);
+            }
+        }
+        net::RunOnlineGame(options, netRun);
     }
 }
 
@@ -476,6 +488,12 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     SummaryTrace summaryTrace(summary);
     NetRun run(scenario, out, checks, summaryTrace);
     if (!scenario.net.recordFile.empty() && !run.Record(scenario.net.recordFile)) return 1;
+    MetThroughLobby met;
+    if (MeetsThroughLobby(scenario.net)) {
+        met = MeetThroughLobby(scenario.net, out);
+        if (!met.met) return kOnlineEndedEarly;
+        netMet = &met;
+    }
     netRun = &run;
     netScenario = &scenario;
     headless::SetFrameHook([&run](int frame) { run.Presented(frame); });
@@ -484,6 +502,7 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     headless::SetFrameHook(nullptr);
     netRun = nullptr;
     netScenario = nullptr;
+    netMet = nullptr;
     OverrideSettingsLine(std::nullopt);
     out.flush();
     const net::OnlineFigures figures = net::LastOnlineFigures();

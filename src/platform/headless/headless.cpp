@@ -401,6 +401,9 @@ void SetIntegerScale(bool on) {
     S().integerScale = on;
 }
 
+// The scripted backend has no mute key to hold back.
+void SetTyping(bool) {}
+
 int CountJoypads() {
     return headless::JoypadsNow();
 }
