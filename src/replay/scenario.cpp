@@ -294,6 +294,7 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     if (what == "host" && words.size() == 3 && ParseInt(words[2], number) && number > 0 &&
         number < 65536) {
         net.role = NetLine::Role::Host;
+        net.lan = false;
         net.port = number;
     } else if ((what == "join" || what == "watch") && words.size() == 3) {
         // HOST:PORT, or [IPV6]:PORT.
@@ -307,9 +308,17 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
             return error = usage, false;
         }
         net.role = what == "join" ? NetLine::Role::Join : NetLine::Role::Watch;
+        net.lan = false;
         net.host = bracketed ? where.substr(1, close - 1) : where.substr(0, colon);
         if (net.host.empty()) return error = usage, false;
         net.port = number;
+    } else if (what == "lan" && words.size() == 2) {
+        net.role = NetLine::Role::Join;
+        net.lan = true;
+        net.host.clear();
+        net.port = 0;
+    } else if (what == "announce" && words.size() == 2) {
+        net.announce = true;
     } else if ((what == "host-room" || what == "quick") &&
                (words.size() == 2 || (words.size() == 3 && ParseInt(words[2], number) &&
                                       number > 0 && number < 65536))) {
@@ -365,10 +374,10 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
         net.recordedFrames = number;
     } else {
         return error =
-                   "net takes host PORT, join HOST:PORT, watch HOST:PORT, lobby HOST:PORT, "
-                   "host-room [PORT], join-room CODE, quick [PORT], punch-ttl N, "
-                   "port-mapping on|off, spectators [on|off], lossy ..., realtime, cpu LEVEL, "
-                   "delay N, protocol N, record FILE, replay ..., input ..., frames N",
+                   "net takes host PORT, join HOST:PORT, lan, announce, watch HOST:PORT, "
+                   "lobby HOST:PORT, host-room [PORT], join-room CODE, quick [PORT], "
+                   "punch-ttl N, port-mapping on|off, spectators [on|off], lossy ..., realtime, "
+                   "cpu LEVEL, delay N, protocol N, record FILE, replay ..., input ..., frames N",
                false;
     }
     return true;
@@ -529,6 +538,9 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
     if (out.net.role == NetLine::Role::None &&
         (out.net.lossy || !out.net.inputs[0].empty() || !out.net.inputs[1].empty())) {
         return ParseError{number, "net lossy and net input need net host, join or replay"};
+    }
+    if (out.net.announce && out.net.role != NetLine::Role::Host) {
+        return ParseError{number, "net announce needs net host"};
     }
     if (out.net.role != NetLine::Role::None && out.story) {
         return ParseError{number, "an online game has no story"};

@@ -103,6 +103,8 @@ struct NetLine {
     // net spectators [on|off]: the host takes spectators on its port + 1, or tells them no
     // (without the line it opens no spectator port).
     enum class Spectators { None, On, Off } spectators = Spectators::None;
+    bool lan = false;       // net lan: join the first game announced on the local network
+    bool announce = false;  // net announce: the host announces its game there while it waits
 };
 
 struct Scenario {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "fighters/state.h"
 #include "lobby_meeting.h"
 #include "net/broadcast.h"
+#include "net/meeting/lan_discovery.h"
 #include "net/meeting/meeting.h"
 #include "net/recording.h"
 #include "net/session.h"
@@ -285,7 +287,17 @@ class NetRun : public net::OnlineObserver {
         }
         return recording_.emplace().Open(target.fd, target.path);
     }
+    // net announce: the host tells the local network about its game while it waits.
+    bool Announce(uint16_t port) {
+        std::string error;
+        if (announcer_.Start(port, net::LanMachineName(), &error)) return true;
+        std::cerr << "skyduel-sim: cannot announce the game on the local network: " << error
+                  << "\n";
+        return false;
+    }
     void Started(const net::OnlineStart& start) override {
+        // The game has its two players: nobody else should try to join it.
+        announcer_.Stop();
         if (recording_) recording_->Started(start);
     }
     // Tests of the desync report: a value of no use to the battle (the last field object)
@@ -301,6 +313,7 @@ class NetRun : public net::OnlineObserver {
         if (recording_) recording_->FrameSettled(frame, bits);
     }
     void Ended(net::OnlineEnd end, const std::string& message) override {
+        announcer_.Stop();
         if (recording_) recording_->Ended(end, message);
         end_ = end;
         message_ = message;
@@ -309,6 +322,7 @@ class NetRun : public net::OnlineObserver {
     }
     // Frames presented after the session: the way back to the title.
     void Presented(int presented) {
+        if (announcer_.Announcing()) announcer_.Service();
         if (!over_) return;
         Frame(lastFrame_ + presented - presentedAtEnd_);
         if (currentScreen == kScreenTitle) headless::CloseWindow();
@@ -348,6 +362,7 @@ class NetRun : public net::OnlineObserver {
     int lastFrame_ = 0;
     bool over_ = false;
     int presentedAtEnd_ = 0;
+    net::LanAnnouncer announcer_;
     net::OnlineEnd end_ = net::OnlineEnd::Finished;
     std::string message_;
     std::optional<net::OnlineRecording> recording_;
@@ -435,9 +450,15 @@ void RunOnlineScreen() {
         if (netMet) {
             options.host = netMet->host;
             options.met = netMet->met;
-            // A met game's delay comes from the round trip the meeting measured, unless set.
-            if (!scenario.net.inputDelayGiven) {
+            // A met game's delay comes from the round trip the meeting measured, unless set; a
+            // LAN game measured none and keeps the delay of a game joined by address.
+            if (!scenario.net.inputDelayGiven && !scenario.net.lan) {
                 options.inputDelay = net::InputDelayForRoundTrip(netMet->met->roundTripMs);
+            }
+            // The joiner's words (nobody answered at ...) name the game it found.
+            if (scenario.net.lan) {
+                net::SplitHostPort(net::AddressText(netMet->met->peer), options.address,
+                                   options.port);
             }
         }
         net::RunOnlineGame(options, netRun);
@@ -483,14 +504,54 @@ int CheckpointStatus(const replay::CheckpointReplay& checks, int frames) {
     return kReplayDiverged;
 }
 
+// net lan: how long a joiner listens for a game on the local network (a host announces once a
+// second, so this hears several of its announcements).
+constexpr int64_t kLanListenMs = 5000;
+
+// net lan: the first game of this build announced on the local network, met; nothing (the
+// reason on stderr) when none was heard in time.
+std::shared_ptr<net::MetPlayer> MeetFirstLanGame() {
+    net::LanFinder finder;
+    std::string error;
+    if (!finder.Start(&error)) {
+        std::cerr << "skyduel-sim: cannot look for LAN games: " << error << "\n";
+        return nullptr;
+    }
+    const int64_t start = net::SteadyMilliseconds();
+    bool otherVersion = false;
+    for (int64_t now = start; now - start < kLanListenMs; now = net::SteadyMilliseconds()) {
+        finder.WaitReadable(int(std::min<int64_t>(100, kLanListenMs - (now - start))));
+        finder.Service();
+        for (const net::LanGame& game : finder.Games()) {
+            otherVersion |= game.otherVersion;
+            if (game.otherVersion) continue;
+            std::cerr << "skyduel-sim: joining the LAN game \"" << game.name << "\" at "
+                      << game.addressText << "\n";
+            std::shared_ptr<net::MetPlayer> met = net::MeetLanGame(game, error);
+            if (!met) std::cerr << "skyduel-sim: " << error << "\n";
+            return met;
+        }
+    }
+    std::cerr << "skyduel-sim: "
+              << (otherVersion ? "only games of another version were announced"
+                               : "no game was announced")
+              << " on the local network in " << kLanListenMs / 1000 << " s\n";
+    return nullptr;
+}
+
 int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary) {
     replay::CheckpointReplay checks(scenario.checks);
     SummaryTrace summaryTrace(summary);
     NetRun run(scenario, out, checks, summaryTrace);
     if (!scenario.net.recordFile.empty() && !run.Record(scenario.net.recordFile)) return 1;
+    if (scenario.net.announce && !run.Announce(uint16_t(scenario.net.port))) return 1;
     MetThroughLobby met;
     if (MeetsThroughLobby(scenario.net)) {
         met = MeetThroughLobby(scenario.net, out);
+        if (!met.met) return kOnlineEndedEarly;
+        netMet = &met;
+    } else if (scenario.net.lan) {
+        met.met = MeetFirstLanGame();
         if (!met.met) return kOnlineEndedEarly;
         netMet = &met;
     }
