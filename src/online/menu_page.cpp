@@ -30,6 +30,9 @@ class MenuPage : public Page {
             ways_.push_back({"Quick match", "Play the next player who is waiting for a match.",
                              [this] { return MakeMeetingPage(setup_, MeetingKind::Quick, ""); }});
         }
+        ways_.push_back({"LAN games",
+                         "Games hosted on this network right now, found without a lobby.",
+                         [this] { return MakeLanPage(setup_); }});
         ways_.push_back({"Direct address",
                          "Join a host by its address, as skyduel --join does (HOST or HOST:PORT).",
                          [this] { return MakeDirectAddressPage(setup_); }});

@@ -9,8 +9,11 @@
 #   host-joined   Host a game: the room code shown (and told on the terminal); a skyduel-sim
 #                 joins that room by its code (`net join-room`), and the two machines start
 #                 the online game: both reach the versus selection over the met path.
+#   lan-join      A skyduel-sim hosts and announces its game on the namespace's own network (a
+#                 pair of linked interfaces); LAN games lists it, and choosing
+#                 it starts the online game with that host.
 # Pictures of the pages are left in the build folder (online-screen-unknown-code.png,
-# online-screen-hosting.png) where ImageMagick's `import` is installed.
+# online-screen-hosting.png, online-screen-lan.png) where ImageMagick's `import` is installed.
 #
 # usage: online_lobby_xvfb.sh SKYDUEL SKYDUEL_SIM SKYDUEL_LOBBY BUILD_DIR
 # Exits 77 (skipped) where there is no xvfb-run, xdotool or ip, or namespaces cannot be made.
@@ -30,6 +33,12 @@ if ! ip netns add "$NS" 2>/dev/null; then
 fi
 trap 'ip netns pids "$NS" 2>/dev/null | xargs -r kill -9 2>/dev/null; ip netns del "$NS"; rm -rf "$WORK"' EXIT
 ip netns exec "$NS" ip link set lo up
+# A network of its own to announce LAN games on (a pair of linked interfaces, both in the
+# namespace): broadcasts sent there come back to this machine's own listeners, nowhere else.
+ip netns exec "$NS" ip link add lan0 type veth peer name lan1
+ip netns exec "$NS" ip addr add 10.77.0.1/24 brd + dev lan0
+ip netns exec "$NS" ip link set lan0 up
+ip netns exec "$NS" ip link set lan1 up
 LOBBY_PORT=7660
 # The player's settings: this lobby, and no asking a router for a port (there is none).
 mkdir -p "$WORK/config/skyduel"
@@ -98,6 +107,21 @@ if start_game host-joined; then
     sleep 3
     exit_from_title host-joined
 fi
+if start_game lan-join; then
+    printf '%s\n' "net host 7650" "net announce" "net realtime" "trace screens" "frames 400" \
+        >"$WORK/lanhost.txt"
+    (cd "$BUILD" && timeout 60 "$SIM" "$WORK/lanhost.txt" >"$WORK/lanhost.out" 2>"$WORK/lanhost.err"; \
+        echo \$? >"$WORK/lanhost.status") &
+    SIM_JOB=\$!
+    tap n; sleep 0.5
+    tap Down; tap Down; tap Down; tap z   # LAN games
+    sleep 2.5
+    if command -v import >/dev/null 2>&1; then import -window root "$BUILD/online-screen-lan.png"; fi
+    tap z
+    wait \$SIM_JOB
+    sleep 3
+    exit_from_title lan-join
+fi
 kill \$LOBBY_PID
 exit 0
 EOF
@@ -129,8 +153,15 @@ grep -q ' path=lan' "$WORK/join.err" 2>/dev/null ||
     fail "host-joined: the joiner did not say it met on the local network (path=lan)"
 [ "$(cat "$WORK/host-joined.status" 2>/dev/null)" = 0 ] ||
     fail "host-joined: the host's title did not come back ($(cat "$WORK/host-joined.status" 2>/dev/null))"
+# lan-join
+[ "$(cat "$WORK/lanhost.status" 2>/dev/null)" = 0 ] ||
+    fail "lan-join: the announcing simulator ended with $(cat "$WORK/lanhost.status" 2>/dev/null)"
+grep -q '"screen":"versus-select"' "$WORK/lanhost.out" 2>/dev/null ||
+    fail "lan-join: the game picked from LAN games did not start"
+[ "$(cat "$WORK/lan-join.status" 2>/dev/null)" = 0 ] ||
+    fail "lan-join: the joiner's title did not come back ($(cat "$WORK/lan-join.status" 2>/dev/null))"
 if [ $status -ne 0 ]; then
-    for f in unknown-code.log host-joined.log join.err lobby.log; do
+    for f in unknown-code.log host-joined.log join.err lan-join.log lanhost.err lobby.log; do
         echo "--- $f"
         cat "$WORK/$f" 2>/dev/null
     done
