@@ -23,7 +23,11 @@ class LanPage : public Page {
         if (!finder_.Start(&error)) message_ = "This network cannot be listened to: " + error;
     }
 
-    void Service(int /*waitMs*/) override { finder_.Service(); }
+    // Announcements are read as they come but never waited for: a frame's list is enough.
+    bool Service(int /*waitMs*/) override {
+        finder_.Service();
+        return false;
+    }
 
     Step Act(const Presses& presses) override {
         finder_.Service();

@@ -75,8 +75,10 @@ class MeetingPage : public Page {
     MeetingPage(const OnlineScreenSetup& setup, MeetingKind kind, const std::string& code)
         : setup_(setup), kind_(kind), code_(code), meeting_(setup.meetings(kind, code)) {}
 
-    void Service(int waitMs) override {
-        if (meeting_ && !Ended()) meeting_->Service(waitMs);
+    bool Service(int waitMs) override {
+        if (!meeting_ || Ended()) return false;
+        meeting_->Service(waitMs);
+        return true;
     }
 
     Step Act(const Presses& presses) override {

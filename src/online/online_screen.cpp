@@ -76,7 +76,7 @@ class OnlineScreen {
     void Draw() const { pages_.back()->Draw(fonts_); }
 
     // While the frame waits out its time: the network the page waits on.
-    void Service(int waitMs) { pages_.back()->Service(waitMs); }
+    bool Service(int waitMs) { return pages_.back()->Service(waitMs); }
 
     // An online game a page asked for, after the frame that asked is shown; false when the
     // screen is done (a game was played, or the window closed).
@@ -128,9 +128,11 @@ class OnlineScreen {
 
     static void ServiceWhileWaiting(int ms) {
         const int64_t before = NowMilliseconds();
-        if (shown) shown->Service(ms);
-        // A page that waits on nothing returns at once: the rest of the frame is slept, not
-        // spun through.
+        if (!shown || !shown->Service(ms)) {
+            WaitMilliseconds(ms);
+            return;
+        }
+        // What arrived within the same millisecond is read on the next tick, not spun for.
         if (NowMilliseconds() == before) WaitMilliseconds(1);
     }
 

@@ -59,9 +59,9 @@ class Page {
     virtual void Draw(const ScreenFonts& fonts) const = 0;
     // This page reads typed keys (see Presses::key).
     virtual bool Types() const { return false; }
-    // The network this page waits on, read while a frame waits out its time (at most `waitMs`;
-    // returns at once when nothing is waited for).
-    virtual void Service(int /*waitMs*/) {}
+    // The network this page waits on, read while a frame waits out its time (at most `waitMs`).
+    // False when it waits on nothing: the frame then sleeps out its time.
+    virtual bool Service(int /*waitMs*/) { return false; }
     // The player backs out of it (Escape, or cancel): what it started is called off.
     virtual void Leave() {}
 };
