@@ -52,7 +52,8 @@ scenes and battles to a boss. Games can be recorded and watched again.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SKYDUEL_WEBSITE}")
-# The libraries the game links, found by dpkg-shlibdeps. Named here: the two faces its text is
+# The libraries the game links, found by dpkg-shlibdeps (the router's port mapping brings
+# libminiupnpc17 and libnatpmp1 in that way, versioned as their shlibs files say). Named here: the two faces its text is
 # drawn in (the Japanese one and the Latin one), which are not libraries, and SDL2_ttf and
 # fontconfig, which the game loads when it first
 # draws text (text_libraries.cpp), so dpkg-shlibdeps does not see them.

@@ -22,8 +22,8 @@ game=(
     libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
     libpng-dev zlib1g-dev libfontconfig1-dev fonts-ipafont-gothic fonts-dejavu-core
     # online play: the key exchange and the sealed datagrams; the lobby server's shared rooms
-    # (skyduel-lobby --redis)
-    libsodium-dev libhiredis-dev
+    # (skyduel-lobby --redis); the host's router asked to open the game port (UPnP-IGD, NAT-PMP)
+    libsodium-dev libhiredis-dev libminiupnpc-dev libnatpmp-dev
     # the asset generator: pictures (lettered in the same Latin face), music and sounds
     libcairo2-dev libvorbis-dev libogg-dev
 )
@@ -40,7 +40,8 @@ test=(
     # the network rig (tests/netlab/, `make netlab`): namespaces, links delayed by vde hubs and
     # wirefilters, loss, partitions and home routers in nftables, its UDP probes and pings; a
     # home router's UPnP-IGD and NAT-PMP (miniupnpd, run by the rig in a router's namespace,
-    # never as the system's service)
+    # never as the system's service; the package ships no service and no configuration, so
+    # installing it starts nothing) for the rig's battles and the port mapping's tests
     iproute2 vde2 nftables python3 iputils-ping miniupnpd-nftables
     # the lobby's tests: the relay (coturn, started by the test on the loopback with the sample
     # configuration, never the system's service) and its test client; Redis for two lobby

@@ -493,7 +493,12 @@ void Lobby::Show(const Address& from, const ShowRoom& m, int64_t nowMs,
         return;
     }
     const auto held = watchOfSocket_.find(from);
-    if (held != watchOfSocket_.end() && held->second != m.code) EraseWatch(held->second);
+    if (held != watchOfSocket_.end() && held->second != m.code) {
+        // One socket shows one game: the room it showed before is no longer shown.
+        const RoomCode before = held->second;
+        EraseWatch(before);
+        if (shared_) shared_->HideWatch(before);
+    }
     const auto existing = watches_.find(m.code);
     if (existing == watches_.end() && watches_.size() >= limits_.maxRooms) {
         Refuse(from, m.nonce, Reason::LobbyFull, out);
