@@ -214,24 +214,7 @@ TEST(LobbyCodes, EveryCharacterIsEquallyLikely) {
 }
 
 TEST(LobbyTurnCredentials, TheRelaysSchemeOverKnownDigests) {
-    auto hex = [](const std::array<uint8_t, 20>& digest) {
-        std::string text;
-        char two[3];
-        for (uint8_t b : digest) {
-            std::snprintf(two, sizeof two, "%02x", b);
-            text += two;
-        }
-        return text;
-    };
-    // FIPS 180's "abc", and RFC 2202's HMAC-SHA1 cases 1, 2 and 6 (a key longer than a block).
-    EXPECT_EQ(hex(lobby::Sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    EXPECT_EQ(hex(lobby::HmacSha1(std::string(20, '\x0b'), "Hi There")),
-              "b617318655057264e28bc0b6fb378c8ef146be00");
-    EXPECT_EQ(hex(lobby::HmacSha1("Jefe", "what do ya want for nothing?")),
-              "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
-    EXPECT_EQ(hex(lobby::HmacSha1(std::string(80, '\xaa'),
-                                  "Test Using Larger Than Block-Size Key - Hash Key First")),
-              "aa4ae5e15272d00e95705637ce8a3b55ed402112");
+    // SHA-1 and HMAC-SHA1 have their own vectors (tests/hashes_test.cpp).
     // RFC 4648's examples.
     const std::pair<const char*, const char*> base64[] = {
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};

@@ -85,11 +85,13 @@ TEST(SimScenario, MeetingThroughTheLobby) {
         bool portMapping;
     } cases[] = {
         {"net lobby 127.0.0.1:7651\nnet host-room\n", Role::HostRoom, 7650, "127.0.0.1:7651", "", 2,
-         true},
-        {"net host-room 24000\nnet punch-ttl 3\n", Role::HostRoom, 24000, "", "", 3, true},
+         false},
+        {"net host-room 24000\nnet punch-ttl 3\nnet port-mapping on\n", Role::HostRoom, 24000, "",
+         "", 3, true},
         {"net lobby [::1]:9\nnet join-room k7qm2x\n", Role::JoinRoom, 0, "[::1]:9", "k7qm2x", 2,
-         true},
-        {"net quick\nnet port-mapping off\n", Role::Quick, 7650, "", "", 2, false},
+         false},
+        {"net quick\nnet port-mapping on\nnet port-mapping off\n", Role::Quick, 7650, "", "", 2,
+         false},
     };
     for (const auto& c : cases) {
         replay::Scenario scenario;

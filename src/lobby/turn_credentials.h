@@ -4,15 +4,12 @@
 // lobby introduced, and only until the expiry.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lobby {
 
-std::array<uint8_t, 20> Sha1(std::string_view data);
-std::array<uint8_t, 20> HmacSha1(std::string_view key, std::string_view message);
 std::string Base64(const uint8_t* data, size_t size);
 
 struct TurnCredential {

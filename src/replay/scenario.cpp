@@ -539,8 +539,9 @@ std::optional<ParseError> ParseScenario(const std::string& text, Scenario& out) 
         (out.net.lossy || !out.net.inputs[0].empty() || !out.net.inputs[1].empty())) {
         return ParseError{number, "net lossy and net input need net host, join or replay"};
     }
-    if (out.net.announce && out.net.role != NetLine::Role::Host) {
-        return ParseError{number, "net announce needs net host"};
+    if (out.net.announce && out.net.role != NetLine::Role::Host &&
+        out.net.role != NetLine::Role::HostRoom) {
+        return ParseError{number, "net announce needs net host or net host-room"};
     }
     if (out.net.role != NetLine::Role::None && out.story) {
         return ParseError{number, "an online game has no story"};

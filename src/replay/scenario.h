@@ -82,7 +82,9 @@ struct NetLine {
     std::string lobby;             // net lobby HOST:PORT ("" : the build's)
     std::string roomCode;          // net join-room CODE
     int punchTtl = 2;              // net punch-ttl N: hops of the first datagrams of a punch
-    bool portMapping = true;       // net port-mapping on|off
+    // net port-mapping on|off: off unless a scenario says so, so that no test asks a router
+    // (multicast and the gateway are beyond the loopback) without meaning to.
+    bool portMapping = false;
     int computerLevel = 0;    // net cpu LEVEL: the computer plays this side here, sent as input
     bool realTime = false;    // net realtime: frames paced by the real clock, as the window's
     int protocolVersion = 0;  // 0: the game's own

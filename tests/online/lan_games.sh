@@ -8,6 +8,8 @@
 #
 # CASE battle: the joiner listens before the host is there; the battle plays to its end with
 #   the same traces on both, and the joiner's end-of-run line says path=lan.
+# CASE room: a room hosted through a lobby that never answers (`net host-room` + `net announce`)
+#   is still announced and joined on the LAN, both sides saying path=lan.
 # CASE forged: a stranger on the LAN broadcasts junk and another build's game all along: a
 #   joiner that hears only those says so; with the real host there it joins the real game; a
 #   second listener on the joiner's machine hears the host too, and hears no more once the
@@ -132,6 +134,30 @@ case "$CASE" in
         join_status=$?
         wait $host
         played_over_lan $? $join_status
+        ;;
+    room)
+        # A room hosted through a lobby that never answers (nothing listens at its address):
+        # the host says so and goes on announcing its game, and a LAN player joins it there.
+        write_pair ""
+        sed -i 's/^net host 7650$/net host-room 7650\nnet lobby 127.0.0.1:9/' "$RIG_DIR/host.txt"
+        start_sim host host
+        host=$SIM_PID
+        # Past the five seconds the host gives its lobby: it waits on for LAN players alone.
+        for _ in $(seq 80); do
+            grep -q "does not answer" "$RIG_DIR/host.err" 2> /dev/null && break
+            sleep 0.1
+        done
+        start_sim join join
+        join=$SIM_PID
+        wait $join
+        join_status=$?
+        wait $host
+        host_status=$?
+        grep -q "The lobby at 127.0.0.1:9 does not answer. Only players on this network can join." \
+            "$RIG_DIR/host.err" || fail "the host did not say that its lobby is silent"
+        played_over_lan $host_status $join_status
+        grep -q '^frames=.* path=lan$' "$RIG_DIR/host.err" ||
+            fail "the host's end-of-run line does not say path=lan"
         ;;
     *)
         echo "unknown case $CASE"

@@ -1,6 +1,7 @@
 // Writes the starting inputs of the loader fuzz targets, one folder per target: small pictures
 // in every PNG colour type the decoder converts, short WAV and Ogg Vorbis sounds, settings
 // lines, story text and simulator scenarios.
+#include <arpa/inet.h>
 #include <png.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "lobby/room_codes.h"
 #include "net/datagram.h"
 #include "net/meeting/lan_discovery.h"
+#include "net/meeting/stun_message.h"
 #include "net/protocol.h"
 #include "net/watch_protocol.h"
 
@@ -378,6 +380,47 @@ bool WriteLobbySeeds(const fs::path& folder) {
     return ok;
 }
 
+// What a relay answers the game with: a challenge, a stale nonce, an allocation, a refusal and
+// a Data indication.
+bool WriteStunSeeds(const fs::path& folder) {
+    namespace stun = net::stun;
+    const stun::TransactionId id = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    net::Address relayed;
+    auto& four = reinterpret_cast<sockaddr_in&>(relayed.storage);
+    four.sin_family = AF_INET;
+    four.sin_port = htons(49170);
+    four.sin_addr.s_addr = htonl(0xC6336401);
+    relayed.length = sizeof four;
+    std::vector<std::vector<uint8_t>> messages;
+    stun::Writer challenge(stun::Method::Allocate, stun::Class::Error, id);
+    challenge.AddErrorCode(401, "Unauthorized").Add(stun::kRealm, "skyduel");
+    challenge.Add(stun::kNonce, "b1f3e0aa").AddFingerprint();
+    messages.push_back(challenge.Bytes());
+    stun::Writer stale(stun::Method::CreatePermission, stun::Class::Error, id);
+    stale.AddErrorCode(438, "Stale Nonce").Add(stun::kNonce, "c0ffee").AddIntegrity("key");
+    messages.push_back(stale.Bytes());
+    stun::Writer allocated(stun::Method::Allocate, stun::Class::Success, id);
+    allocated.AddXorAddress(stun::kXorRelayedAddress, relayed)
+        .AddXorAddress(stun::kXorMappedAddress, relayed)
+        .AddU32(stun::kLifetime, 600)
+        .AddIntegrity("key")
+        .AddFingerprint();
+    messages.push_back(allocated.Bytes());
+    stun::Writer mismatch(stun::Method::Refresh, stun::Class::Error, id);
+    mismatch.AddErrorCode(437, "Allocation Mismatch").AddIntegrity("key");
+    messages.push_back(mismatch.Bytes());
+    stun::Writer data(stun::Method::Data, stun::Class::Indication, id);
+    data.AddXorAddress(stun::kXorPeerAddress, relayed).Add(stun::kData, "SKP1 a probe");
+    messages.push_back(data.Bytes());
+    bool ok = true;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        ok = WriteBytes(folder / ("seed-" + std::to_string(i)),
+                        std::string(messages[i].begin(), messages[i].end())) &&
+             ok;
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: fuzz_seeds FOLDER SCENARIO_TEXT\n", stderr);
@@ -386,7 +429,7 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
                              "sim_scenario", "packet", "watch_message", "lan_announcement",
-                             "datagram", "lobby_message", "recording"}) {
+                             "datagram", "lobby_message", "stun_message", "recording"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -404,6 +447,7 @@ int main(int argc, char** argv) {
     ok = WriteLanSeeds(root / "lan_announcement") && ok;
     ok = WriteDatagramSeeds(root / "datagram") && ok;
     ok = WriteLobbySeeds(root / "lobby_message") && ok;
+    ok = WriteStunSeeds(root / "stun_message") && ok;
     ok = WriteTextSeeds(root / "recording", kRecordingSeeds) && ok;
     if (!ok) {
         std::fputs("fuzz_seeds: could not write every seed\n", stderr);

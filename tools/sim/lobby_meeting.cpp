@@ -19,6 +19,8 @@ MetThroughLobby MeetThroughLobby(const replay::NetLine& line, std::ostream& out)
     settings.port = uint16_t(line.port);
     settings.punchTtl = line.punchTtl;
     settings.portMapping = line.portMapping;
+    // Announced on the machine's network only when the scenario says so (net announce).
+    settings.announce = line.announce;
     std::unique_ptr<net::Meeting> meeting =
         line.role == Role::HostRoom   ? net::Meeting::HostRoom(settings)
         : line.role == Role::JoinRoom ? net::Meeting::JoinRoom(settings, line.roomCode)

@@ -543,7 +543,11 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
     SummaryTrace summaryTrace(summary);
     NetRun run(scenario, out, checks, summaryTrace);
     if (!scenario.net.recordFile.empty() && !run.Record(scenario.net.recordFile)) return 1;
-    if (scenario.net.announce && !run.Announce(uint16_t(scenario.net.port))) return 1;
+    // A room's meeting announces its game itself, while it waits.
+    if (scenario.net.announce && !MeetsThroughLobby(scenario.net) &&
+        !run.Announce(uint16_t(scenario.net.port))) {
+        return 1;
+    }
     MetThroughLobby met;
     if (MeetsThroughLobby(scenario.net)) {
         met = MeetThroughLobby(scenario.net, out);

@@ -161,6 +161,11 @@ bool Meeting::Open(std::string& error) {
 void Meeting::Begin() {
     std::string error;
     if (!Open(error)) return Fail(MeetingFailure::CannotOpen, error);
+    if (kind_ == Kind::Host && settings_.announce) {
+        // Not being announced costs only the LAN games list: joining by address still works.
+        announcer_.Start(socket_->LocalPort(),
+                         settings_.name.empty() ? LanMachineName() : settings_.name);
+    }
     if (kind_ == Kind::Join && !lobby::ReadCode(code_)) {
         return Fail(MeetingFailure::BadCode,
                     "A room code has 6 letters and digits, like K7QM2X: check it with the host.");
@@ -215,6 +220,7 @@ void Meeting::Ask(bool withCandidates) {
 void Meeting::Fail(MeetingFailure kind, const std::string& words) {
     failure_ = words;
     failureKind_ = kind;
+    announcer_.Stop();
     step_ = MeetingStep::Failed;
     if (lobby_) lobby_->Leave();
     keptOpen_.reset();
@@ -264,6 +270,7 @@ void Meeting::Service(int waitMs) {
 
 void Meeting::Timers(int64_t now) {
     if (step_ == MeetingStep::Met || step_ == MeetingStep::Failed) return;
+    if (announcer_.Announcing()) announcer_.Service(now);
     if (lobby_) {
         lobby_->Service(now);
         if (lobby_->GaveUp() && !matched_) {
@@ -375,6 +382,7 @@ void Meeting::CandidatesKnown() {
 void Meeting::Paired(const lobby::Matched& matched, int64_t now) {
     matched_ = matched;
     pairedMs_ = now;
+    announcer_.Stop();  // the room is taken
     lobby_->Stop();
     host_ = matched.role == lobby::Role::Host;
     if (host_) {
@@ -485,6 +493,7 @@ void Meeting::Opening(const Address& from, std::vector<uint8_t>& bytes, int64_t 
 
 void Meeting::Met(const Address& peer, const std::string& path, int roundTripMs,
                   std::optional<HeldDatagram> first) {
+    announcer_.Stop();
     socket_->SetTtl(0);
     // A room nobody was paired into is closed now; a pairing closes itself.
     if (lobby_ && !matched_) lobby_->Leave();

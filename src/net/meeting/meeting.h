@@ -15,6 +15,7 @@
 
 #include "lobby/lobby_message.h"
 #include "net/meeting/join_plan.h"
+#include "net/meeting/lan_discovery.h"
 #include "net/meeting/lobby_client.h"
 #include "net/meeting/met_datagrams.h"
 #include "net/meeting/probes.h"
@@ -28,8 +29,9 @@ struct MeetingSettings {
     uint16_t port = kDefaultPort;  // the host's game port (a joiner takes any free port)
     int punchTtl = 2;              // hops of the first datagrams through the routers
     bool portMapping = true;       // ask the router to open the port (UPnP, NAT-PMP)
-    uint64_t build = 0;  // only copies that can play each other are paired (0: this copy's)
-    std::string name;    // the host's name in other players' LAN games lists
+    uint64_t build = 0;    // only copies that can play each other are paired (0: this copy's)
+    std::string name;      // the host's name in other players' LAN games lists
+    bool announce = true;  // a host tells its own network about its game while it waits
 };
 
 // What went wrong, for a screen that adds what to try.
@@ -148,6 +150,7 @@ class Meeting {
     std::string notice_;
     bool cancelled_ = false;
 
+    LanAnnouncer announcer_;  // a host's game in its own network's LAN games lists
     std::unique_ptr<Datagrams> datagrams_;
     UdpSocket* socket_ = nullptr;  // the game socket inside datagrams_ (its hops are set)
     std::optional<Address> lobbyAddress_;
