@@ -17,6 +17,7 @@
 #include "lobby/lobby_message.h"
 #include "lobby/room_codes.h"
 #include "net/datagram.h"
+#include "net/meeting/lan_discovery.h"
 #include "net/meeting/stun_message.h"
 #include "net/protocol.h"
 #include "net/watch_protocol.h"
@@ -340,6 +341,22 @@ bool WriteWatchSeeds(const fs::path& folder) {
     return WriteBytes(folder / "seed-opening", std::string(opening.begin(), opening.end())) && ok;
 }
 
+// A host's announcement, the longest name there is, and another build's.
+bool WriteLanSeeds(const fs::path& folder) {
+    const std::vector<net::LanAnnouncement> announcements = {{0x0102030405060708ull, 7650, "den"},
+                                                             {1, 65535, "living-room-pc.example.l"},
+                                                             {~0ull, 1, " ~"}};
+    bool ok = true;
+    for (size_t i = 0; i < announcements.size(); ++i) {
+        const std::vector<uint8_t> bytes = net::EncodeLanAnnouncement(announcements[i]);
+        ok = !bytes.empty() &&
+             WriteBytes(folder / ("seed-" + std::to_string(i)),
+                        std::string(bytes.begin(), bytes.end())) &&
+             ok;
+    }
+    return ok;
+}
+
 // One message of each kind a game sends the lobby, and of each it answers with.
 bool WriteLobbySeeds(const fs::path& folder) {
     const lobby::Address home = *lobby::ParseAddress("192.168.1.20:7650");
@@ -426,9 +443,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name :
-         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario",
-          "packet", "watch_message", "datagram", "lobby_message", "stun_message", "recording"}) {
+    for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
+                             "sim_scenario", "packet", "watch_message", "lan_announcement",
+                             "datagram", "lobby_message", "stun_message", "recording"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -443,6 +460,7 @@ int main(int argc, char** argv) {
     ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
     ok = WritePacketSeeds(root / "packet") && ok;
     ok = WriteWatchSeeds(root / "watch_message") && ok;
+    ok = WriteLanSeeds(root / "lan_announcement") && ok;
     ok = WriteDatagramSeeds(root / "datagram") && ok;
     ok = WriteLobbySeeds(root / "lobby_message") && ok;
     ok = WriteStunSeeds(root / "stun_message") && ok;
