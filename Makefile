@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps deps-game configure configure-game build build-game run test test-sanitize release-check format bench clean install soak \
-	netsoak netlab deb deb-check
+	netsoak netlab meetbench deb deb-check
 
 all: build
 
@@ -132,6 +132,12 @@ netsoak: build
 # docs/PERFORMANCE.md (several minutes; CI runs a short version).
 netlab: build
 	bash tests/netlab/netlab.sh $(BUILD)/skyduel-sim --write docs/PERFORMANCE.md
+
+# The time from "Join by code" to the first battle frame through each way two players get
+# through (punched, mapped, relayed, lan), on the network rig with the lobby and coturn, as
+# root; the table goes into docs/PERFORMANCE.md (a few minutes; not in CI).
+meetbench: build
+	bash tests/meeting/join_bench.sh $(BUILD)/skyduel-sim $(BUILD)/skyduel-lobby --write docs/PERFORMANCE.md
 
 format:
 	find src tools tests \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i

@@ -10,7 +10,8 @@
 #   mapped        the host's router runs miniupnpd: through the port it opened, gone at the end
 #   relayed       both behind symmetric routers: through coturn's relay
 #   lan           both behind one home router: over their own network
-#   lan-found     both behind one router, no lobby: the joiner finds the game on the LAN
+#   lan-found     both behind one router, no lobby: the joiner finds the game the host
+#                 announces on the LAN
 #   quick         two players waiting for a quick match are paired
 #   two-lobbies   two lobby instances on one Redis: hosted on one, joined by code on the other
 #   lobby-killed  the lobby is killed once the fight is under way: the battle goes on
@@ -71,7 +72,9 @@ case_lan_found() {
     needs "net lan"
     build_one_lan
     play_found_on_lan
-    judge_battle lan
+    # The host let in an opening from its own network: its side says "direct", as for any
+    # game joined by address; the joiner found it on the LAN.
+    judge_battle_paths direct lan
 }
 
 case_quick() {

@@ -169,10 +169,11 @@ play_quick() {
     echo "$status" > "$DIR/host.status"
 }
 
-# The host makes a room with no lobby answering; the joiner takes the first game on its LAN.
+# The host announces its game on its LAN, with no lobby at all; the joiner takes the first game
+# it hears of there.
 play_found_on_lan() {
-    # A lobby address where nothing answers: the host is left with its own network.
-    write_scenario "net host-room" "$(rig_v4 lobby):$((LOBBY_PORT + 1))" > "$DIR/host.txt"
+    write_scenario "net host 7650" "" > "$DIR/host.txt"
+    echo "net announce" >> "$DIR/host.txt"
     write_scenario "net lan" "" > "$DIR/join.txt"
     start_side "$HOST_NS" host "$DIR/host.txt"
     local host=$SIDE_PID status=0
@@ -205,13 +206,17 @@ battle_ended() {
 
 # Judges a played battle: both sides ended well, fought a battle to its end with equal traces,
 # and each took PATH (any path, the same on both, when PATH is "").
-judge_battle() {
-    local want=$1 side hs js hp jp
+judge_battle() { judge_battle_paths "$1" "$1"; }
+
+# The same with the path each side must name: HOST_PATH and JOIN_PATH.
+judge_battle_paths() {
+    local want_host=$1 want_join=$2 side hs js hp jp
     hs=$(cat "$DIR/host.status" 2> /dev/null || echo -)
     js=$(cat "$DIR/join.status" 2> /dev/null || echo -)
     hp=$(figure host path) jp=$(figure join path)
     echo "host: exit $hs, path $hp, $(figure host frames) frames;" \
-        "joiner: exit $js, path $jp, $(figure join frames) frames"
+        "joiner: exit $js, path $jp, $(figure join frames) frames," \
+        "first battle frame after $(figure join first_frame_ms) ms"
     for side in host join; do
         grep '^skyduel-sim: ' "$DIR/$side.err" 2> /dev/null | sed "s/^/  $side: /" | tail -4
     done
@@ -222,8 +227,9 @@ judge_battle() {
         fail "the two sides' battle traces differ"
     battle_ended host && battle_ended join || fail "the battle did not reach its end"
     grep -q "went out of step" "$DIR/host.err" "$DIR/join.err" && fail "the sides went out of step"
-    if [[ -n $want ]]; then
-        [[ $hp == "$want" && $jp == "$want" ]] || fail "the path was host $hp, joiner $jp, not $want"
+    if [[ -n $want_host ]]; then
+        [[ $hp == "$want_host" && $jp == "$want_join" ]] ||
+            fail "the path was host $hp, joiner $jp, not $want_host and $want_join"
     else
         [[ $hp != - && $hp == "$jp" ]] || fail "the sides took different paths: $hp and $jp"
     fi

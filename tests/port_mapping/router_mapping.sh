@@ -12,6 +12,8 @@
 #   upnp         UPnP maps the game port and the watch port (+1); one removed by "remove",
 #                the other by the program ending (the destructor); the router's rules are gone
 #   nat-pmp      the router speaks NAT-PMP only; mapped, reached, removed
+#   renewed      a short lease is renewed while held
+#   taken        the port is another LAN machine's: the router gives another, which reaches it
 #   too-late     given up before the router answered: the mapping it then makes is removed
 #   silent       the router answers neither: "no mapping", given up within the budget
 #   behind-nat   the router's own address is a carrier's (100.64/10): "no mapping"
@@ -108,20 +110,21 @@ EOF
     fail "miniupnpd did not start"
 }
 
-# The redirections the router holds toward the LAN machine's PORT.
+# The redirections the router holds toward PORT of the LAN machine at 192.168.1.I (10 unless
+# given).
 rules_for() {
-    rig_exec gw nft list chain inet nat prerouting_miniupnpd | grep -c "192.168.1.10:$1"
+    rig_exec gw nft list chain inet nat prerouting_miniupnpd | grep -c "192.168.1.${2:-10}:$1"
 }
 
-# skyduel-port-map holding PORT's mapping on the LAN machine, its commands through a FIFO on
-# file descriptor HELPER_FD[NAME], its output in NAME.log.
+# skyduel-port-map holding a mapping on the LAN machine (pc unless HELPER_NS says another), its
+# commands through a FIFO on file descriptor HELPER_FD[NAME], its output in NAME.log.
 declare -A HELPER_FD HELPER_PID
 start_helper() {
     local name=$1
     shift
     mkfifo "$RIG_DIR/$name.in"
-    ip netns exec "${RIG}pc" timeout 60 "$program" --hold "$@" < "$RIG_DIR/$name.in" \
-        > "$RIG_DIR/$name.log" 2>&1 &
+    ip netns exec "${RIG}${HELPER_NS:-pc}" timeout 60 "$program" --hold "$@" \
+        < "$RIG_DIR/$name.in" > "$RIG_DIR/$name.log" 2>&1 &
     HELPER_PID[$name]=$!
     exec {fd}> "$RIG_DIR/$name.in"
     HELPER_FD[$name]=$fd
@@ -194,6 +197,51 @@ case "$case_name" in
         start_helper game --port 7650
         check_mapped_reached_removed game 7650 nat-pmp remove 40000
         tell game quit
+        ;;
+    renewed)
+        # A lease of 4 s is renewed at its half (and one second), while the mapping is held.
+        home_router 100.128.0.30 && rig_pin_neighbours || fail "the rig could not be built"
+        start_miniupnpd upnp+nat-pmp
+        start_helper game --port 7650 --lease 4
+        wait_line game '"mapping":"mapped"' || fail "not mapped"
+        for _ in $(seq 100); do
+            (($(grep -c "AddPortMapping: ext port 7650 .*leaseduration=4 " \
+                "$RIG_DIR/miniupnpd.log") >= 2)) && break
+            sleep 0.1
+        done
+        (($(grep -c "AddPortMapping: ext port 7650 .*leaseduration=4 " \
+            "$RIG_DIR/miniupnpd.log") >= 2)) || fail "the lease was not renewed"
+        tell game remove
+        wait_line game "removed yes" || fail "not removed"
+        [[ $(rules_for 7650) == 0 ]] || fail "the router still holds the rule"
+        tell game quit
+        ;;
+    taken)
+        # Two machines of one home host on 7650: the second is given another external port by
+        # the router (the asked one is taken), and that port reaches it.
+        home_router 100.128.0.30 && rig_lan_host pc2 gw 1 11 && rig_pin_neighbours ||
+            fail "the rig could not be built"
+        start_miniupnpd upnp+nat-pmp
+        start_helper first --port 7650
+        wait_line first '"external":"100.128.0.30:7650"' || fail "the first machine got no 7650"
+        HELPER_NS=pc2 start_helper second --port 7650
+        wait_line second '"mapping"' || fail "no answer for the second machine"
+        other=$(sed -n 's/.*"external":"100.128.0.30:\([0-9]*\)","protocol":"upnp".*/\1/p' \
+            "$RIG_DIR/second.log")
+        [[ -n $other && $other != 7650 ]] || fail "the second machine got no port of its own"
+        [[ $(rules_for 7650 11) == 1 ]] || fail "the router holds no rule toward the second"
+        [[ $(ask_from_far 40000 "100.128.0.30:$other") == "echo ?" ]] ||
+            fail "port $other does not reach the second machine"
+        grep -q "received ? from 100.128.0.10:40000" "$RIG_DIR/second.log" ||
+            fail "the datagram reached the wrong machine"
+        [[ $(ask_from_far 40001 100.128.0.30:7650) == "echo ?" ]] &&
+            grep -q "received ? from 100.128.0.10:40001" "$RIG_DIR/first.log" ||
+            fail "7650 no longer reaches the first machine"
+        tell first quit
+        tell second quit
+        wait "${HELPER_PID[first]}" "${HELPER_PID[second]}"
+        [[ $(rules_for 7650) == 0 && $(rules_for 7650 11) == 0 ]] ||
+            fail "the router still holds a rule"
         ;;
     too-late)
         # Given up before the router could answer (a budget shorter than the SSDP search): the

@@ -3,7 +3,7 @@
 // or a maintainer who wants to know whether their router opens ports by UPnP or NAT-PMP, and
 // for the router tests.
 //
-//   skyduel-port-map [--port N] [--no-upnp] [--no-nat-pmp] [--budget MS] [--hold]
+//   skyduel-port-map [--port N] [--no-upnp] [--no-nat-pmp] [--budget MS] [--lease S] [--hold]
 //
 // It opens the game socket on the port (default 7650), asks, and prints one line:
 //   {"mapping":"mapped","external":"ADDR:PORT","protocol":"upnp|nat-pmp"}
@@ -48,6 +48,8 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
             arguments.port = uint16_t(value);
         } else if (word == "--budget" && number(1, 60000, value)) {
             arguments.options.budgetMs = int(value);
+        } else if (word == "--lease" && number(1, 86400, value)) {
+            arguments.options.leaseSeconds = int(value);
         } else if (word == "--no-upnp") {
             arguments.options.upnp = false;
         } else if (word == "--no-nat-pmp") {
@@ -57,7 +59,7 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
         } else {
             std::cerr << "skyduel-port-map: unknown or incomplete argument '" << word << "'\n"
                       << "usage: skyduel-port-map [--port N] [--no-upnp] [--no-nat-pmp] "
-                         "[--budget MS] [--hold]\n";
+                         "[--budget MS] [--lease S] [--hold]\n";
             return false;
         }
     }

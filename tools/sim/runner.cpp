@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "net/recording.h"
 #include "net/session.h"
 #include "net/watcher.h"
+#include "online/online_screen.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"
@@ -302,6 +304,11 @@ class NetRun : public net::OnlineObserver {
     // Tests of the desync report: a value of no use to the battle (the last field object)
     // differs from the scenario's frame on, as a game that went its own way would.
     void FrameRunning(uint32_t frame) override {
+        if (firstFrameMs_ < 0) {
+            firstFrameMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - started_)
+                                .count();
+        }
         if (scenario_.net.upsetFrame != 0 && frame == uint32_t(scenario_.net.upsetFrame)) {
             ++fieldObjects[kFieldObjectCount - 1].clock;
         }
@@ -338,6 +345,9 @@ class NetRun : public net::OnlineObserver {
     }
     const std::string& Message() const { return message_; }
     int Frames() const { return lastFrame_; }
+    // Milliseconds from the run's start (a met game's meeting included) to its first battle
+    // frame: how long a player waited to play. -1 before any.
+    int64_t FirstFrameMs() const { return firstFrameMs_; }
 
   private:
     void Frame(int frame) {
@@ -365,6 +375,9 @@ class NetRun : public net::OnlineObserver {
     net::OnlineEnd end_ = net::OnlineEnd::Finished;
     std::string message_;
     std::optional<net::OnlineRecording> recording_;
+    // Taken as the run is made, just before a meeting through the lobby begins.
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    int64_t firstFrameMs_ = -1;
 };
 
 std::optional<net::ChosenBattle> ChosenBattleOf(const Scenario& scenario) {
@@ -414,6 +427,10 @@ net::WatchOptions WatchOptionsOf(const Scenario& scenario) {
     options.lossy.on = line.lossy;
     options.lossy.lossPercent = line.lossPercent;
     options.lossy.seed = line.lossySeed;
+    // A recording replays from the first frame, so it is sent every frame from there.
+    options.fromStart = !line.recordFile.empty();
+    options.roomCode = line.roomCode;
+    options.lobby = line.lobby.empty() ? net::BuildDefaultLobby() : line.lobby;
     return options;
 }
 
@@ -449,6 +466,11 @@ void RunOnlineScreen() {
         if (netMet) {
             options.host = netMet->host;
             options.met = netMet->met;
+            // A room's host shows its game to spectators by the room's code.
+            options.roomCode = netMet->roomCode;
+            options.lobby =
+                scenario.net.lobby.empty() ? net::BuildDefaultLobby() : scenario.net.lobby;
+            options.punchTtl = scenario.net.punchTtl;
             // A met game's delay comes from the round trip the meeting measured, unless set; a
             // LAN game measured none and keeps the delay of a game joined by address.
             if (!scenario.net.inputDelayGiven && !scenario.net.lan) {
@@ -581,7 +603,8 @@ int RunNetScenario(const Scenario& scenario, std::ostream& out, RunSummary* summ
               << " resimulated=" << figures.core.framesRunAgain
               << " deepest=" << figures.core.deepestRollback << " waited=" << figures.framesWaited
               << " rtt=" << rtt << " dropped=" << figures.dropped
-              << " watched=" << figures.mostWatching << " path=" << figures.path << "\n";
+              << " watched=" << figures.mostWatching << " first_frame_ms=" << run.FirstFrameMs()
+              << " path=" << figures.path << "\n";
     if (scenario.net.spectators != NetLine::Spectators::None) {
         // The host's spectators: the most at once, those let go, what they were sent, and the
         // processor time of the whole run (the bench divides it by the frames).
@@ -620,6 +643,8 @@ const char* ScreenName(int screen) {
             return "options";
         case kScreenHowToPlay:
             return "how-to-play";
+        case kScreenOnline:
+            return "online";
     }
     return "none";
 }
@@ -642,6 +667,11 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     // offers none while it records.
     SetTrainingScreen(scenario.windowSeed ? nullptr : training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    // The online screen as the window's title offers it (not while a recording is made).
+    if (!scenario.windowSeed) {
+        AddTitleScreen({online::kOnlineHint, online::kOnlineHintX, online::OnlineKeyHeld,
+                        online::RunOnlineScreen, true});
+    }
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);
