@@ -195,6 +195,9 @@ std::optional<net::WatchOptions> watchOptions;
 
 void RunOnlineScreen() {
     if (watchOptions) {
+        // The lobby as the settings have it by now (--lobby over settings.ini's).
+        if (!watchOptions->roomCode.empty())
+            watchOptions->lobby = net::PlayersMeetingSettings().lobby;
         net::WatchOnlineGame(*watchOptions, onlineRecording);
         return;
     }
@@ -332,6 +335,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skyduel: --watch takes HOST, HOST:PORT or [IPV6]:PORT\n");
             return 2;
         }
+        // A recording replays from the first frame, so it is sent every frame from there.
+        watch.fromStart = options.record;
+    }
+    if (!options.watchCode.empty()) {
+        net::WatchOptions& watch = watchOptions.emplace();
+        watch.roomCode = options.watchCode;
+        watch.fromStart = options.record;
     }
     if (!options.inputDelay.empty() && !InputDelayOf(options.inputDelay)) {
         std::fprintf(stderr, "skyduel: %s\n", kInputDelayError);

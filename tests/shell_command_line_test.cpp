@@ -79,6 +79,12 @@ TEST(CommandLine, MistakesAreNamed) {
          "--input-delay goes with --host, --join or the online screen"},
         {{"--watch", "a", "--replay", "r.txt"}, "--replay plays a recording alone, not online"},
         {{"--watch", "a", "--record", "w.txt"}, ""},
+        {{"--watch-code", "K7QM2X", "--record", "w.txt"}, ""},
+        {{"--watch-code", "K7QM2X", "--watch", "a"},
+         "--watch-code watches alone: not with --watch, --host, --join or --replay"},
+        {{"--host", "--watch-code", "K7QM2X"},
+         "--watch-code watches alone: not with --watch, --host, --join or --replay"},
+        {{"--watch-code"}, "--watch-code needs a CODE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -49,6 +49,9 @@ constexpr Option kOptions[] = {
     {"--watch", "HOST[:PORT]",
      "watch the online game hosted at HOST (its port, 7650 unless given) as a spectator",
      [](ProgramOptions& o, const std::string& value) { o.watchAddress = value; }},
+    {"--watch-code", "CODE",
+     "watch the online game of the lobby's room CODE as a spectator (see --lobby)",
+     [](ProgramOptions& o, const std::string& value) { o.watchCode = value; }},
     {"--bind", "ADDR", "with --host: wait on this address only",
      [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
     {"--lobby", "HOST:PORT",
@@ -122,6 +125,11 @@ std::string CombinationError(const ProgramOptions& options) {
     }
     if (!options.watchAddress.empty() && !options.replayFile.empty()) {
         return "--replay plays a recording alone, not online";
+    }
+    if (!options.watchCode.empty() &&
+        (!options.watchAddress.empty() || !options.onlineRole.empty() ||
+         !options.replayFile.empty())) {
+        return "--watch-code watches alone: not with --watch, --host, --join or --replay";
     }
     if (!options.bindAddress.empty() && options.onlineRole != "host") {
         return "--bind goes with --host";

@@ -305,12 +305,27 @@ bool WriteWatchSeeds(const fs::path& folder) {
     frames.first = 120;
     frames.watching = 2;
     frames.bits = {{0, 0x21}, {0x100, 0x1ff}};
+    start.stateFirst = true;
+    BattleAsItStands standing;
+    standing.character[0] = 2;
+    standing.character[1] = 4;
+    standing.field = 3;
+    standing.shared.bytes.assign(700, 5);
+    standing.imageFiles[19] = 0x5eed;
+    const std::vector<uint8_t> stateBytes = net::EncodeWatchState(standing);
+    net::WatchStatePart part;
+    part.frame = 400;
+    part.total = uint32_t(stateBytes.size());
+    part.index = 0;
+    part.bytes = stateBytes;
     const std::vector<net::WatchMessage> messages = {start,
                                                      net::WatchRefuse{net::WatchRefusal::Full},
                                                      frames,
                                                      net::WatchOver{4000},
                                                      net::WatchAck{3990},
-                                                     net::WatchBye{}};
+                                                     net::WatchBye{},
+                                                     part,
+                                                     net::WatchStateHeld{400, 1}};
     bool ok = true;
     for (size_t i = 0; i < messages.size(); ++i) {
         const std::vector<uint8_t> bytes = net::EncodeWatchMessage(messages[i]);
@@ -322,6 +337,7 @@ bool WriteWatchSeeds(const fs::path& folder) {
     request.build = 7;
     request.assets = 8;
     const std::vector<uint8_t> opening = net::EncodeWatchRequest(request);
+    ok = WriteBytes(folder / "seed-state", std::string(stateBytes.begin(), stateBytes.end())) && ok;
     return WriteBytes(folder / "seed-opening", std::string(opening.begin(), opening.end())) && ok;
 }
 

@@ -427,6 +427,10 @@ net::WatchOptions WatchOptionsOf(const Scenario& scenario) {
     options.lossy.on = line.lossy;
     options.lossy.lossPercent = line.lossPercent;
     options.lossy.seed = line.lossySeed;
+    // A recording replays from the first frame, so it is sent every frame from there.
+    options.fromStart = !line.recordFile.empty();
+    options.roomCode = line.roomCode;
+    options.lobby = line.lobby.empty() ? net::BuildDefaultLobby() : line.lobby;
     return options;
 }
 
@@ -462,6 +466,11 @@ void RunOnlineScreen() {
         if (netMet) {
             options.host = netMet->host;
             options.met = netMet->met;
+            // A room's host shows its game to spectators by the room's code.
+            options.roomCode = netMet->roomCode;
+            options.lobby =
+                scenario.net.lobby.empty() ? net::BuildDefaultLobby() : scenario.net.lobby;
+            options.punchTtl = scenario.net.punchTtl;
             // A met game's delay comes from the round trip the meeting measured, unless set; a
             // LAN game measured none and keeps the delay of a game joined by address.
             if (!scenario.net.inputDelayGiven && !scenario.net.lan) {
