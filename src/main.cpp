@@ -14,6 +14,7 @@
 #include "net/session.h"
 #include "net/udp_socket.h"
 #include "net/watcher.h"
+#include "online/online_screen.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "options/settings_file.h"
@@ -155,6 +156,17 @@ bool ParsePort(const std::string& text, uint16_t& port) {
     return true;
 }
 
+constexpr const char* kInputDelayError = "--input-delay takes 1..10 frames";
+
+std::optional<int> InputDelayOf(const std::string& delay) {
+    if (delay.empty() || delay.size() > 2 ||
+        delay.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(delay) < 1 || std::stoi(delay) > net::kMaxInputDelay) {
+        return std::nullopt;
+    }
+    return std::stoi(delay);
+}
+
 // The online options, checked; "" when they are fine, else what is wrong.
 std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& online) {
     online.host = options.onlineRole == "host";
@@ -170,12 +182,9 @@ std::string OnlineOptionsOf(const ProgramOptions& options, net::OnlineOptions& o
         }
     }
     if (!options.inputDelay.empty()) {
-        const std::string& delay = options.inputDelay;
-        if (delay.size() > 2 || delay.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(delay) < 1 || std::stoi(delay) > net::kMaxInputDelay) {
-            return "--input-delay takes 1..10 frames";
-        }
-        online.inputDelay = std::stoi(delay);
+        const std::optional<int> delay = InputDelayOf(options.inputDelay);
+        if (!delay) return kInputDelayError;
+        online.inputDelay = *delay;
     }
     return "";
 }
@@ -186,6 +195,9 @@ std::optional<net::WatchOptions> watchOptions;
 
 void RunOnlineScreen() {
     if (watchOptions) {
+        // The lobby as the settings have it by now (--lobby over settings.ini's).
+        if (!watchOptions->roomCode.empty())
+            watchOptions->lobby = net::PlayersMeetingSettings().lobby;
         net::WatchOnlineGame(*watchOptions, onlineRecording);
         return;
     }
@@ -206,6 +218,15 @@ void UseMeetingSettings(const ProgramOptions& command) {
     settings.portMapping = options.portMapping.value_or(settings.portMapping);
 }
 
+// How the title's online screen meets other players: through this run's lobby (set by then),
+// with the input delay given on the command line (checked in main), frames on the real clock.
+online::OnlineScreenSetup OnlineScreenSetupOf(const ProgramOptions& command) {
+    online::OnlineScreenSetup setup = online::LobbyScreenSetup(net::PlayersMeetingSettings());
+    setup.inputDelay = InputDelayOf(command.inputDelay);
+    setup.realTime = true;
+    return setup;
+}
+
 // The player's options from the settings file (a missing file: the game's own), handed to the
 // platform and the settings line; the title opens the options screen, which writes them back.
 void UseOptions(const ProgramOptions& command) {
@@ -223,6 +244,11 @@ void UseOptions(const ProgramOptions& command) {
     // files): a game being recorded offers no training, so that it replays as it was played.
     if (!command.record) SetTrainingScreen(training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    // Likewise the online screen: a recording of the window holds one machine's keys.
+    if (!command.record) {
+        AddTitleScreen({online::kOnlineHint, online::kOnlineHintX, online::OnlineKeyHeld,
+                        online::RunOnlineScreen, true});
+    }
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
 }
@@ -309,6 +335,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skyduel: --watch takes HOST, HOST:PORT or [IPV6]:PORT\n");
             return 2;
         }
+        // A recording replays from the first frame, so it is sent every frame from there.
+        watch.fromStart = options.record;
+    }
+    if (!options.watchCode.empty()) {
+        net::WatchOptions& watch = watchOptions.emplace();
+        watch.roomCode = options.watchCode;
+        watch.fromStart = options.record;
+    }
+    if (!options.inputDelay.empty() && !InputDelayOf(options.inputDelay)) {
+        std::fprintf(stderr, "skyduel: %s\n", kInputDelayError);
+        return 2;
     }
     if (!options.lobby.empty()) {
         std::string host;
@@ -334,6 +371,7 @@ int main(int argc, char** argv) {
     if (!options.replayFile.empty()) return ReplayGame(options);
     UseOptions(options);
     UseMeetingSettings(options);
+    online::SetOnlineScreen(OnlineScreenSetupOf(options));
     if (online) {
         // An online game's recording holds both machines' inputs as the session settled them.
         net::OnlineRecording recording;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "lobby/turn_credentials.h"
+#include "net/link.h"
 #include "net/meeting/relayed_datagrams.h"
 
 extern char** environ;
@@ -319,6 +320,55 @@ TEST(NetTurnRelay, DatagramsGoBothWaysThroughCoturn) {
         joiner.Receive(20, nullptr, &refused);
     }
     EXPECT_EQ(refused, ECONNREFUSED) << "the relay kept the allocation after its release";
+}
+
+// The game's own link through the relay: a joiner connecting to the relayed address as to any
+// host, the host answering through TURN, sealed messages both ways.
+TEST(NetTurnRelay, TheGamesLinkConnectsThroughTheRelay) {
+    SKIP_WITHOUT_COTURN();
+    Coturn coturn;
+    ASSERT_TRUE(coturn.StartOwn());
+    net::UdpSocket hostSocket;
+    std::string error;
+    ASSERT_TRUE(hostSocket.Listen("", 0, error)) << error;
+    auto relay = std::make_unique<net::RelayedDatagrams>(std::move(hostSocket));
+    ASSERT_TRUE(AllocateOn(*relay, coturn.Account())) << relay->FailureText();
+    const net::Address relayed = *relay->RelayedAddress();
+
+    net::UdpSocket joinerSocket;
+    net::Address toHost;
+    ASSERT_TRUE(joinerSocket.OpenFor("127.0.0.1", PortOf(relayed), toHost, error)) << error;
+    // The joiner's address as the relay will see it: its socket's, once it has sent.
+    relay->Permit(Loopback(0));
+    ASSERT_TRUE(ServeUntil(
+        *relay, [&] { return relay->Permission(Loopback(0)) == net::PermissionState::Granted; }));
+    const net::RelayedDatagrams* watch = relay.get();
+    std::unique_ptr<net::Link> host = net::Link::ListenOn(std::move(relay));
+    std::unique_ptr<net::Link> joiner = net::Link::ConnectVia(
+        std::make_unique<net::SocketDatagrams>(std::move(joinerSocket)), toHost);
+    std::vector<std::vector<uint8_t>> atHost, atJoiner;
+    bool sent = false;
+    for (int i = 0; i < 300 && (atHost.size() < 2 || atJoiner.size() < 2); ++i) {
+        for (const auto& e : host->Service(5)) {
+            if (e.kind == net::Link::Event::Kind::Received) atHost.push_back(e.bytes);
+        }
+        for (const auto& e : joiner->Service(5)) {
+            if (e.kind == net::Link::Event::Kind::Received) atJoiner.push_back(e.bytes);
+        }
+        if (!sent && host->Connected() && joiner->Connected()) {
+            host->Send({'h', 1}, true);
+            host->Send({'h', 2}, true);
+            joiner->Send({'j', 1}, true);
+            joiner->Send({'j', 2}, true);
+            sent = true;
+        }
+    }
+    ASSERT_TRUE(sent) << "the link never opened through the relay";
+    EXPECT_EQ(atHost, (std::vector<std::vector<uint8_t>>{{'j', 1}, {'j', 2}}));
+    EXPECT_EQ(atJoiner, (std::vector<std::vector<uint8_t>>{{'h', 1}, {'h', 2}}));
+    EXPECT_TRUE(watch->CameThroughRelay());
+    EXPECT_EQ(host->Dropped(), 0);
+    EXPECT_EQ(joiner->Dropped(), 0);
 }
 
 TEST(NetTurnRelay, TheSampleConfigurationServesTheGameAndNothingPrivate) {

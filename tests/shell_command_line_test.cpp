@@ -70,12 +70,21 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--join", "a", "--host", "7651"}, "--host and --join cannot be used together"},
         {{"--bind", "127.0.0.1"}, "--bind goes with --host"},
         {{"--join", "a", "--bind", "127.0.0.1"}, "--bind goes with --host"},
-        {{"--input-delay", "3"}, "--input-delay goes with --host or --join"},
+        {{"--input-delay", "3"}, ""},  // for the online screen's games
+        {{"--input-delay", "3", "--record", "r.txt"},
+         "--input-delay goes with --host, --join or the online screen"},
         {{"--watch", "a", "--host"}, "--watch cannot be used with --host or --join"},
         {{"--join", "b", "--watch", "a"}, "--watch cannot be used with --host or --join"},
-        {{"--watch", "a", "--input-delay", "3"}, "--input-delay goes with --host or --join"},
+        {{"--watch", "a", "--input-delay", "3"},
+         "--input-delay goes with --host, --join or the online screen"},
         {{"--watch", "a", "--replay", "r.txt"}, "--replay plays a recording alone, not online"},
         {{"--watch", "a", "--record", "w.txt"}, ""},
+        {{"--watch-code", "K7QM2X", "--record", "w.txt"}, ""},
+        {{"--watch-code", "K7QM2X", "--watch", "a"},
+         "--watch-code watches alone: not with --watch, --host, --join or --replay"},
+        {{"--host", "--watch-code", "K7QM2X"},
+         "--watch-code watches alone: not with --watch, --host, --join or --replay"},
+        {{"--watch-code"}, "--watch-code needs a CODE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

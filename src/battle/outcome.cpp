@@ -28,9 +28,7 @@ void BeginFight() {
     LoadImageSlot(43, "DATA\\up.png");
     LoadImageSlot(44, "DATA\\1p.png");
     LoadImageSlot(45, "DATA\\2p.png");
-    if (fieldType >= 0 && fieldType < static_cast<int>(kFieldMusic.size())) {
-        PlayMusicFile(kFieldMusic[fieldType], kPlayLoop);
-    }
+    PlayFieldMusic();
 }
 
 // --- the result ----------------------------------------------------------------------------
@@ -137,6 +135,12 @@ ResultAction AskToContinue() {
 
 }  // namespace
 
+void PlayFieldMusic() {
+    if (fieldType >= 0 && fieldType < static_cast<int>(kFieldMusic.size())) {
+        PlayMusicFile(kFieldMusic[fieldType], kPlayLoop);
+    }
+}
+
 int32_t replacedSounds[kReplacedSoundsKept];
 int16_t replacedSoundCount;
 
@@ -146,7 +150,7 @@ void ReplaceBattleSound(int slot, const char* path) {
     } else {
         FreeSound(soundHandles[slot]);
     }
-    soundHandles[slot] = LoadSoundFile(path, 3);
+    soundHandles[slot] = LoadNotedSound(path, 3);
 }
 
 void FreeReplacedSounds() {

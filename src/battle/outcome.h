@@ -15,6 +15,8 @@ enum class ResultAction {
 
 // One frame of the count-down: its pictures and beeps, and the start of the fight at 211.
 void RunCountdownStep();
+// The field's music, as the fight starts it (and a watcher arriving mid-fight).
+void PlayFieldMusic();
 // One frame of the result: loads and slides the picture, and once it is over acts on it.
 ResultAction RunResultStep();
 

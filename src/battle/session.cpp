@@ -23,11 +23,15 @@ void StartSession() {
     lastBossPattern = 0;
 }
 
-BattleExit RunOneBattle() {
-    const BattleExit exit = RunBattleLoop();
+void PutBattleAway() {
     FreeReplacedSounds();
     ReleaseImageSlots(0, 49);
     ReleasePaintedField();
+}
+
+BattleExit RunOneBattle() {
+    const BattleExit exit = RunBattleLoop();
+    PutBattleAway();
     return exit;
 }
 
@@ -45,4 +49,21 @@ void RunChosenVersusBattle() {
     StartSession();
     SetUpChosenBattle();
     RunOneBattle();
+}
+
+bool JoinBattleSession(bool oneBattle, const std::function<bool()>& arrive) {
+    StartSession();
+    SetUpChosenBattle();
+    if (!arrive()) {
+        PutBattleAway();
+        return false;
+    }
+    // The count-down is silent; the fight has its field's music from its first frame.
+    if (fightBegun) PlayFieldMusic();
+    BattleExit exit = RunOneBattle();
+    while (!oneBattle && exit == BattleExit::NextVersusBattle) {
+        SetUpBattle();
+        exit = RunOneBattle();
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/joined_battle.h"
 #include "net/fingerprint.h"
 #include "net/link.h"
 #include "net/overlay.h"
@@ -22,6 +23,11 @@ constexpr int64_t kResendMs = 40;
 constexpr int64_t kSilentLimitMs = 5000;  // a spectator heard from for this long is gone
 constexpr int64_t kBehindLimitMs = 3000;  // one whose acknowledgements stand still is behind
 constexpr int64_t kLingerMs = 1000;       // after the game, the last frames go out this long
+// A state this many frames old is not given to a new arrival: one is taken afresh (an older
+// one would only give it more frames to run through).
+constexpr uint32_t kStateFreshFrames = 60;
+// A spectator waiting for a state is told the game is there this often (its own silence limit).
+constexpr int64_t kWaitingNoticeMs = 1000;
 
 BroadcastFigures lastFigures;
 
@@ -52,6 +58,10 @@ void Broadcaster::Started(const OnlineStart& start) {
         return;
     }
     keyPair_ = WatchKeyPair::Fresh();
+    if (options_.roomCode.empty()) return;
+    if (!showing_.Start(*socket_, options_.lobby, options_.roomCode, options_.punchTtl, error)) {
+        std::fprintf(stderr, "skyduel: %s; spectators can still come by address\n", error.c_str());
+    }
 }
 
 void Broadcaster::FrameRunning(uint32_t frame) {
@@ -64,11 +74,26 @@ void Broadcaster::FrameSettled(uint32_t frame, const InputBits (&bits)[2]) {
     if (frame == settled_.size() + 1 && frame <= kMaxWatchedFrames) {
         settled_.push_back({bits[0], bits[1]});
     }
+    // The game after this frame is loaded: a late arrival waiting for a state can have it.
+    if (frame != settled_.size() || !BattleJoinable()) return;
+    battleSettled_ = true;
+    const bool fresh = newestState_ && frame < newestState_->frame + kStateFreshFrames;
+    if (fresh || !WaitingForState()) return;
+    auto copy = std::make_shared<StateCopy>();
+    copy->frame = frame;
+    copy->bytes = EncodeWatchState(BattleNow());
+    if (copy->bytes.size() <= kMaxWatchStateBytes) newestState_ = std::move(copy);
+}
+
+bool Broadcaster::WaitingForState() const {
+    return std::any_of(spectators_.begin(), spectators_.end(),
+                       [](const Spectator& s) { return s.stage == Stage::WaitingForState; });
 }
 
 void Broadcaster::Ended(OnlineEnd end, const std::string& message) {
     over_ = true;
     Linger();
+    showing_.Stop();
     if (socket_) lastFigures.bytesSent = figures_.bytesSent;
     spectators_.clear();
     OverlayFigures().watching = 0;
@@ -94,8 +119,10 @@ void Broadcaster::Service() {
         Address from;
         std::optional<std::vector<uint8_t>> bytes = socket_->Receive(from);
         if (!bytes) break;
+        if (showing_.Take(from, *bytes)) continue;
         Take(from, *bytes, requests);
     }
+    showing_.Service(now);
     DropTheLost(now);
     for (Spectator& s : spectators_) SendFrames(s, now);
     OverlayFigures().watching = int(spectators_.size());
@@ -112,7 +139,7 @@ void Broadcaster::Take(const Address& from, const std::vector<uint8_t>& bytes, i
         // The same spectator asking again (our answer was lost) is answered again; a new key
         // from a known address is somebody starting over, once the old one is let go.
         if (known != spectators_.end() && known->key == request->spectatorKey) {
-            Send(*known, WatchStart{start_});
+            Send(*known, WatchStart{start_, known->stateFirst});
             return;
         }
         if (known != spectators_.end() || ++requests > kMaxRequestsPerService) {
@@ -135,11 +162,20 @@ void Broadcaster::Take(const Address& from, const std::vector<uint8_t>& bytes, i
     const int64_t now = SteadyMilliseconds();
     known->lastHeard = now;
     if (const WatchAck* ack = std::get_if<WatchAck>(&*message)) {
+        // Frames acknowledged from the state's on: it holds the state (its last word of the
+        // parts was lost).
+        if (known->stage == Stage::SendingState && ack->through >= known->state->frame &&
+            ack->through <= settled_.size()) {
+            TakeStateHeld(*known, WatchStateHeld{known->state->frame, ~uint64_t(0)}, now);
+        }
         // Only what was sent can be acknowledged; anything beyond is ignored.
-        if (ack->through > known->acked && ack->through <= settled_.size()) {
+        if (known->stage == Stage::Frames && ack->through > known->acked &&
+            ack->through <= settled_.size()) {
             known->acked = ack->through;
             known->lastProgress = now;
         }
+    } else if (const WatchStateHeld* held = std::get_if<WatchStateHeld>(&*message)) {
+        TakeStateHeld(*known, *held, now);
     } else if (std::holds_alternative<WatchBye>(*message)) {
         spectators_.erase(known);
     }
@@ -170,8 +206,28 @@ void Broadcaster::Welcome(const Address& from, const WatchRequest& request) {
         return;
     }
     s.lastHeard = s.lastProgress = SteadyMilliseconds();
+    // Before the first battle the whole game so far is a few hundred frames of the selection;
+    // from then on a late arrival starts from the game as it stands. One that records wants
+    // every frame, so that its recording replays from the first like a player's.
+    s.stateFirst = battleSettled_ && !request.fromStart;
+    s.stage = s.stateFirst ? Stage::WaitingForState : Stage::Frames;
     spectators_.push_back(s);
-    Send(spectators_.back(), WatchStart{start_});
+    Send(spectators_.back(), WatchStart{start_, s.stateFirst});
+}
+
+void Broadcaster::TakeStateHeld(Spectator& s, const WatchStateHeld& held, int64_t now) {
+    if (s.stage != Stage::SendingState || held.frame != s.state->frame) return;
+    const uint32_t parts = WatchStatePartCount(uint32_t(s.state->bytes.size()));
+    const uint64_t all = parts == 64 ? ~uint64_t(0) : (uint64_t(1) << parts) - 1;
+    const uint64_t holds = s.partsHeld | (held.parts & all);
+    if (holds != s.partsHeld) s.lastProgress = now;
+    s.partsHeld = holds;
+    if (s.partsHeld != all) return;
+    // It holds the state: the frames after it follow.
+    s.stage = Stage::Frames;
+    s.acked = s.sentThrough = s.state->frame;
+    s.state.reset();
+    s.lastProgress = now;
 }
 
 void Broadcaster::Send(Spectator& s, const WatchMessage& message) {
@@ -188,7 +244,57 @@ void Broadcaster::SendBytes(const Address& to, const std::vector<uint8_t>& bytes
     figures_.bytesSent += int64_t(bytes.size());
 }
 
+// The parts the spectator lacks, a few at a time, again now and then until it holds them all.
+void Broadcaster::SendState(Spectator& s, int64_t now) {
+    if (now - s.lastSent < kResendMs) return;
+    s.lastSent = now;
+    const uint32_t total = uint32_t(s.state->bytes.size());
+    int sent = 0;
+    for (uint32_t part = 0; part < WatchStatePartCount(total) && sent < kMaxFrameDatagrams;
+         ++part) {
+        if (s.partsHeld & (uint64_t(1) << part)) continue;
+        WatchStatePart m;
+        m.frame = s.state->frame;
+        m.total = total;
+        m.index = uint8_t(part);
+        const uint32_t at = part * kWatchStatePartBytes;
+        const auto from = s.state->bytes.begin() + at;
+        m.bytes.assign(from, from + std::min(kWatchStatePartBytes, total - at));
+        Send(s, m);
+        ++sent;
+    }
+}
+
 void Broadcaster::SendFrames(Spectator& s, int64_t now) {
+    if (s.stage == Stage::WaitingForState) {
+        // A state taken a moment ago does; otherwise the next frame that can be is taken.
+        const bool fresh =
+            newestState_ && settled_.size() < newestState_->frame + kStateFreshFrames;
+        if (fresh && !over_) {
+            s.stage = Stage::SendingState;
+            s.state = newestState_;
+            s.partsHeld = 0;
+            s.lastSent = 0;
+            s.lastProgress = now;
+        } else {
+            s.lastProgress = now;  // it waits for the game, not the game for it
+            if (over_) {
+                Send(s, WatchOver{uint32_t(settled_.size())});
+            } else if (now - s.lastSent >= kWaitingNoticeMs) {
+                s.lastSent = now;
+                Send(s, WatchStart{start_, true});
+            }
+            return;
+        }
+    }
+    if (s.stage == Stage::SendingState) {
+        if (over_) {
+            Send(s, WatchOver{uint32_t(settled_.size())});
+        } else {
+            SendState(s, now);
+        }
+        return;
+    }
     const uint32_t total = uint32_t(settled_.size());
     if (s.acked >= total) {
         s.lastProgress = now;

@@ -30,6 +30,12 @@ void PlayOnlineGame(const OnlineStart& start) {
     RunChosenBattle(choice);
 }
 
+bool JoinOnlineGame(const OnlineStart& start, const BattleAsItStands& state, std::string& error) {
+    SeedRandomDraws(start.seed);
+    // One chosen battle ends with its result, as RunChosenBattle runs it.
+    return JoinBattle(state, start.noTimeLimit != 0, start.battle.has_value(), error);
+}
+
 bool BattleFrameNext() {
     return BattleOnScreen();
 }

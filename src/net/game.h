@@ -4,7 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
+#include "battle/joined_battle.h"
 #include "net/handshake.h"
 #include "shell/input.h"
 
@@ -13,6 +15,10 @@ namespace net {
 // Seeds the random generator, then runs the session's battles as the start says: the chosen
 // battle, or versus battles with the selection before each; returns when they are over.
 void PlayOnlineGame(const OnlineStart& start);
+// A spectator arriving mid-battle: as PlayOnlineGame, but from the battle as it stands (the
+// host's copy of a settled frame). False, nothing run, when the copy fails its checks: `error`
+// says which.
+bool JoinOnlineGame(const OnlineStart& start, const BattleAsItStands& state, std::string& error);
 // True while the frames that run are a battle's (prediction and rollback run only there).
 bool BattleFrameNext();
 // On to the title, or out of the program when the window was closed.

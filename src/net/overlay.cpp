@@ -128,6 +128,10 @@ void TellOverTitle(const std::string& message) {
     overlay::SetOverlay(DrawOverlayNow);
 }
 
+void ClearOverTitle() {
+    TheOverlay().endNotice.clear();
+}
+
 std::string EndMessage(OnlineEnd end, const std::string& detail) {
     switch (end) {
         case OnlineEnd::Finished:

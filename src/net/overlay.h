@@ -58,5 +58,8 @@ void DrawWaitingScreen(const std::vector<std::string>& lines);
 void DrawWaitingNotice(int64_t waitedMs);
 // The end of a session, told for a few seconds over whatever comes next ("" tells nothing).
 void TellOverTitle(const std::string& message);
+// What TellOverTitle was told, taken back: the online screen, which started the game, says it
+// on its own page and stays there.
+void ClearOverTitle();
 
 }  // namespace net

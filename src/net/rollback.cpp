@@ -188,6 +188,11 @@ bool RollbackCore::Prepare(bool battleFrame) {
     return true;
 }
 
+void RollbackCore::StartAfter(uint32_t frame) {
+    lastRun_ = settled_ = frame;
+    for (uint32_t& known : known_) known = std::max(known, frame);
+}
+
 void RollbackCore::Finish() {
     Settle();
     if (inBattle_) EndBattle();

@@ -60,6 +60,9 @@ class RollbackCore {
     uint32_t Settled() const { return settled_; }
     // After the session's last frame: settles what can be settled and closes the battle.
     void Finish();
+    // A spectator that starts from the game as it stands after `frame`: the frames through it
+    // are settled and behind it, their inputs never needed; the next to run is frame + 1.
+    void StartAfter(uint32_t frame);
 
     // Called for every settled frame in order, with both sides' input bits of the frame and
     // the game state after it loaded.

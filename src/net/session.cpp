@@ -397,6 +397,9 @@ OnlineEnd RunOnlineGame(const OnlineOptions& options, OnlineObserver* observer) 
     BroadcastOptions broadcast;
     broadcast.port = WatchPortOf(options.port);
     broadcast.takeSpectators = options.spectators == OnlineOptions::Spectators::Serve;
+    broadcast.lobby = options.lobby;
+    broadcast.roomCode = options.roomCode;
+    broadcast.punchTtl = options.punchTtl;
     Broadcaster broadcaster(broadcast, observer);
     Session session(options, &broadcaster);
     return session.Run();

@@ -57,6 +57,12 @@ struct OnlineOptions {
     enum class Spectators { None, Serve, Refuse } spectators = Spectators::None;
     // Met through the lobby or the local network: the session takes the datagrams (once).
     std::shared_ptr<MetPlayer> met;
+    // The host of a lobby's room: the lobby ("HOST:PORT") and the room's code, under which the
+    // spectators' socket shows the game to spectators who ask for it by code ("" : by address
+    // only), and the hops of the datagram that opens this router toward one.
+    std::string lobby;
+    std::string roomCode;
+    int punchTtl = 2;
 };
 
 class OnlineObserver {

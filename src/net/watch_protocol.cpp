@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace net {
@@ -13,14 +14,23 @@ constexpr size_t kHeader = 4;
 constexpr size_t kKey = 32;
 constexpr size_t kSequence = 8;
 constexpr size_t kTag = crypto_aead_chacha20poly1305_ietf_ABYTES;
-constexpr size_t kRequestSize = kHeader + kKey + 8 + 8;
+constexpr size_t kRequestSize = kHeader + kKey + 8 + 8 + 1;
 constexpr size_t kAnswerHead = kHeader + 2 * kKey + kSequence;
 constexpr size_t kSealedHead = kHeader + kSequence;
 // Anything longer than this is nothing of ours (a full frames message is about 1 KiB).
 constexpr size_t kMaxMessage = 1200;
 
 enum class Datagram : uint8_t { Request = 1, Answer = 2, Sealed = 3 };
-enum class Tag : uint8_t { Start = 0, Refuse = 1, Frames = 2, Over = 3, Ack = 4, Bye = 5 };
+enum class Tag : uint8_t {
+    Start = 0,
+    Refuse = 1,
+    Frames = 2,
+    Over = 3,
+    Ack = 4,
+    Bye = 5,
+    StatePart = 6,
+    StateHeld = 7,
+};
 
 bool StartSodium() {
     static const bool started = sodium_init() >= 0;
@@ -92,6 +102,7 @@ void Encode(std::vector<uint8_t>& out, const WatchStart& m) {
         Put(out, uint16_t(b.hp[0]), 2);
         Put(out, uint16_t(b.hp[1]), 2);
     }
+    out.push_back(m.stateFirst ? 1 : 0);
 }
 void Encode(std::vector<uint8_t>& out, const WatchRefuse& m) {
     out.push_back(uint8_t(Tag::Refuse));
@@ -117,6 +128,18 @@ void Encode(std::vector<uint8_t>& out, const WatchAck& m) {
 }
 void Encode(std::vector<uint8_t>& out, const WatchBye&) {
     out.push_back(uint8_t(Tag::Bye));
+}
+void Encode(std::vector<uint8_t>& out, const WatchStatePart& m) {
+    out.push_back(uint8_t(Tag::StatePart));
+    Put(out, m.frame, 4);
+    Put(out, m.total, 4);
+    out.push_back(m.index);
+    out.insert(out.end(), m.bytes.begin(), m.bytes.end());
+}
+void Encode(std::vector<uint8_t>& out, const WatchStateHeld& m) {
+    out.push_back(uint8_t(Tag::StateHeld));
+    Put(out, m.frame, 4);
+    Put(out, m.parts, 8);
 }
 
 std::optional<WatchMessage> ReadStart(Cursor& c) {
@@ -145,7 +168,28 @@ std::optional<WatchMessage> ReadStart(Cursor& c) {
         }
         s.battle = b;
     }
-    if (!c.Whole()) return std::nullopt;
+    const uint64_t stateFirst = c.Get(1);
+    if (stateFirst > 1 || !c.Whole()) return std::nullopt;
+    m.stateFirst = stateFirst == 1;
+    return m;
+}
+
+// A part holds exactly the bytes its place in the state says: the whole of kWatchStatePartBytes
+// but for the last part, which holds the rest.
+std::optional<WatchMessage> ReadStatePart(const uint8_t* data, size_t size) {
+    Cursor c(data, std::min<size_t>(size, 9));
+    WatchStatePart m;
+    m.frame = uint32_t(c.Get(4));
+    m.total = uint32_t(c.Get(4));
+    m.index = uint8_t(c.Get(1));
+    if (size < 9 || m.frame == 0 || m.frame > kMaxWatchedFrames || m.total == 0 ||
+        m.total > kMaxWatchStateBytes || m.index >= WatchStatePartCount(m.total)) {
+        return std::nullopt;
+    }
+    const uint32_t at = uint32_t(m.index) * kWatchStatePartBytes;
+    const size_t length = std::min(kWatchStatePartBytes, m.total - at);
+    if (size - 9 != length) return std::nullopt;
+    m.bytes.assign(data + 9, data + size);
     return m;
 }
 
@@ -194,6 +238,15 @@ std::optional<WatchMessage> Read(const uint8_t* data, size_t size) {
         case Tag::Bye:
             if (!c.Whole()) return std::nullopt;
             return WatchBye{};
+        case Tag::StatePart:
+            return ReadStatePart(data + 1, size - 1);
+        case Tag::StateHeld: {
+            WatchStateHeld m;
+            m.frame = uint32_t(c.Get(4));
+            m.parts = c.Get(8);
+            if (!c.Whole() || m.frame == 0 || m.frame > kMaxWatchedFrames) return std::nullopt;
+            return m;
+        }
     }
     return std::nullopt;
 }
@@ -220,6 +273,41 @@ void SealOnto(std::vector<uint8_t>& out, const WatchKeys& keys, uint64_t sequenc
 
 }  // namespace
 
+uint32_t WatchStatePartCount(uint32_t total) {
+    return (total + kWatchStatePartBytes - 1) / kWatchStatePartBytes;
+}
+
+std::vector<uint8_t> EncodeWatchState(const BattleAsItStands& state) {
+    std::vector<uint8_t> out;
+    for (int16_t value : {state.character[0], state.character[1], state.field}) {
+        Put(out, uint16_t(value), 2);
+    }
+    Put(out, state.shared.bytes.size(), 4);
+    out.insert(out.end(), state.shared.bytes.begin(), state.shared.bytes.end());
+    for (uint32_t file : state.imageFiles) Put(out, file, 4);
+    for (uint32_t file : state.soundFiles) Put(out, file, 4);
+    return out;
+}
+
+std::optional<BattleAsItStands> DecodeWatchState(const std::vector<uint8_t>& bytes) {
+    constexpr size_t kFiles = 4 * (kImageSlotCount + kSoundSlotCount);
+    constexpr size_t kHead = 3 * 2 + 4;
+    if (bytes.size() < kHead + kFiles || bytes.size() > kMaxWatchStateBytes) return std::nullopt;
+    Cursor head(bytes.data(), kHead);
+    BattleAsItStands state;
+    state.character[0] = int16_t(head.Get(2));
+    state.character[1] = int16_t(head.Get(2));
+    state.field = int16_t(head.Get(2));
+    const uint64_t length = head.Get(4);
+    if (length != bytes.size() - kHead - kFiles) return std::nullopt;
+    state.shared.bytes.assign(bytes.begin() + kHead, bytes.begin() + kHead + length);
+    Cursor files(bytes.data() + kHead + length, kFiles);
+    for (uint32_t& file : state.imageFiles) file = uint32_t(files.Get(4));
+    for (uint32_t& file : state.soundFiles) file = uint32_t(files.Get(4));
+    if (!files.Whole()) return std::nullopt;
+    return state;
+}
+
 WatchKeyPair WatchKeyPair::Fresh() {
     WatchKeyPair pair;
     StartSodium();
@@ -244,6 +332,7 @@ std::vector<uint8_t> EncodeWatchRequest(const WatchRequest& request) {
     PutKey(out, request.spectatorKey);
     Put(out, request.build, 8);
     Put(out, request.assets, 8);
+    out.push_back(request.fromStart ? 1 : 0);
     return out;
 }
 
@@ -255,9 +344,12 @@ std::optional<WatchRequest> DecodeWatchRequest(const uint8_t* data, size_t size)
     if (!IsWatchRequest(data, size)) return std::nullopt;
     WatchRequest request;
     std::memcpy(request.spectatorKey.data(), data + kHeader, kKey);
-    Cursor c(data + kHeader + kKey, 16);
+    Cursor c(data + kHeader + kKey, 17);
     request.build = c.Get(8);
     request.assets = c.Get(8);
+    const uint64_t fromStart = c.Get(1);
+    if (fromStart > 1) return std::nullopt;
+    request.fromStart = fromStart == 1;
     return request;
 }
 

@@ -12,16 +12,24 @@
 #include <variant>
 #include <vector>
 
+#include "battle/joined_battle.h"
 #include "net/handshake.h"
 #include "net/protocol.h"
 
 namespace net {
 
-constexpr uint8_t kWatchProtocolVersion = 1;
+// 2: a spectator arriving mid-battle is sent the game as it stands.
+constexpr uint8_t kWatchProtocolVersion = 2;
 // Settled frames one datagram carries at most: both sides' bits, 4 bytes a frame.
 constexpr uint32_t kMaxWatchFramesPerDatagram = 256;
 // A session longer than this many frames (a day and a half of play) is not watched further.
 constexpr uint32_t kMaxWatchedFrames = 8'000'000;
+
+// The game as it stands goes in parts of this many bytes (the last one shorter), at most
+// kMaxWatchStateParts of them.
+constexpr uint32_t kWatchStatePartBytes = 1024;
+constexpr uint32_t kMaxWatchStateParts = 64;
+constexpr uint32_t kMaxWatchStateBytes = kWatchStatePartBytes * kMaxWatchStateParts;
 
 using WatchKey = std::array<uint8_t, 32>;
 
@@ -45,6 +53,9 @@ struct WatchRequest {
     WatchKey spectatorKey{};
     uint64_t build = 0;
     uint64_t assets = 0;
+    // Every frame from the first, wherever the game is (a spectator that records it);
+    // otherwise one arriving mid-battle starts from the game as it stands.
+    bool fromStart = false;
 };
 std::vector<uint8_t> EncodeWatchRequest(const WatchRequest& request);
 std::optional<WatchRequest> DecodeWatchRequest(const uint8_t* data, size_t size);
@@ -57,9 +68,11 @@ enum class WatchRefusal : uint8_t {
     Assets = 4,      // other game files
 };
 
-// The host's answer: what both players started from.
+// The host's answer: what both players started from, and whether the game as it stands
+// comes first (in WatchStateParts, the frames after it then) or every frame from the first.
 struct WatchStart {
     OnlineStart start;
+    bool stateFirst = false;
 };
 struct WatchRefuse {
     WatchRefusal reason = WatchRefusal::Full;
@@ -80,9 +93,32 @@ struct WatchAck {
 };
 // The spectator leaves.
 struct WatchBye {};
+// Part `index` of the game as it stands after settled frame `frame`, `total` bytes in all:
+// bytes index * kWatchStatePartBytes on, as many as the part holds (all but the last hold
+// kWatchStatePartBytes).
+struct WatchStatePart {
+    uint32_t frame = 0;
+    uint32_t total = 0;
+    uint8_t index = 0;
+    std::vector<uint8_t> bytes;
+};
+// The spectator: the parts of that state it holds, bit i for part i.
+struct WatchStateHeld {
+    uint32_t frame = 0;
+    uint64_t parts = 0;
+};
 
-using WatchMessage =
-    std::variant<WatchStart, WatchRefuse, WatchFrames, WatchOver, WatchAck, WatchBye>;
+using WatchMessage = std::variant<WatchStart, WatchRefuse, WatchFrames, WatchOver, WatchAck,
+                                  WatchBye, WatchStatePart, WatchStateHeld>;
+
+// How many parts a state of `total` bytes goes in.
+uint32_t WatchStatePartCount(uint32_t total);
+
+// The game as it stands, as the bytes its parts carry: the battle's fighters and field, the
+// game state's length and bytes, and each picture and sound slot's file. Reading it back
+// checks every length; the values themselves are checked as the spectator joins the battle.
+std::vector<uint8_t> EncodeWatchState(const BattleAsItStands& state);
+std::optional<BattleAsItStands> DecodeWatchState(const std::vector<uint8_t>& bytes);
 
 std::vector<uint8_t> EncodeWatchMessage(const WatchMessage& message);
 std::optional<WatchMessage> DecodeWatchMessage(const uint8_t* data, size_t size);

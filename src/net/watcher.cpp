@@ -6,12 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "lobby/room_codes.h"
 #include "net/fingerprint.h"
 #include "net/game.h"
 #include "net/overlay.h"
 #include "net/rollback.h"
 #include "net/udp_socket.h"
 #include "net/watch_protocol.h"
+#include "net/watch_showing.h"
 #include "platform/platform.h"
 #include "platform/rerun.h"
 #include "platform/splitmix64.h"
@@ -60,9 +62,13 @@ class Watcher {
     }
 
   private:
-    std::string Where() const { return options_.address + ":" + std::to_string(options_.port); }
+    std::string Where() const {
+        if (!options_.roomCode.empty()) return "room " + options_.roomCode;
+        return options_.address + ":" + std::to_string(options_.port);
+    }
 
     bool Open() {
+        if (!options_.roomCode.empty()) return FindByCode();
         std::string error;
         if (!socket_.OpenFor(options_.address, WatchPortOf(options_.port), host_, error)) {
             return End(OnlineEnd::CannotOpen, error);
@@ -70,31 +76,95 @@ class Watcher {
         return true;
     }
 
+    // Watching by room code: the lobby says where the room's game is watched. The spectator
+    // asks the host from this same socket, so that the host's router, which the host opens
+    // toward the address the lobby saw, lets it in.
+    bool FindByCode() {
+        const std::optional<lobby::RoomCode> code = lobby::ReadCode(options_.roomCode);
+        if (!code) {
+            return End(OnlineEnd::CannotOpen,
+                       options_.roomCode + " is not a room code: six letters and digits.");
+        }
+        options_.roomCode.assign(code->begin(), code->end());
+        std::string host;
+        uint16_t port = 0;
+        Address lobbyAddress;
+        std::string error;
+        if (!SplitHostPort(options_.lobby, host, port) || port == 0) {
+            return End(OnlineEnd::CannotOpen, "The lobby " + options_.lobby + " is not HOST:PORT.");
+        }
+        if (!socket_.OpenFor(host, port, lobbyAddress, error)) {
+            return End(OnlineEnd::CannotOpen, error);
+        }
+        BorrowedDatagrams datagrams(socket_);
+        LobbyClient client(datagrams, lobbyAddress, options_.lobby);
+        lobby::WatchRoom ask;
+        ask.code = *code;
+        client.Ask(ask, false, SteadyMilliseconds());
+        while (!ended_) {
+            if (ProcessMessage() == -1) return End(OnlineEnd::WindowClosed, "");
+            pacer_.BeginFrame();
+            DrawWaitingScreen({"Watching: asking the lobby for room " + options_.roomCode + "...",
+                               "Escape gives up."});
+            PresentFrame();
+            if (IsKeyDown(kKeyEscape)) return End(OnlineEnd::GaveUp, "");
+            socket_.WaitReadable(10);
+            Address from;
+            while (std::optional<std::vector<uint8_t>> bytes = socket_.Receive(from)) {
+                const std::optional<lobby::Message> answer = client.Answer(from, *bytes);
+                if (!answer) continue;
+                if (const auto* refused = std::get_if<lobby::Refused>(&*answer)) {
+                    return End(OnlineEnd::Refused,
+                               WatchRefusalWords(refused->reason, options_.roomCode));
+                }
+                if (const auto* watchable = std::get_if<lobby::Watchable>(&*answer)) {
+                    const std::optional<Address> to = WatchAddressOf(*watchable, socket_.Family());
+                    if (!to) {
+                        return End(OnlineEnd::CannotOpen,
+                                   "Room " + options_.roomCode +
+                                       " is watched at an address this machine cannot reach.");
+                    }
+                    host_ = *to;
+                    return true;
+                }
+            }
+            client.Service(SteadyMilliseconds());
+            if (client.GaveUp()) return End(OnlineEnd::NobodyAnswered, client.NotAnswering());
+        }
+        return false;
+    }
+
     // --- before the first frame -----------------------------------------------------------
 
     bool WaitForStart() {
         const int64_t begin = SteadyMilliseconds();
         int64_t lastAsked = begin - kAskEveryMs;
-        while (!ended_ && !start_) {
+        while (!ended_ && !(start_ && (!stateFirst_ || stateWhole_))) {
             if (ProcessMessage() == -1) return End(OnlineEnd::WindowClosed, "");
             pacer_.BeginFrame();
             DrawWaitingScreen(
-                {"Watching: looking for the game at " + Where() + "...", "Escape gives up."});
+                {start_ ? "Watching: taking up the game at " + Where() + " as it stands..."
+                        : "Watching: looking for the game at " + Where() + "...",
+                 "Escape gives up."});
             PresentFrame();
             if (IsKeyDown(kKeyEscape)) return End(OnlineEnd::GaveUp, "");
             const int64_t now = SteadyMilliseconds();
-            if (now - lastAsked >= kAskEveryMs) {
+            if (!start_ && now - lastAsked >= kAskEveryMs) {
                 lastAsked = now;
                 WatchRequest request;
                 request.spectatorKey = keyPair_.publicKey;
                 request.build = BuildFingerprint();
                 request.assets = AssetsFingerprint();
+                request.fromStart = options_.fromStart;
                 SendRaw(EncodeWatchRequest(request));
             }
             Pump(10);
             if (!start_ && SteadyMilliseconds() - begin > options_.answerTimeoutMs) {
                 return End(OnlineEnd::NobodyAnswered,
                            "Nobody answered at " + Where() + ": no game is running there.");
+            }
+            if (start_ && SteadyMilliseconds() - lastHeard_ > kSilenceLimitMs) {
+                return End(OnlineEnd::TimedOut, "The game's host stopped answering.");
             }
         }
         return !ended_;
@@ -112,13 +182,18 @@ class Watcher {
         core_->SetSettledHook([this](uint32_t frame, const InputBits(&bits)[2]) {
             if (observer_) observer_->FrameSettled(frame, bits);
         });
+        if (stateFirst_) core_->StartAfter(base_);
         if (observer_) observer_->Started(*start_);
         InstallSharedControls(&core_->Controls());
         watching = this;
         SetFrameStartHook(FrameStarts);
         if (options_.realTime) SetFrameWaitHook(FrameWaits);
         ShowLiveOverlay();
-        PlayOnlineGame(*start_);
+        if (stateFirst_) {
+            JoinTheBattle();
+        } else {
+            PlayOnlineGame(*start_);
+        }
         SetFrameWaitHook(nullptr);
         SetFrameStartHook(nullptr);
         watching = nullptr;
@@ -130,6 +205,17 @@ class Watcher {
         if (ProcessMessage() == -1) End(OnlineEnd::WindowClosed, "");
         End(OnlineEnd::Finished, "The game you watched is over.");
         ReturnToTitle(end_ == OnlineEnd::WindowClosed);
+    }
+
+    // The game as it stands is read and checked as any datagram is; one that fails ends the
+    // watching with words, and nothing of it runs.
+    void JoinTheBattle() {
+        const std::optional<BattleAsItStands> state = DecodeWatchState(stateBytes_);
+        std::string error = "its length";
+        if (!state || !JoinOnlineGame(*start_, *state, error)) {
+            End(OnlineEnd::Broken,
+                "The game's host sent a game state this game cannot use (" + error + ").");
+        }
     }
 
     static void FrameStarts() {
@@ -151,11 +237,11 @@ class Watcher {
             Leave();
             return;
         }
-        const uint32_t have = uint32_t(received_.size());
+        const uint32_t have = Have();
         for (int side = 0; side < 2; ++side) {
             for (uint32_t frame = core_->KnownThrough(side) + 1;
                  frame <= std::min(have, next + kMaxRollback); ++frame) {
-                core_->AddInput(side, frame, received_[frame - 1][side]);
+                core_->AddInput(side, frame, received_[frame - base_ - 1][side]);
             }
         }
         if (!core_->Prepare(BattleFrameNext())) {
@@ -168,7 +254,7 @@ class Watcher {
 
     // A frame plays once it is in hand: after the buffer ran dry, only once ten more are.
     bool Ready(uint32_t next) {
-        const uint32_t have = uint32_t(received_.size());
+        const uint32_t have = Have();
         if (over_ && (next > lastFrame_ || have >= lastFrame_)) return true;
         if (have < next) refilling_ = true;
         if (refilling_ && have >= next + kWatchBuffer) refilling_ = false;
@@ -222,9 +308,13 @@ class Watcher {
         if (keys_) SendRaw(SealWatch(*keys_, nextSequence_++, message));
     }
 
+    // The last frame in hand.
+    uint32_t Have() const { return base_ + uint32_t(received_.size()); }
+
     void Pump(int waitMs) {
         socket_.WaitReadable(waitMs);
         const size_t before = received_.size();
+        const uint64_t partsBefore = partsHeld_;
         for (int i = 0; i < kMaxDatagramsPerPump; ++i) {
             Address from;
             std::optional<std::vector<uint8_t>> bytes = socket_.Receive(from);
@@ -244,9 +334,14 @@ class Watcher {
             std::visit([this](const auto& m) { Handle(m); }, *message);
         }
         const int64_t now = SteadyMilliseconds();
-        if (start_ && (received_.size() > before || now - lastAck_ >= kAckEveryMs)) {
+        const bool news = received_.size() > before || partsHeld_ != partsBefore;
+        if (start_ && (news || now - lastAck_ >= kAckEveryMs)) {
             lastAck_ = now;
-            SendSealed(WatchAck{uint32_t(received_.size())});
+            if (stateFrame_ != 0 && !stateWhole_) {
+                SendSealed(WatchStateHeld{stateFrame_, partsHeld_});
+            } else {
+                SendSealed(WatchAck{Have()});
+            }
         }
         OverlayFigures().dropped = dropped_;
     }
@@ -266,27 +361,55 @@ class Watcher {
     }
 
     void Handle(const WatchStart& m) {
-        if (!start_) start_ = m.start;
+        if (start_) return;
+        start_ = m.start;
+        stateFirst_ = m.stateFirst;
     }
     void Handle(const WatchRefuse& m) {
         if (!start_) End(OnlineEnd::Refused, RefusalText(m.reason));
     }
     void Handle(const WatchFrames& m) {
-        if (!start_) return;
+        if (!start_ || (stateFirst_ && !stateWhole_)) return;
         for (size_t i = 0; i < m.bits.size(); ++i) {
             // Frames come in order from the first this side lacks; later ones come again.
-            if (m.first + i == received_.size() + 1) received_.push_back(m.bits[i]);
+            if (m.first + i == Have() + 1) received_.push_back(m.bits[i]);
         }
         OverlayFigures().watching = m.watching;
         OverlayFigures().mostWatching = std::max<int>(OverlayFigures().mostWatching, m.watching);
     }
     void Handle(const WatchOver& m) {
-        if (!start_ || over_ || m.lastFrame < received_.size()) return;
+        if (!start_ || over_ || m.lastFrame < Have()) return;
+        // Over before the game as it stands was whole: there is nothing left to show.
+        if (stateFirst_ && !stateWhole_) {
+            End(OnlineEnd::Finished, "The game you watched is over.");
+            return;
+        }
         over_ = true;
         lastFrame_ = m.lastFrame;
     }
+    // The parts of one state, the first named, each in its place; once all are in hand the
+    // frames after it follow.
+    void Handle(const WatchStatePart& m) {
+        if (!start_ || !stateFirst_ || stateWhole_) return;
+        if (stateFrame_ == 0) {
+            stateFrame_ = m.frame;
+            stateBytes_.assign(m.total, 0);
+        }
+        if (m.frame != stateFrame_ || m.total != stateBytes_.size()) return;
+        std::copy(m.bytes.begin(), m.bytes.end(),
+                  stateBytes_.begin() + size_t(m.index) * kWatchStatePartBytes);
+        partsHeld_ |= uint64_t(1) << m.index;
+        const uint32_t parts = WatchStatePartCount(m.total);
+        const uint64_t all = parts == 64 ? ~uint64_t(0) : (uint64_t(1) << parts) - 1;
+        if (partsHeld_ != all) return;
+        stateWhole_ = true;
+        base_ = stateFrame_;
+        // The host learns it from the acknowledgement of the frames through it.
+        SendSealed(WatchStateHeld{stateFrame_, partsHeld_});
+    }
     void Handle(const WatchAck&) {}
     void Handle(const WatchBye&) {}
+    void Handle(const WatchStateHeld&) {}
 
     // --- the end ----------------------------------------------------------------------------
 
@@ -318,7 +441,15 @@ class Watcher {
     int64_t dropped_ = 0;
     platform::SplitMix64 random_{1};
     std::optional<OnlineStart> start_;
-    std::vector<std::array<InputBits, 2>> received_;  // frame 1 at index 0
+    // The game as it stands, when the host sends it first: the frame it is after, its bytes
+    // as the parts arrive, and which parts are in.
+    bool stateFirst_ = false;
+    bool stateWhole_ = false;
+    uint32_t stateFrame_ = 0;
+    std::vector<uint8_t> stateBytes_;
+    uint64_t partsHeld_ = 0;
+    uint32_t base_ = 0;  // the frames through this one are behind the spectator
+    std::vector<std::array<InputBits, 2>> received_;  // frame base_ + 1 at index 0
     bool over_ = false;
     uint32_t lastFrame_ = 0;
     bool refilling_ = true;

@@ -1,9 +1,10 @@
 // Watching an online game from a third machine: the spectator asks the host (on the game's
 // port + 1) and receives what both players started from and every settled frame's inputs, in
-// order, from the first. It plays them as a recorded online game is played, a little behind
-// the players: it keeps about ten frames in hand, so jitter on the way does not show, and runs
-// through frames it arrived too late for without waiting on the clock. Nothing it sends can
-// change the players' game.
+// order: from the first, or, arriving once a battle has begun, from the game as it stands
+// after a recent settled frame, which the host sends first. It plays them as a recorded online game
+// is played, a little behind the players: it keeps about ten frames in hand, so jitter on the way
+// does not show, and runs through frames it arrived too late for without waiting on the clock.
+// Nothing it sends can change the players' game.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,13 @@ struct WatchOptions {
     bool realTime = true;          // frames paced by the clock (the window, `net realtime`)
     int answerTimeoutMs = 8000;    // nobody answered by then: the game is not there
     LossySettings lossy;           // tests: this share of datagrams lost each way
+    // Every frame from the first, wherever the game is: a spectator that records the game, so
+    // that its recording replays like a player's.
+    bool fromStart = false;
+    // Watching by room code: the lobby ("HOST:PORT") says where room `roomCode` is watched
+    // (`address` and `port` are then not used).
+    std::string lobby;
+    std::string roomCode;
 };
 
 // Watches the game to its end (or until the host falls silent, Escape, the window closed) and

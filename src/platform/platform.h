@@ -124,6 +124,7 @@ constexpr int kKeyO = 24;
 constexpr int kKeyEnter = 28;  // either Enter key; not while Alt is held (Alt+Enter is full screen)
 // The first player's fourth button: left Shift, or the key the player bound in its place.
 constexpr int kKeyLeftShift = 42;
+constexpr int kKeyN = 49;   // on the title: the online screen
 constexpr int kKeyF1 = 59;  // on the title: How to play
 constexpr int kKeyF3 = 61;  // online play's network figures
 // 1 while the key is held, else 0.
@@ -138,7 +139,12 @@ void SetPadButtonOrder(int joypad, const PadButtonOrder& order);
 PadButtonOrder CurrentPadButtonOrder(int joypad);
 // A key that went down in this frame, whatever it is bound to (the first in GameKey order when
 // several did), or GameKey::None. For the options screen, which binds the key it is given.
-GameKey ReadKeyPressed();
+// With `after`, the first after that one: a screen that takes typing reads them all (Shift and
+// the key it shifts often go down together).
+GameKey ReadKeyPressed(GameKey after = GameKey::None);
+// While a screen takes typing, M is a letter it types: it does not mute the sound (off: M mutes
+// again, as on every other screen).
+void SetTyping(bool on);
 
 // --- random numbers ------------------------------------------------------------------------
 

@@ -328,6 +328,11 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     } else if (what == "join-room" && words.size() == 3) {
         net.role = NetLine::Role::JoinRoom;
         net.roomCode = words[2];
+    } else if (what == "watch-code" && words.size() == 3) {
+        net.role = NetLine::Role::Watch;
+        net.host.clear();
+        net.port = 0;
+        net.roomCode = words[2];
     } else if (what == "lobby" && words.size() == 3) {
         const std::string& where = words[2];
         const size_t colon = where.rfind(':');
@@ -375,7 +380,8 @@ bool ParseNet(const std::vector<std::string>& words, NetLine& net, std::string& 
     } else {
         return error =
                    "net takes host PORT, join HOST:PORT, lan, announce, watch HOST:PORT, "
-                   "lobby HOST:PORT, host-room [PORT], join-room CODE, quick [PORT], "
+                   "lobby HOST:PORT, host-room [PORT], join-room CODE, watch-code CODE, quick "
+                   "[PORT], "
                    "punch-ttl N, port-mapping on|off, spectators [on|off], lossy ..., realtime, "
                    "cpu LEVEL, delay N, protocol N, record FILE, replay ..., input ..., frames N",
                false;

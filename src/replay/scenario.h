@@ -74,13 +74,22 @@ struct Screenshot {
 struct NetLine {
     // HostRoom, JoinRoom, Quick: met through the lobby (the role of a quick match is known once
     // the lobby has paired the two).
-    enum class Role { None, Host, Join, Watch, Replay, HostRoom, JoinRoom, Quick } role = Role::None;
+    enum class Role {
+        None,
+        Host,
+        Join,
+        Watch,
+        Replay,
+        HostRoom,
+        JoinRoom,
+        Quick
+    } role = Role::None;
     std::string host;  // join, watch: the host's name or address; host: the interface ("" all)
     int port = 0;
     int inputDelay = 2;
     bool inputDelayGiven = false;  // net delay N: else a met game takes it from the round trip
     std::string lobby;             // net lobby HOST:PORT ("" : the build's)
-    std::string roomCode;          // net join-room CODE
+    std::string roomCode;          // net join-room CODE, net watch-code CODE
     int punchTtl = 2;              // net punch-ttl N: hops of the first datagrams of a punch
     // net port-mapping on|off: off unless a scenario says so, so that no test asks a router
     // (multicast and the gateway are beyond the loopback) without meaning to.

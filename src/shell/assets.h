@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The archive that may stand in for the DATA folder: DATA.jka.
 constexpr const char* kGameArchiveExtension = "jka";
@@ -37,3 +38,17 @@ void PlaySoundSlot(int slot);
 
 // Marks every slot empty without freeing anything (program start, tests).
 void ResetAssetTables();
+
+// Which file of DATA a slot's picture or sound came from, so that a watcher arriving
+// mid-battle can put the same ones into its own slots: kNoFile for an empty slot,
+// kNotAGameFile for a handle no slot load made, else GameFileId of the file's name.
+constexpr uint32_t kNoFile = 0;
+constexpr uint32_t kNotAGameFile = 1;
+uint32_t ImageSlotFile(int slot);
+uint32_t SoundSlotFile(int slot);
+// A name in DATA ("Ghit.wav", in any letter case, or "DATA\\Ghit.wav") as a number that is
+// neither kNoFile nor kNotAGameFile.
+uint32_t GameFileId(std::string_view name);
+// A sound loaded outside the slot tables (the battle's replaced sounds), noted as a slot load
+// is, for the slot it then goes into.
+int32_t LoadNotedSound(const char* path, int buffers);

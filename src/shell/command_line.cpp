@@ -49,12 +49,17 @@ constexpr Option kOptions[] = {
     {"--watch", "HOST[:PORT]",
      "watch the online game hosted at HOST (its port, 7650 unless given) as a spectator",
      [](ProgramOptions& o, const std::string& value) { o.watchAddress = value; }},
+    {"--watch-code", "CODE",
+     "watch the online game of the lobby's room CODE as a spectator (see --lobby)",
+     [](ProgramOptions& o, const std::string& value) { o.watchCode = value; }},
     {"--bind", "ADDR", "with --host: wait on this address only",
      [](ProgramOptions& o, const std::string& value) { o.bindAddress = value; }},
     {"--lobby", "HOST:PORT",
      "online games meet through the lobby at HOST:PORT (over settings.ini's [online] lobby)",
      [](ProgramOptions& o, const std::string& value) { o.lobby = value; }},
-    {"--input-delay", "N", "online: frames before your own input counts (1..10, default 2)",
+    {"--input-delay", "N",
+     "online: frames before your own input counts (1..10, default 2) (the online screen "
+     "chooses it from the round trip unless given)",
      [](ProgramOptions& o, const std::string& value) { o.inputDelay = value; }},
     {"--help", nullptr, "show this list and quit",
      [](ProgramOptions& o, const std::string&) { o.showHelp = true; }},
@@ -121,11 +126,19 @@ std::string CombinationError(const ProgramOptions& options) {
     if (!options.watchAddress.empty() && !options.replayFile.empty()) {
         return "--replay plays a recording alone, not online";
     }
+    if (!options.watchCode.empty() &&
+        (!options.watchAddress.empty() || !options.onlineRole.empty() ||
+         !options.replayFile.empty())) {
+        return "--watch-code watches alone: not with --watch, --host, --join or --replay";
+    }
     if (!options.bindAddress.empty() && options.onlineRole != "host") {
         return "--bind goes with --host";
     }
-    if (!options.inputDelay.empty() && options.onlineRole.empty()) {
-        return "--input-delay goes with --host or --join";
+    // Alone, the delay is for the games the title's online screen starts; a spectator and a
+    // recorded or replayed game start none, so there it would be dropped without a word.
+    if (!options.inputDelay.empty() && options.onlineRole.empty() &&
+        (!options.watchAddress.empty() || options.record || !options.replayFile.empty())) {
+        return "--input-delay goes with --host, --join or the online screen";
     }
     return "";
 }

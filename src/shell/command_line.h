@@ -23,6 +23,7 @@ struct ProgramOptions {
     std::string onlinePort;    // --host [PORT]; "" = the default port
     std::string joinAddress;   // --join HOST[:PORT]
     std::string watchAddress;  // --watch HOST[:PORT]
+    std::string watchCode;     // --watch-code CODE
     std::string bindAddress;   // --bind ADDR: the interface a host waits on
     std::string inputDelay;    // --input-delay N, checked by the online game
     std::string lobby;         // --lobby HOST:PORT: where online games meet

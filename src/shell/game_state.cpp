@@ -201,14 +201,18 @@ constexpr bool kListable = std::is_integral_v<T> || std::is_enum_v<T>;
 
 // --- the copy ----------------------------------------------------------------------------------
 
+// `shared`: the values of the game alone, without this machine's handles.
 class CopyOut {
   public:
-    explicit CopyOut(std::vector<uint8_t>& bytes) : bytes_(bytes) { bytes_.clear(); }
+    explicit CopyOut(std::vector<uint8_t>& bytes, bool shared = false)
+        : bytes_(bytes), shared_(shared) {
+        bytes_.clear();
+    }
 
     template <typename T>
-    void operator()(const Name& name, T& value, Scope = Scope::Game) {
+    void operator()(const Name& name, T& value, Scope scope = Scope::Game) {
         static_assert(std::is_trivially_copyable_v<T>);
-        if (LeftOut(name)) return;
+        if (LeftOut(name) || (shared_ && scope == Scope::Local)) return;
         const size_t at = bytes_.size();
         bytes_.resize(at + sizeof value);
         std::memcpy(bytes_.data() + at, &value, sizeof value);
@@ -221,15 +225,18 @@ class CopyOut {
 
   private:
     std::vector<uint8_t>& bytes_;
+    bool shared_;
 };
 
 class CopyIn {
   public:
-    explicit CopyIn(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit CopyIn(const std::vector<uint8_t>& bytes, bool shared = false)
+        : bytes_(bytes), shared_(shared) {}
 
     template <typename T>
-    void operator()(const Name& name, T& value, Scope = Scope::Game) {
-        if (LeftOut(name) || at_ + sizeof value > bytes_.size()) return;
+    void operator()(const Name& name, T& value, Scope scope = Scope::Game) {
+        if (LeftOut(name) || (shared_ && scope == Scope::Local)) return;
+        if (at_ + sizeof value > bytes_.size()) return;
         std::memcpy(&value, bytes_.data() + at_, sizeof value);
         at_ += sizeof value;
     }
@@ -242,6 +249,7 @@ class CopyIn {
 
   private:
     const std::vector<uint8_t>& bytes_;
+    bool shared_;
     size_t at_ = 0;
 };
 
@@ -338,6 +346,20 @@ void SaveGameState(SavedGameState& into) {
 void LoadGameState(const SavedGameState& from) {
     CopyIn copy(from.bytes);
     VisitGameState(copy);
+}
+
+void SaveSharedGameState(SavedGameState& into) {
+    CopyOut copy(into.bytes, true);
+    VisitGameState(copy);
+}
+
+bool LoadSharedGameState(const SavedGameState& from) {
+    SavedGameState now;
+    SaveSharedGameState(now);
+    if (from.bytes.size() != now.bytes.size()) return false;
+    CopyIn copy(from.bytes, true);
+    VisitGameState(copy);
+    return true;
 }
 
 uint32_t GameStateHash(int version) {

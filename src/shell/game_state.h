@@ -15,6 +15,12 @@ struct SavedGameState {
 void SaveGameState(SavedGameState& into);
 void LoadGameState(const SavedGameState& from);
 
+// The copy another machine can use: every value but this machine's picture and sound handles
+// (a watcher arriving mid-battle starts from it). Loading it leaves the handles as they are;
+// false, with nothing loaded, when its length is not the list's.
+void SaveSharedGameState(SavedGameState& into);
+bool LoadSharedGameState(const SavedGameState& from);
+
 // Hash versions. 1: the first checkpoints' values (fighters with their shots, field values,
 // platforms, field objects, counters, boss, menu values, controls), which recordings made
 // before version 2 name as `state=`. 2: everything the copy holds but the picture and sound

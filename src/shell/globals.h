@@ -39,6 +39,7 @@ enum ScreenId : uint8_t {
     kScreenStory,
     kScreenOptions,
     kScreenHowToPlay,
+    kScreenOnline,
 };
 extern ScreenId currentScreen;
 

@@ -5,7 +5,8 @@
 #
 #   tests/online/watch.sh SIM CASE [WORKDIR]
 #
-# CASE: watch-battle, hostile-spectators, refused; eight-spectators (the bench's row, not a test).
+# CASE: watch-battle, late-arrival, watch-code (with the skyduel-lobby beside SIM),
+# hostile-spectators, refused; eight-spectators (the bench's row, not a test).
 # WORKDIR holds DATA (the build folder; default: the folder of SIM).
 set -uo pipefail
 
@@ -19,7 +20,8 @@ BOUND=${BOUND:-120}  # seconds a process may run at most
 
 case_offset() {
     case "$1" in
-        watch-battle) echo 0 ;; hostile-spectators) echo 1 ;; refused) echo 2 ;; *) echo 3 ;;
+        watch-battle) echo 0 ;; hostile-spectators) echo 1 ;; refused) echo 2 ;;
+        late-arrival) echo 4 ;; watch-code) echo 5 ;; *) echo 3 ;;
     esac
 }
 # Even, so the spectators' port (the game's + 1) is this case's too.
@@ -94,12 +96,28 @@ start_watcher() {
     eval "${1}_PID=$!"
 }
 
-# A spectator showed every frame the players settled, the same, and said the game was over.
+# The first frame NAME showed.
+first_frame() {
+    head -1 "$TMP/$1.out" | grep -o '"frame":[0-9]*' | cut -d: -f2
+}
+
+# NAME showed every frame the players settled from the one it started at (the first, or the
+# one after the game as it stood when it arrived mid-battle), the same.
+same_as_players() {
+    local name=$1 first from
+    first=$(first_frame "$name")
+    [[ -n $first ]] || fail "$name showed nothing"
+    from=$(grep -n "^{\"frame\":$first," "$TMP/host.out" | cut -d: -f1)
+    [[ -n $from ]] || fail "the players never settled $name's first frame $first"
+    cmp -s <(tail -n "+$from" "$TMP/host.out") "$TMP/$name.out" ||
+        fail "$name's trace differs from the players' from frame $first: $(diff <(tail -n "+$from" "$TMP/host.out") "$TMP/$name.out" | head -3 | cut -c1-200)"
+}
+
+# A spectator saw the game as the players did and was told it was over.
 watched_it_all() {
     local name=$1 status=$2
     [[ $status == 0 ]] || fail "$name's exit status $status"
-    cmp -s "$TMP/host.out" "$TMP/$name.out" ||
-        fail "$name's trace differs from the players': $(diff "$TMP/host.out" "$TMP/$name.out" | head -3 | cut -c1-200)"
+    same_as_players "$name"
     grep -q "The game you watched is over." "$TMP/$name.err" || fail "$name was not told the game is over"
 }
 
@@ -118,7 +136,8 @@ case "$CASE" in
         wait_players
         watched_it_all late "$late_status"
         grep -q '"fightBegun":1' "$TMP/host.out" || fail "the battle never began"
-        [[ $(head -1 "$TMP/late.out" | grep -o '"frame":[0-9]*') == $(head -1 "$TMP/host.out" | grep -o '"frame":[0-9]*') ]] ||
+        # It records, so it was sent every frame from the first.
+        [[ $(first_frame late) == $(first_frame host) ]] ||
             fail "the spectator's first frame is not the players' first"
         diff <(grep '^check' "$TMP/host.rec") <(grep '^check' "$TMP/late.rec") > /dev/null ||
             fail "the spectator's recording's checkpoints differ from the host's"
@@ -130,12 +149,88 @@ case "$CASE" in
         [[ $(figure host watched) == 1 && $(figure join watched) == 1 ]] ||
             fail "the players were not both shown \"1 watching\" ($(figure host watched), $(figure join watched))"
         ;;
+    late-arrival)
+        # A spectator who arrives once the battle has run for a while starts from the game as
+        # it stands after a recent settled frame: from there on it shows what the players
+        # settled, frame for frame, to the end; before it, nothing.
+        write_players "battle field=6 difficulty=2 p0=2 p1=4 hp0=60 hp1=60" cpu "net spectators"
+        write_watcher late
+        start_players
+        # Until the players have settled some 400 frames (the fight began at 211; the field
+        # has sent its objects in).
+        for _ in $(seq 200); do
+            (($(wc -l < "$TMP/host.out") >= 400)) && break
+            sleep 0.05
+        done
+        start_watcher late
+        wait "$late_PID"
+        late_status=$?
+        wait_players
+        watched_it_all late "$late_status"
+        (($(first_frame late) > 400)) ||
+            fail "the spectator started at frame $(first_frame late), not from a state past 400"
+        [[ $(figure host spectators) == 1 ]] || fail "the host did not count its spectator"
+        ;;
+    watch-code)
+        # Spectators who know only the room's code ask a real skyduel-lobby on the loopback:
+        # the host's spectators' socket shows the room there while the game runs, and the
+        # lobby sends the spectator to it (and tells it one is coming). The spectator watches
+        # the battle as the players settle it; one asking for a code nobody hosts is told so.
+        LOBBY=$(dirname "$SIM")/skyduel-lobby
+        LOBBY_PORT=$((PORT + 2))
+        "$LOBBY" --listen "127.0.0.1:$LOBBY_PORT" > "$TMP/lobby.log" 2>&1 &
+        sleep 0.3
+        battle="battle field=3 difficulty=2 p0=2 p1=4 hp0=60 hp1=60"
+        meet=("net lobby 127.0.0.1:$LOBBY_PORT" "net port-mapping off" "net realtime" "$battle"
+            "trace battle" "frames 200000")
+        printf '%s\n' "${meet[@]}" "net host-room $PORT" "net spectators" "net cpu 3" > "$TMP/host.txt"
+        timeout "$BOUND" "$SIM" "$TMP/host.txt" > "$TMP/host.out" 2> "$TMP/host.err" &
+        HOST_PID=$!
+        code=""
+        for _ in $(seq 100); do
+            code=$(head -1 "$TMP/host.out" 2>/dev/null | sed -n 's/^{"room":"\([2-9A-Z]\{6\}\)"}$/\1/p')
+            [[ -n $code ]] && break
+            sleep 0.1
+        done
+        [[ -n $code ]] || fail "the host printed no room code"
+        printf '%s\n' "${meet[@]}" "net join-room $code" "net cpu 2" > "$TMP/join.txt"
+        timeout "$BOUND" "$SIM" "$TMP/join.txt" > "$TMP/join.out" 2> "$TMP/join.err" &
+        JOIN_PID=$!
+        for _ in $(seq 200); do
+            (($(wc -l < "$TMP/join.out") >= 300)) && break
+            sleep 0.05
+        done
+        printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net watch-code $code" "net realtime" \
+            "trace battle" "frames 200000" > "$TMP/bycode.txt"
+        start_watcher bycode
+        # A code in the right form that no room has (the host's own code changed).
+        other=$([[ ${code:0:1} == 2 ]] && echo "3${code:1}" || echo "2${code:1}")
+        printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net watch-code $other" "frames 200000" \
+            > "$TMP/nobody.txt"
+        timeout 30 "$SIM" "$TMP/nobody.txt" > "$TMP/nobody.out" 2> "$TMP/nobody.err"
+        nobody_status=$?
+        wait "$bycode_PID"
+        bycode_status=$?
+        wait "$HOST_PID"
+        host_status=$?
+        wait "$JOIN_PID"
+        join_status=$?
+        [[ $host_status == 0 && $join_status == 0 ]] || fail "players' exit statuses $host_status $join_status"
+        # The host's first line is its room's code; its trace follows.
+        sed -i 1d "$TMP/host.out"
+        cmp -s "$TMP/host.out" "$TMP/join.out" || fail "the players' traces differ"
+        watched_it_all bycode "$bycode_status"
+        [[ $(figure host spectators) == 1 ]] || fail "the host did not count its spectator"
+        [[ $nobody_status == 4 ]] || fail "the spectator of nobody's room: exit status $nobody_status, not 4"
+        grep -q "Nobody is hosting room $other" "$TMP/nobody.err" ||
+            fail "the spectator of nobody's room was not told so: $(tail -1 "$TMP/nobody.err")"
+        ;;
     hostile-spectators)
         # The same battle twice: alone, then with a spectator killed mid-battle, one that
         # sends garbage, and one behind a link that loses 5% each way. Anything a spectator
         # changed in the host's game would put it out of step with the joiner's: both still
         # trace alike, to the battle's end, and waited no more than a few frames longer than
-        # alone; the lossy one saw every frame.
+        # alone; the lossy one saw every frame from the one it started at.
         write_players "battle field=1 difficulty=2 p0=2 p1=3 hp0=10 hp1=3" keys "net spectators"
         start_players
         wait_players
@@ -163,9 +258,9 @@ while time.monotonic() < end and sent < 20000:
     if kind == 0:
         data = os.urandom(r.randint(1, 1500))
     elif kind == 1:
-        data = b"SW\x01\x01" + os.urandom(48)
+        data = b"SW\x02\x01" + os.urandom(48) + b"\x00"
     else:
-        data = b"SW\x01\x03" + os.urandom(r.randint(0, 40))
+        data = b"SW\x02\x03" + os.urandom(r.randint(0, 40))
     s.sendto(data, ("127.0.0.1", port))
     sent += 1
     time.sleep(0.002)
@@ -221,7 +316,7 @@ PY
         wait_players
         wait
         for i in 1 2 3 4 5 6 7 8; do
-            [[ -s "$TMP/w$i.out" ]] && cmp -s "$TMP/host.out" "$TMP/w$i.out" || fail "spectator $i saw another game"
+            same_as_players "w$i"
         done
         [[ $(figure host spectators) == 8 ]] || fail "the host had $(figure host spectators) spectators at most, not 8"
         frames=$(figure host frames)

@@ -17,6 +17,7 @@
 #include "lobby/lobby_message.h"
 #include "lobby/room_codes.h"
 #include "net/datagram.h"
+#include "net/meeting/lan_discovery.h"
 #include "net/meeting/stun_message.h"
 #include "net/protocol.h"
 #include "net/watch_protocol.h"
@@ -304,12 +305,27 @@ bool WriteWatchSeeds(const fs::path& folder) {
     frames.first = 120;
     frames.watching = 2;
     frames.bits = {{0, 0x21}, {0x100, 0x1ff}};
+    start.stateFirst = true;
+    BattleAsItStands standing;
+    standing.character[0] = 2;
+    standing.character[1] = 4;
+    standing.field = 3;
+    standing.shared.bytes.assign(700, 5);
+    standing.imageFiles[19] = 0x5eed;
+    const std::vector<uint8_t> stateBytes = net::EncodeWatchState(standing);
+    net::WatchStatePart part;
+    part.frame = 400;
+    part.total = uint32_t(stateBytes.size());
+    part.index = 0;
+    part.bytes = stateBytes;
     const std::vector<net::WatchMessage> messages = {start,
                                                      net::WatchRefuse{net::WatchRefusal::Full},
                                                      frames,
                                                      net::WatchOver{4000},
                                                      net::WatchAck{3990},
-                                                     net::WatchBye{}};
+                                                     net::WatchBye{},
+                                                     part,
+                                                     net::WatchStateHeld{400, 1}};
     bool ok = true;
     for (size_t i = 0; i < messages.size(); ++i) {
         const std::vector<uint8_t> bytes = net::EncodeWatchMessage(messages[i]);
@@ -321,7 +337,24 @@ bool WriteWatchSeeds(const fs::path& folder) {
     request.build = 7;
     request.assets = 8;
     const std::vector<uint8_t> opening = net::EncodeWatchRequest(request);
+    ok = WriteBytes(folder / "seed-state", std::string(stateBytes.begin(), stateBytes.end())) && ok;
     return WriteBytes(folder / "seed-opening", std::string(opening.begin(), opening.end())) && ok;
+}
+
+// A host's announcement, the longest name there is, and another build's.
+bool WriteLanSeeds(const fs::path& folder) {
+    const std::vector<net::LanAnnouncement> announcements = {{0x0102030405060708ull, 7650, "den"},
+                                                             {1, 65535, "living-room-pc.example.l"},
+                                                             {~0ull, 1, " ~"}};
+    bool ok = true;
+    for (size_t i = 0; i < announcements.size(); ++i) {
+        const std::vector<uint8_t> bytes = net::EncodeLanAnnouncement(announcements[i]);
+        ok = !bytes.empty() &&
+             WriteBytes(folder / ("seed-" + std::to_string(i)),
+                        std::string(bytes.begin(), bytes.end())) &&
+             ok;
+    }
+    return ok;
 }
 
 // One message of each kind a game sends the lobby, and of each it answers with.
@@ -410,9 +443,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name :
-         {"png", "sound", "music", "settings", "settings_ini", "scenario_text", "sim_scenario",
-          "packet", "watch_message", "datagram", "lobby_message", "stun_message", "recording"}) {
+    for (const char* name : {"png", "sound", "music", "settings", "settings_ini", "scenario_text",
+                             "sim_scenario", "packet", "watch_message", "lan_announcement",
+                             "datagram", "lobby_message", "stun_message", "recording"}) {
         fs::remove_all(root / name);  // no seed of an earlier build stays behind
         fs::create_directories(root / name);
     }
@@ -427,6 +460,7 @@ int main(int argc, char** argv) {
     ok = WriteTextSeeds(root / "sim_scenario", kSimScenarioSeeds) && ok;
     ok = WritePacketSeeds(root / "packet") && ok;
     ok = WriteWatchSeeds(root / "watch_message") && ok;
+    ok = WriteLanSeeds(root / "lan_announcement") && ok;
     ok = WriteDatagramSeeds(root / "datagram") && ok;
     ok = WriteLobbySeeds(root / "lobby_message") && ok;
     ok = WriteStunSeeds(root / "stun_message") && ok;

@@ -47,6 +47,7 @@ MetThroughLobby MeetThroughLobby(const replay::NetLine& line, std::ostream& out)
         return met;
     }
     met.host = meeting->Host();
+    if (meeting->RoomCode()) met.roomCode = *meeting->RoomCode();
     met.met = meeting->TakeMet();
     return met;
 }

@@ -14,6 +14,7 @@ namespace sim {
 struct MetThroughLobby {
     std::shared_ptr<net::MetPlayer> met;  // null: the meeting failed (said on stderr)
     bool host = false;
+    std::string roomCode;  // the host's room, shown to spectators under it
 };
 
 // Prints {"room":"CODE"} and a newline on `out`, flushed, as soon as a host may show its code.

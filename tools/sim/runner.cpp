@@ -23,6 +23,7 @@
 #include "net/recording.h"
 #include "net/session.h"
 #include "net/watcher.h"
+#include "online/online_screen.h"
 #include "options/options.h"
 #include "options/options_screen.h"
 #include "platform/headless/headless.h"
@@ -426,6 +427,10 @@ net::WatchOptions WatchOptionsOf(const Scenario& scenario) {
     options.lossy.on = line.lossy;
     options.lossy.lossPercent = line.lossPercent;
     options.lossy.seed = line.lossySeed;
+    // A recording replays from the first frame, so it is sent every frame from there.
+    options.fromStart = !line.recordFile.empty();
+    options.roomCode = line.roomCode;
+    options.lobby = line.lobby.empty() ? net::BuildDefaultLobby() : line.lobby;
     return options;
 }
 
@@ -461,6 +466,11 @@ void RunOnlineScreen() {
         if (netMet) {
             options.host = netMet->host;
             options.met = netMet->met;
+            // A room's host shows its game to spectators by the room's code.
+            options.roomCode = netMet->roomCode;
+            options.lobby =
+                scenario.net.lobby.empty() ? net::BuildDefaultLobby() : scenario.net.lobby;
+            options.punchTtl = scenario.net.punchTtl;
             // A met game's delay comes from the round trip the meeting measured, unless set; a
             // LAN game measured none and keeps the delay of a game joined by address.
             if (!scenario.net.inputDelayGiven && !scenario.net.lan) {
@@ -633,6 +643,8 @@ const char* ScreenName(int screen) {
             return "options";
         case kScreenHowToPlay:
             return "how-to-play";
+        case kScreenOnline:
+            return "online";
     }
     return "none";
 }
@@ -655,6 +667,11 @@ int RunScenario(const Scenario& scenario, std::ostream& out, RunSummary* summary
     // offers none while it records.
     SetTrainingScreen(scenario.windowSeed ? nullptr : training::RunTrainingFromTitle);
     AddTitleScreen({kHowToPlayHint, kHowToPlayHintX, HowToPlayKeyHeld, RunHowToPlay});
+    // The online screen as the window's title offers it (not while a recording is made).
+    if (!scenario.windowSeed) {
+        AddTitleScreen({online::kOnlineHint, online::kOnlineHintX, online::OnlineKeyHeld,
+                        online::RunOnlineScreen, true});
+    }
     ClearOptionsScreenRows();
     AddOptionsScreenRow("How to play", RunHowToPlay);
     if (scenario.net.role != NetLine::Role::None) return RunNetScenario(scenario, out, summary);

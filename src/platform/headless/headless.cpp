@@ -352,6 +352,8 @@ int IsKeyDown(int scanCode) {
             return headless::KeyHeld(Key::O);
         case kKeyT:
             return headless::KeyHeld(Key::T);
+        case kKeyN:
+            return headless::KeyHeld(Key::N);
     }
     // The digit keys 1..9 (training's keys).
     if (scanCode >= kKeyDigit1 && scanCode < kKeyDigit1 + 9) {
@@ -377,9 +379,9 @@ PadButtonOrder CurrentPadButtonOrder(int joypad) {
 }
 
 // The first key, in GameKey order, that is held in this frame and was not in the one before.
-GameKey ReadKeyPressed() {
+GameKey ReadKeyPressed(GameKey after) {
     const int frame = headless::CurrentFrame();
-    for (size_t i = 1; i < size_t(GameKey::Count); ++i) {
+    for (size_t i = size_t(after) + 1; i < size_t(GameKey::Count); ++i) {
         const GameKey key = GameKey(i);
         if (headless::KeyHeld(key, frame) && !headless::KeyHeld(key, frame - 1)) return key;
     }
@@ -398,6 +400,9 @@ void PauseSound(bool paused) {
 void SetIntegerScale(bool on) {
     S().integerScale = on;
 }
+
+// The scripted backend has no mute key to hold back.
+void SetTyping(bool) {}
 
 int CountJoypads() {
     return headless::JoypadsNow();

@@ -271,10 +271,10 @@ PadButtonOrder CurrentPadButtonOrder(int joypad) {
     return sdlbackend::padOrder[joypad - 1];
 }
 
-GameKey ReadKeyPressed() {
+GameKey ReadKeyPressed(GameKey after) {
     if (!sdlbackend::Window().running) return GameKey::None;
     const sdlbackend::FrameInput& in = sdlbackend::SampleFrameInput();
-    for (size_t i = 1; i < size_t(GameKey::Count); ++i) {
+    for (size_t i = size_t(after) + 1; i < size_t(GameKey::Count); ++i) {
         const SDL_Scancode code = sdlpad::GameKeyScancode(GameKey(i));
         if (in.held[code] && !in.heldBefore[code]) {
             sdlbackend::NoteKeyPressRead(int(sdlbackend::inputFrame), GameKey(i));

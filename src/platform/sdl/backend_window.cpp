@@ -109,9 +109,12 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     return renderer;
 }
 
-// M mutes and unmutes, on every screen; with Ctrl or Alt it is left to the system.
+bool typing = false;  // a screen takes typing (SetTyping): M is a letter there
+
+// M mutes and unmutes, on every screen but one that takes typing; with Ctrl or Alt it is left
+// to the system.
 bool IsMuteKey(const SDL_KeyboardEvent& key) {
-    return key.repeat == 0 && key.keysym.scancode == SDL_SCANCODE_M &&
+    return !typing && key.repeat == 0 && key.keysym.scancode == SDL_SCANCODE_M &&
            (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
 }
 
@@ -355,6 +358,10 @@ void SetDisplayOptions(const DisplayOptions& options) {
 
 void SetIntegerScale(bool on) {
     sdlbackend::settings.display.integerScale = on;
+}
+
+void SetTyping(bool on) {
+    sdlbackend::typing = on;
 }
 
 void SetWindowTitle(const char* title) {
