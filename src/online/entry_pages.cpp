@@ -162,6 +162,33 @@ std::unique_ptr<Page> MakeDirectAddressPage(const OnlineScreenSetup& setup) {
     return std::make_unique<EntryPage>(std::move(config));
 }
 
+std::unique_ptr<Page> MakeWatchCodePage(const OnlineScreenSetup& setup) {
+    EntryConfig config;
+    config.heading = "Watch a game";
+    config.intro = {"The room code the players' host was given: six letters and digits.",
+                    "You see the game a moment behind the players, and can change nothing in it."};
+    config.layout = kCodeLayout;
+    config.codeBoxes = true;
+    config.action = "Watch";
+    config.done = [&setup](const std::string& code, std::string& message) {
+        if (!lobby::ReadCode(code)) {
+            message = "A room code has six characters: type the rest.";
+            return Step::Stay();
+        }
+        Launch launch;
+        launch.watch = true;
+        launch.watching.realTime = setup.realTime;
+        launch.watching.lobby = setup.lobby;
+        launch.watching.roomCode = code;
+        launch.heading = "Watch a game";
+        launch.tryLine =
+            "Check the code with the players: their game must be running, and its host take "
+            "spectators.";
+        return Step::Start(std::move(launch));
+    };
+    return std::make_unique<EntryPage>(std::move(config));
+}
+
 std::unique_ptr<Page> MakeWatchAddressPage(const OnlineScreenSetup& setup) {
     EntryConfig config;
     config.heading = "Watch a game";

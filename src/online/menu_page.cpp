@@ -20,25 +20,10 @@ struct Way {
 
 class MenuPage : public Page {
   public:
-    explicit MenuPage(const OnlineScreenSetup& setup) : setup_(setup) {
-        if (setup.meetings) {
-            ways_.push_back({"Host a game",
-                             "Wait for a friend: this screen shows a room code to give them.",
-                             [this] { return MakeMeetingPage(setup_, MeetingKind::Host, ""); }});
-            ways_.push_back({"Join by code", "Type the room code your friend's screen shows.",
-                             [this] { return MakeJoinByCodePage(setup_); }});
-            ways_.push_back({"Quick match", "Play the next player who is waiting for a match.",
-                             [this] { return MakeMeetingPage(setup_, MeetingKind::Quick, ""); }});
-        }
-        ways_.push_back({"LAN games",
-                         "Games hosted on this network right now, found without a lobby.",
-                         [this] { return MakeLanPage(setup_); }});
-        ways_.push_back({"Direct address",
-                         "Join a host by its address, as skyduel --join does (HOST or HOST:PORT).",
-                         [this] { return MakeDirectAddressPage(setup_); }});
-        ways_.push_back({"Watch a game", "Watch a game being played, from the host's address.",
-                         [this] { return MakeWatchAddressPage(setup_); }});
-        ways_.push_back({"Back to the title", "", nullptr});
+    MenuPage(const OnlineScreenSetup& setup, std::string heading, std::vector<Way> ways,
+             const char* backLabel)
+        : setup_(setup), heading_(std::move(heading)), ways_(std::move(ways)) {
+        ways_.push_back({backLabel, "", nullptr});
     }
 
     Step Act(const Presses& presses) override {
@@ -54,7 +39,7 @@ class MenuPage : public Page {
     }
 
     void Draw(const ScreenFonts& fonts) const override {
-        DrawPageBackground(fonts, "Online");
+        DrawPageBackground(fonts, heading_);
         std::vector<std::string> labels;
         for (const Way& way : ways_) labels.push_back(way.label);
         DrawRows(fonts, labels, row_, 106);
@@ -81,6 +66,7 @@ class MenuPage : public Page {
     }
 
     const OnlineScreenSetup& setup_;
+    std::string heading_;
     std::vector<Way> ways_;
     int row_ = 0;
 };
@@ -88,7 +74,36 @@ class MenuPage : public Page {
 }  // namespace
 
 std::unique_ptr<Page> MakeMenuPage(const OnlineScreenSetup& setup) {
-    return std::make_unique<MenuPage>(setup);
+    std::vector<Way> ways;
+    const OnlineScreenSetup* s = &setup;
+    if (setup.meetings) {
+        ways.push_back({"Host a game",
+                        "Wait for a friend: this screen shows a room code to give them.",
+                        [s] { return MakeMeetingPage(*s, MeetingKind::Host, ""); }});
+        ways.push_back({"Join by code", "Type the room code your friend's screen shows.",
+                        [s] { return MakeJoinByCodePage(*s); }});
+        ways.push_back({"Quick match", "Play the next player who is waiting for a match.",
+                        [s] { return MakeMeetingPage(*s, MeetingKind::Quick, ""); }});
+    }
+    ways.push_back({"LAN games", "Games hosted on this network right now, found without a lobby.",
+                    [s] { return MakeLanPage(*s); }});
+    ways.push_back({"Direct address",
+                    "Join a host by its address, as skyduel --join does (HOST or HOST:PORT).",
+                    [s] { return MakeDirectAddressPage(*s); }});
+    ways.push_back({"Watch a game", "Watch a game being played, by its room code or address.",
+                    [s] { return MakeWatchMenuPage(*s); }});
+    return std::make_unique<MenuPage>(setup, "Online", std::move(ways), "Back to the title");
+}
+
+std::unique_ptr<Page> MakeWatchMenuPage(const OnlineScreenSetup& setup) {
+    const OnlineScreenSetup* s = &setup;
+    std::vector<Way> ways = {
+        {"By room code", "The room code the players' host was given (the lobby finds the game).",
+         [s] { return MakeWatchCodePage(*s); }},
+        {"By the host's address", "The host's address, as a player joining it types it.",
+         [s] { return MakeWatchAddressPage(*s); }},
+    };
+    return std::make_unique<MenuPage>(setup, "Watch a game", std::move(ways), "Back");
 }
 
 }  // namespace online

@@ -71,6 +71,8 @@ std::unique_ptr<Page> MakeMenuPage(const OnlineScreenSetup& setup);
 std::unique_ptr<Page> MakeJoinByCodePage(const OnlineScreenSetup& setup);
 std::unique_ptr<Page> MakeDirectAddressPage(const OnlineScreenSetup& setup);
 std::unique_ptr<Page> MakeLanPage(const OnlineScreenSetup& setup);
+std::unique_ptr<Page> MakeWatchMenuPage(const OnlineScreenSetup& setup);
+std::unique_ptr<Page> MakeWatchCodePage(const OnlineScreenSetup& setup);
 std::unique_ptr<Page> MakeWatchAddressPage(const OnlineScreenSetup& setup);
 std::unique_ptr<Page> MakeMeetingPage(const OnlineScreenSetup& setup, MeetingKind kind,
                                       const std::string& code);

@@ -55,11 +55,20 @@ case_mapped() {
 
 case_relayed() {
     build_homes symmetric symmetric
+    local turn
+    turn=$(rig_v4 turn)
+    rig_core_counter to-host "$turn" "$(rig_v4 ha)"
+    rig_core_counter to-joiner "$turn" "$(rig_v4 hb)"
     play_by_code
     judge_battle relayed
-    # The relay saw it: coturn gave an allocation and passed datagrams for it.
-    grep -q -i "allocate" "$RIG_DIR/turn-turn.log" ||
-        fail "coturn's log shows no allocation"
+    # The battle's datagrams came through coturn to both homes: one or more a frame each way.
+    local host joiner frames
+    host=$(rig_core_count to-host) joiner=$(rig_core_count to-joiner)
+    frames=$(figure host frames)
+    echo "from the relay: $host datagrams to the host's router, $joiner to the joiner's," \
+        "over $frames frames"
+    [[ $frames != - ]] && ((host >= frames / 2 && joiner >= frames / 2)) ||
+        fail "the battle did not go through the relay"
 }
 
 case_lan() {

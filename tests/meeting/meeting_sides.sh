@@ -81,12 +81,15 @@ build_one_lan() {
 # --- the sides ---------------------------------------------------------------------------------
 
 # The scenario of a player who meets by HOW ("net host-room", "net join-room CODE", "net quick",
-# "net lan") through LOBBY ("" for none). Both sides fight the same short battle, the computer
-# keying each on its own machine, paced by the real clock.
+# "net lan") through LOBBY ("" for none); a host or quick-match player asks its router to open
+# the game port, as the game does. Both sides fight the same short battle, the computer keying
+# each on its own machine, paced by the real clock.
 write_scenario() {
     local how=$1 lobby=$2
     [[ -n $lobby ]] && echo "net lobby $lobby"
     echo "$how"
+    # As the game does unless a player turns it off (the simulator's own default is off).
+    [[ $how == "net host-room" || $how == "net quick" ]] && echo "net port-mapping on"
     echo "battle field=3 difficulty=2 p0=1 p1=1 hp0=$BATTLE_HP hp1=$BATTLE_HP"
     printf '%s\n' "trace battle" "trace screens" "frames ${FRAMES:-200000}" "net realtime" "net cpu 3"
 }

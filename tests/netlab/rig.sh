@@ -298,6 +298,25 @@ rig_core() {
     done
 }
 
+# Counts, from now on, the datagrams the core router forwards from address FROM to address TO,
+# under NAME; rig_core_count NAME reads the count.
+rig_core_counter() {
+    local name=$1 from=$2 to=$3
+    rig_exec core nft list chain inet counts forward > /dev/null 2>&1 ||
+        rig_exec core nft -f - << 'EOF'
+table inet counts {
+    chain forward { type filter hook forward priority 0; policy accept; }
+}
+EOF
+    rig_exec core nft add rule inet counts forward ip saddr "$from" ip daddr "$to" counter \
+        comment "\"$name\""
+}
+
+rig_core_count() {
+    rig_exec core nft list chain inet counts forward |
+        sed -n "s/.*counter packets \([0-9]*\) bytes.*comment \"$1\".*/\1/p"
+}
+
 # A home router NAME at 100.128.0.N, on an access link "eth0" of its own to the core router, with
 # the LAN 192.168.K.0/24 behind it (itself at .1 on the bridge "lan0"), doing NAT for that LAN.
 # KIND "cone" keeps each LAN socket's port and uses one mapping for every destination (Linux's

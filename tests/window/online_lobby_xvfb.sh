@@ -9,11 +9,14 @@
 #   host-joined   Host a game: the room code shown (and told on the terminal); a skyduel-sim
 #                 joins that room by its code (`net join-room`), and the two machines start
 #                 the online game: both reach the versus selection over the met path.
+#   watch-code    Two skyduel-sims meet in a room and fight; Watch a game, By room code, that
+#                 room's code typed: the window watches their battle to its end ("The game you
+#                 watched is over." on the terminal), then the title comes back.
 #   lan-join      A skyduel-sim hosts and announces its game on the namespace's own network (a
 #                 pair of linked interfaces); LAN games lists it, and choosing
 #                 it starts the online game with that host.
 # Pictures of the pages are left in the build folder (online-screen-unknown-code.png,
-# online-screen-hosting.png, online-screen-lan.png) where ImageMagick's `import` is installed.
+# online-screen-hosting.png, online-screen-watching.png, online-screen-lan.png) where ImageMagick's `import` is installed.
 #
 # usage: online_lobby_xvfb.sh SKYDUEL SKYDUEL_SIM SKYDUEL_LOBBY BUILD_DIR
 # Exits 77 (skipped) where there is no xvfb-run, xdotool or ip, or namespaces cannot be made.
@@ -115,6 +118,37 @@ if start_game host-joined; then
     sleep 3
     exit_from_title host-joined
 fi
+if start_game watch-code; then
+    battle="battle field=3 difficulty=2 p0=2 p1=4 hp0=40 hp1=40"
+    printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net host-room 7700" "net spectators" \
+        "net cpu 3" "net realtime" "\$battle" "frames 200000" >"$WORK/players-host.txt"
+    (cd "$BUILD" && timeout 90 "$SIM" "$WORK/players-host.txt" >"$WORK/players-host.out" \
+        2>"$WORK/players-host.err"; echo \$? >"$WORK/players-host.status") &
+    HOST_JOB=\$!
+    code=""
+    for i in \$(seq 50); do
+        code=\$(head -1 "$WORK/players-host.out" | sed -n 's/^{"room":"\([2-9A-Z]\{6\}\)"}\$/\1/p')
+        [ -n "\$code" ] && break
+        sleep 0.2
+    done
+    printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net join-room \$code" "net cpu 2" \
+        "net realtime" "\$battle" "frames 200000" >"$WORK/players-join.txt"
+    (cd "$BUILD" && timeout 90 "$SIM" "$WORK/players-join.txt" >/dev/null 2>"$WORK/players-join.err") &
+    JOIN_JOB=\$!
+    sleep 2
+    tap n; sleep 0.5
+    tap Up; tap Up; tap z; sleep 0.3   # Watch a game
+    tap z; sleep 0.3                   # By room code
+    xdotool type --delay 150 "\$code"
+    tap Return
+    sleep 5
+    if command -v import >/dev/null 2>&1; then import -window root "$BUILD/online-screen-watching.png"; fi
+    wait \$HOST_JOB
+    wait \$JOIN_JOB
+    sleep 4
+    exit_from_title watch-code
+fi
+
 if start_game lan-join; then
     printf '%s\n' "net host 7650" "net announce" "net realtime" "trace screens" "frames 400" \
         >"$WORK/lanhost.txt"
@@ -134,7 +168,7 @@ kill \$LOBBY_PID
 exit 0
 EOF
 
-if ! ip netns exec "$NS" timeout 200 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/drive.sh"; then
+if ! ip netns exec "$NS" timeout 280 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/drive.sh"; then
     echo "the game could not be played under Xvfb"
     exit 1
 fi
@@ -167,6 +201,13 @@ grep -q "The game you watched is over." "$WORK/watch.err" 2>/dev/null ||
     fail "host-joined: the spectator by code was not told the game is over"
 [ "$(cat "$WORK/host-joined.status" 2>/dev/null)" = 0 ] ||
     fail "host-joined: the host's title did not come back ($(cat "$WORK/host-joined.status" 2>/dev/null))"
+# watch-code
+[ "$(cat "$WORK/players-host.status" 2>/dev/null)" = 0 ] ||
+    fail "watch-code: the players' host ended with $(cat "$WORK/players-host.status" 2>/dev/null)"
+grep -q "The game you watched is over." "$WORK/watch-code.log" ||
+    fail "watch-code: the window did not watch the game to its end"
+[ "$(cat "$WORK/watch-code.status" 2>/dev/null)" = 0 ] ||
+    fail "watch-code: the title did not come back ($(cat "$WORK/watch-code.status" 2>/dev/null))"
 # lan-join
 [ "$(cat "$WORK/lanhost.status" 2>/dev/null)" = 0 ] ||
     fail "lan-join: the announcing simulator ended with $(cat "$WORK/lanhost.status" 2>/dev/null)"
@@ -175,7 +216,8 @@ grep -q '"screen":"versus-select"' "$WORK/lanhost.out" 2>/dev/null ||
 [ "$(cat "$WORK/lan-join.status" 2>/dev/null)" = 0 ] ||
     fail "lan-join: the joiner's title did not come back ($(cat "$WORK/lan-join.status" 2>/dev/null))"
 if [ $status -ne 0 ]; then
-    for f in unknown-code.log host-joined.log join.err watch.err lan-join.log lanhost.err lobby.log; do
+    for f in unknown-code.log host-joined.log join.err watch.err watch-code.log players-host.err \
+        lan-join.log lanhost.err lobby.log; do
         echo "--- $f"
         cat "$WORK/$f" 2>/dev/null
     done

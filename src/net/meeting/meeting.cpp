@@ -152,8 +152,16 @@ bool Meeting::Open(std::string& error) {
     if (!socket.Listen("", port, error)) {
         if (kind_ != Kind::Quick || !socket.Listen("", 0, error)) return false;
     }
-    auto datagrams = std::make_unique<SocketDatagrams>(std::move(socket));
+    if (kind_ == Kind::Join) {
+        // A joiner probes; it needs no relay of its own.
+        auto datagrams = std::make_unique<SocketDatagrams>(std::move(socket));
+        socket_ = &datagrams->Socket();
+        datagrams_ = std::move(datagrams);
+        return true;
+    }
+    auto datagrams = std::make_unique<RelayedDatagrams>(std::move(socket));
     socket_ = &datagrams->Socket();
+    relayed_ = datagrams.get();
     datagrams_ = std::move(datagrams);
     return true;
 }
@@ -205,7 +213,8 @@ void Meeting::Ask(bool withCandidates) {
             lobby_->Ask(lobby::HostRoom{0, private_, mapped, relay}, true, SteadyMilliseconds());
             break;
         case Kind::Quick:
-            lobby_->Ask(lobby::QuickMatch{0, settings_.build, private_, mapped, relay}, true, SteadyMilliseconds());
+            lobby_->Ask(lobby::QuickMatch{0, settings_.build, private_, mapped, relay}, true,
+                        SteadyMilliseconds());
             break;
         case Kind::Join: {
             lobby::JoinRoom join;
@@ -223,7 +232,7 @@ void Meeting::Fail(MeetingFailure kind, const std::string& words) {
     announcer_.Stop();
     step_ = MeetingStep::Failed;
     if (lobby_) lobby_->Leave();
-    keptOpen_.reset();
+    mapping_.reset();  // the router is told to close the port
     if (socket_) socket_->SetTtl(0);
 }
 
@@ -351,17 +360,55 @@ void Meeting::FromLobby(const lobby::Message& message, int64_t now) {
 // --- gathering: a port opened on the router, a relay ----------------------------------------
 
 void Meeting::StartGathering(const std::optional<lobby::Turn>& turn, int64_t now) {
-    (void)turn;
     gathering_ = true;
     gatherUntilMs_ = now + kGatherMs;
     step_ = MeetingStep::Gathering;
-    // Nothing to wait for: no way to open the router nor a relay to ask.
-    CandidatesKnown();
+    if (settings_.portMapping && !mapping_) {
+        PortMappingOptions options;
+        options.budgetMs = int(kGatherMs);
+        mapping_ = std::make_shared<PortMapping>(socket_->LocalPort(), options);
+    }
+    if (turn && relayed_) {
+        if (const auto server = SocketAddressOf(turn->server, socket_->Family())) {
+            relayed_->Allocate({*server, turn->username, turn->password});
+            relayAsked_ = true;
+        }
+    }
+    GatheringTimers(now);
+}
+
+// True while a way in is still being asked for.
+bool Meeting::PollCandidates() {
+    bool asking = false;
+    if (mapping_ && !mapped_.Known()) {
+        const PortMapping::State state = mapping_->Poll();
+        if (state == PortMapping::State::Mapped) {
+            if (const auto external = mapping_->External()) mapped_ = LobbyAddressOf(*external);
+        }
+        asking = asking || state == PortMapping::State::Asking;
+    }
+    if (relayAsked_ && !relay_.Known()) {
+        relayed_->Service();
+        const TurnState state = relayed_->State();
+        if (state == TurnState::Allocated) {
+            if (const auto relayed = relayed_->RelayedAddress()) relay_ = LobbyAddressOf(*relayed);
+        }
+        asking = asking || state == TurnState::Allocating || state == TurnState::Idle;
+    }
+    return asking;
 }
 
 void Meeting::GatheringTimers(int64_t now) {
-    if (!gathering_) return;
-    if (now >= gatherUntilMs_) CandidatesKnown();
+    if (!gathering_ && !gathered_) return;
+    const lobby::Address mapped = mapped_;
+    const lobby::Address relay = relay_;
+    const bool asking = PollCandidates();
+    if (gathering_) {
+        if (!asking || now >= gatherUntilMs_) CandidatesKnown();
+        return;
+    }
+    // A way in found after the code was shown: the lobby hears of it with the next request.
+    if (!matched_ && (!(mapped == mapped_) || !(relay == relay_))) Ask(true);
 }
 
 void Meeting::CandidatesKnown() {
@@ -385,6 +432,16 @@ void Meeting::Paired(const lobby::Matched& matched, int64_t now) {
     announcer_.Stop();  // the room is taken
     lobby_->Stop();
     host_ = matched.role == lobby::Role::Host;
+    if (relayed_ && relayAsked_) {
+        // The relay lets the joiner's address in (by its IP: a router that picks a new port
+        // for each destination is let through too); a quick-match joiner needs none.
+        const auto joiner = SocketAddressOf(matched.peerPublic, socket_->Family());
+        if (host_ && joiner) {
+            relayed_->Permit(*joiner);
+        } else {
+            relayed_->Release();
+        }
+    }
     if (host_) {
         const bool sameRouter = matched.peerPublic.Known() && matched.peerPublic.WithoutPort() ==
                                                                   matched.yourPublic.WithoutPort();
@@ -495,6 +552,9 @@ void Meeting::Met(const Address& peer, const std::string& path, int roundTripMs,
                   std::optional<HeldDatagram> first) {
     announcer_.Stop();
     socket_->SetTtl(0);
+    // A game that goes straight frees the relay for others at once.
+    if (relayed_ && path != "relayed") relayed_->Release();
+    relayed_ = nullptr;
     // A room nobody was paired into is closed now; a pairing closes itself.
     if (lobby_ && !matched_) lobby_->Leave();
     lobby_.reset();
@@ -505,7 +565,7 @@ void Meeting::Met(const Address& peer, const std::string& path, int roundTripMs,
     met->peer = peer;
     met->path = path;
     met->roundTripMs = roundTripMs;
-    met->keptOpen = std::move(keptOpen_);
+    met->keptOpen = std::move(mapping_);
     met_ = std::move(met);
     step_ = MeetingStep::Met;
 }

@@ -18,7 +18,9 @@
 #include "net/meeting/lan_discovery.h"
 #include "net/meeting/lobby_client.h"
 #include "net/meeting/met_datagrams.h"
+#include "net/meeting/port_mapping.h"
 #include "net/meeting/probes.h"
+#include "net/meeting/relayed_datagrams.h"
 #include "net/protocol.h"
 #include "net/session.h"
 
@@ -126,6 +128,7 @@ class Meeting {
     void Made(const std::string& code, int64_t now);
     void StartGathering(const std::optional<lobby::Turn>& turn, int64_t now);
     void GatheringTimers(int64_t now);
+    bool PollCandidates();
     void CandidatesKnown();
     void Ask(bool withCandidates);
     void Paired(const lobby::Matched& matched, int64_t now);
@@ -153,6 +156,9 @@ class Meeting {
     LanAnnouncer announcer_;  // a host's game in its own network's LAN games lists
     std::unique_ptr<Datagrams> datagrams_;
     UdpSocket* socket_ = nullptr;  // the game socket inside datagrams_ (its hops are set)
+    // The relay beside the game socket, for a side that may host (inside datagrams_).
+    RelayedDatagrams* relayed_ = nullptr;
+    bool relayAsked_ = false;
     std::optional<Address> lobbyAddress_;
     std::unique_ptr<LobbyClient> lobby_;
     lobby::Address private_;
@@ -163,9 +169,10 @@ class Meeting {
     bool gathered_ = false;
     bool gathering_ = false;
     int64_t gatherUntilMs_ = 0;
-    lobby::Address mapped_;
-    lobby::Address relay_;
-    std::shared_ptr<void> keptOpen_;
+    lobby::Address mapped_;  // the port the router opened (family 0: none)
+    lobby::Address relay_;   // the relay's address for this side (family 0: none)
+    // Kept open for the game, removed with the last copy of the met player.
+    std::shared_ptr<PortMapping> mapping_;
 
     // Once paired.
     std::optional<lobby::Matched> matched_;

@@ -347,9 +347,10 @@ Address AddressOf(const Opened& opened) {
 // router refuses is tried again a minute later (the lease it had still runs).
 void HoldMapping(Shared& shared, RouterMapping& mapping, std::unique_lock<std::mutex>& lock) {
     for (;;) {
-        auto renewAt = mapping.leaseSeconds > 0
-                           ? Clock::now() + std::chrono::seconds(mapping.leaseSeconds / 2 + 1)
-                           : Clock::time_point::max();
+        // A permanent mapping is asked for again once a day, in case the router restarted and
+        // forgot it (a finite wait also keeps clear of the clock's far end).
+        auto renewIn = mapping.leaseSeconds > 0 ? mapping.leaseSeconds / 2 + 1 : 86400;
+        auto renewAt = Clock::now() + std::chrono::seconds(renewIn);
         while (!shared.removeAsked) {
             if (shared.changed.wait_until(lock, renewAt) == std::cv_status::timeout) break;
         }
