@@ -105,8 +105,9 @@ if start_game host-joined; then
             "trace screens" "frames 300" >"$WORK/join.txt"
         # A spectator who knows only the code watches the room's game: the host shows it at
         # the lobby while the game runs.
+        # (Its own frames outlast the joiner's, so it sees the game end.)
         printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net watch-code \$code" "net realtime" \\
-            "trace screens" "frames 300" >"$WORK/watch.txt"
+            "trace screens" "frames 3000" >"$WORK/watch.txt"
         (sleep 2; cd "$BUILD" && timeout 60 "$SIM" "$WORK/watch.txt" >"$WORK/watch.out" \\
             2>"$WORK/watch.err"; echo \$? >"$WORK/watch.status") &
         WATCH_JOB=\$!
