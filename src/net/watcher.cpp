@@ -27,6 +27,9 @@ constexpr int64_t kAskEveryMs = 250;       // the opening goes again until answe
 constexpr int64_t kAckEveryMs = 100;       // the spectator says where it is at least this often
 constexpr int64_t kNoticeAfterMs = 1000;   // waiting this long shows the notice
 constexpr int64_t kSilenceLimitMs = 6000;  // the host heard from for this long is gone
+// The game as it stands is a few datagrams: a host still sending its parts this long after the
+// first is not going to finish.
+constexpr int64_t kStateLimitMs = 10000;
 // Frames in hand beyond which the spectator runs on without waiting for the clock: it arrived
 // late, or the host sent a burst.
 constexpr uint32_t kCatchUpAbove = 3 * kWatchBuffer;
@@ -162,6 +165,10 @@ class Watcher {
             if (!start_ && SteadyMilliseconds() - begin > options_.answerTimeoutMs) {
                 return End(OnlineEnd::NobodyAnswered,
                            "Nobody answered at " + Where() + ": no game is running there.");
+            }
+            if (stateFrame_ != 0 && SteadyMilliseconds() - stateBegun_ > kStateLimitMs) {
+                return End(OnlineEnd::Broken,
+                           "The game's host did not finish sending the game as it stands.");
             }
             if (start_ && SteadyMilliseconds() - lastHeard_ > kSilenceLimitMs) {
                 return End(OnlineEnd::TimedOut, "The game's host stopped answering.");
@@ -393,6 +400,7 @@ class Watcher {
         if (!start_ || !stateFirst_ || stateWhole_) return;
         if (stateFrame_ == 0) {
             stateFrame_ = m.frame;
+            stateBegun_ = SteadyMilliseconds();
             stateBytes_.assign(m.total, 0);
         }
         if (m.frame != stateFrame_ || m.total != stateBytes_.size()) return;
@@ -448,6 +456,7 @@ class Watcher {
     uint32_t stateFrame_ = 0;
     std::vector<uint8_t> stateBytes_;
     uint64_t partsHeld_ = 0;
+    int64_t stateBegun_ = 0;  // when its first part arrived
     uint32_t base_ = 0;  // the frames through this one are behind the spectator
     std::vector<std::array<InputBits, 2>> received_;  // frame base_ + 1 at index 0
     bool over_ = false;

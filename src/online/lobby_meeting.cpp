@@ -39,6 +39,7 @@ OnlineScreenSetup LobbyScreenSetup(const net::MeetingSettings& settings) {
     OnlineScreenSetup setup;
     setup.lobby = settings.lobby;
     setup.gamePort = settings.port;
+    setup.punchTtl = settings.punchTtl;
     setup.meetings = [settings](MeetingKind kind,
                                 const std::string& code) -> std::unique_ptr<PendingMeeting> {
         std::unique_ptr<net::Meeting> meeting;

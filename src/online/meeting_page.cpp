@@ -169,6 +169,12 @@ class MeetingPage : public Page {
         launch.play.host = meeting_->Host();
         launch.play.port = setup_.gamePort;
         launch.play.met = std::move(met);
+        // The host of a room shows its game to spectators under the room's code.
+        if (launch.play.host && meeting_->RoomCode()) {
+            launch.play.lobby = setup_.lobby;
+            launch.play.roomCode = *meeting_->RoomCode();
+            launch.play.punchTtl = setup_.punchTtl;
+        }
         launch.heading = HeadingOf(kind_);
         launch.tryLine = TryLineFor(kind_, net::MeetingFailure::None);
         launch.pageUsedUp = true;

@@ -29,6 +29,7 @@ struct OnlineScreenSetup {
     // Frames paced by the real clock (the window sets it): the network is read while a frame
     // waits out its 16 ms. On the simulator's virtual clock it is read once a frame.
     bool realTime = false;
+    int punchTtl = 2;  // hops of the datagram a room's host opens its router toward a spectator
 };
 void SetOnlineScreen(OnlineScreenSetup setup);
 // Meetings through the lobby and on this network as `settings` say (the game's own: the lobby

@@ -103,8 +103,17 @@ if start_game host-joined; then
     if [ -n "\$code" ]; then
         printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net join-room \$code" "net realtime" \\
             "trace screens" "frames 300" >"$WORK/join.txt"
+        # A spectator who knows only the code watches the room's game: the host shows it at
+        # the lobby while the game runs.
+        # (Its own frames outlast the joiner's, so it sees the game end.)
+        printf '%s\n' "net lobby 127.0.0.1:$LOBBY_PORT" "net watch-code \$code" "net realtime" \\
+            "trace screens" "frames 3000" >"$WORK/watch.txt"
+        (sleep 2; cd "$BUILD" && timeout 60 "$SIM" "$WORK/watch.txt" >"$WORK/watch.out" \\
+            2>"$WORK/watch.err"; echo \$? >"$WORK/watch.status") &
+        WATCH_JOB=\$!
         (cd "$BUILD" && timeout 60 "$SIM" "$WORK/join.txt" >"$WORK/join.out" 2>"$WORK/join.err")
         echo \$? >"$WORK/join.status"
+        wait \$WATCH_JOB
     fi
     # The joiner has left: the host is told so over the title.
     sleep 3
@@ -185,6 +194,12 @@ grep -q '"screen":"versus-select"' "$WORK/join.out" 2>/dev/null ||
     fail "host-joined: the joiner's game did not start"
 grep -q ' path=lan' "$WORK/join.err" 2>/dev/null ||
     fail "host-joined: the joiner did not say it met on the local network (path=lan)"
+[ "$(cat "$WORK/watch.status" 2>/dev/null)" = 0 ] ||
+    fail "host-joined: the spectator by code ended with $(cat "$WORK/watch.status" 2>/dev/null)"
+grep -q '"screen":"versus-select"' "$WORK/watch.out" 2>/dev/null ||
+    fail "host-joined: the spectator by code did not see the game"
+grep -q "The game you watched is over." "$WORK/watch.err" 2>/dev/null ||
+    fail "host-joined: the spectator by code was not told the game is over"
 [ "$(cat "$WORK/host-joined.status" 2>/dev/null)" = 0 ] ||
     fail "host-joined: the host's title did not come back ($(cat "$WORK/host-joined.status" 2>/dev/null))"
 # watch-code
@@ -202,7 +217,7 @@ grep -q '"screen":"versus-select"' "$WORK/lanhost.out" 2>/dev/null ||
 [ "$(cat "$WORK/lan-join.status" 2>/dev/null)" = 0 ] ||
     fail "lan-join: the joiner's title did not come back ($(cat "$WORK/lan-join.status" 2>/dev/null))"
 if [ $status -ne 0 ]; then
-    for f in unknown-code.log host-joined.log join.err watch-code.log players-host.err \
+    for f in unknown-code.log host-joined.log join.err watch.err watch-code.log players-host.err \
         lan-join.log lanhost.err lobby.log; do
         echo "--- $f"
         cat "$WORK/$f" 2>/dev/null
