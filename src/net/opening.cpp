@@ -67,6 +67,10 @@ class Opener {
     // few: LAN, IPv6 global) and the port, and the line the friend types.
     std::vector<std::string> WaitingLines() const {
         const std::string port = std::to_string(options_.port);
+        // A game met through the lobby or on the LAN has found its opponent already: the
+        // address to hand a friend would only mislead for the moment the link takes to open.
+        if (options_.met)
+            return {"Online versus: the other player is found, connecting...", "Escape gives up."};
         if (!options_.host) {
             return {"Online versus: looking for the game at " + Where() + "...",
                     "Escape gives up."};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "lobby/room_codes.h"
 #include "net/datagram.h"
@@ -189,7 +190,33 @@ void Meeting::Begin() {
         notice_ = "No lobby is set: only players on this network can join.";
         return;
     }
-    lobbyAddress_ = LobbyClient::Find(settings_.lobby, socket_->Family(), error);
+    step_ = MeetingStep::AskingLobby;
+    lookup_ = std::make_shared<LobbyLookup>();
+    std::thread([lookup = lookup_, where = settings_.lobby, family = socket_->Family()] {
+        std::string words;
+        std::optional<Address> found = LobbyClient::Find(where, family, words);
+        const std::lock_guard<std::mutex> hold(lookup->mutex);
+        lookup->address = found;
+        lookup->error = words;
+        lookup->done = true;
+    }).detach();
+}
+
+void Meeting::LookupTimers() {
+    std::optional<Address> address;
+    std::string error;
+    {
+        const std::lock_guard<std::mutex> hold(lookup_->mutex);
+        if (!lookup_->done) return;
+        address = lookup_->address;
+        error = lookup_->error;
+    }
+    lookup_.reset();
+    FoundLobby(address, error);
+}
+
+void Meeting::FoundLobby(std::optional<Address> address, const std::string& error) {
+    lobbyAddress_ = address;
     if (!lobbyAddress_) {
         if (kind_ != Kind::Host) return Fail(MeetingFailure::LobbyNotFound, error);
         step_ = MeetingStep::WaitingForPlayer;
@@ -280,6 +307,8 @@ void Meeting::Service(int waitMs) {
 void Meeting::Timers(int64_t now) {
     if (step_ == MeetingStep::Met || step_ == MeetingStep::Failed) return;
     if (announcer_.Announcing()) announcer_.Service(now);
+    if (lookup_) LookupTimers();
+    if (step_ == MeetingStep::Failed) return;
     if (lobby_) {
         lobby_->Service(now);
         if (lobby_->GaveUp() && !matched_) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +161,18 @@ class Meeting {
     RelayedDatagrams* relayed_ = nullptr;
     bool relayAsked_ = false;
     std::optional<Address> lobbyAddress_;
+    // The lobby's name looked up beside the game: a resolver that takes seconds to answer (no
+    // network, a dead name server) would otherwise hold the screen still. A meeting left before
+    // the answer leaves the lookup to finish on its own.
+    struct LobbyLookup {
+        std::mutex mutex;
+        bool done = false;
+        std::optional<Address> address;
+        std::string error;
+    };
+    std::shared_ptr<LobbyLookup> lookup_;
+    void LookupTimers();
+    void FoundLobby(std::optional<Address> address, const std::string& error);
     std::unique_ptr<LobbyClient> lobby_;
     lobby::Address private_;
 
