@@ -13,7 +13,7 @@
 //   datagrams.reset();                  // the allocation released
 //
 // Nothing here waits longer than the caller asks: requests and their resends go out as
-// Receive, WaitReadable, SendTo or Service come by.
+// Receive, WaitReadable or Service come by (the frame loop reads every frame).
 #pragma once
 
 #include <cstdint>
