@@ -456,8 +456,10 @@ void Meeting::Paired(const lobby::Matched& matched, int64_t now) {
 void Meeting::SendLowTtl(const Address& to, const std::vector<uint8_t>& bytes) {
     // Enough hops to leave this side's router (which opens its way back for the other side),
     // too few to reach the other's (which would shut its door on them).
+    // Straight from the socket, not through the relay beside it: the relay's own requests,
+    // which its calls may send, must not leave with the low hops.
     socket_->SetTtl(std::clamp(settings_.punchTtl, 1, 255));
-    datagrams_->SendTo(to, bytes);
+    socket_->SendTo(to, bytes);
     socket_->SetTtl(0);
 }
 
