@@ -368,6 +368,7 @@ int main(int argc, char** argv) {
     // The same start values as the simulator's runs, so that a recorded game replays from the
     // state it was played from.
     ResetGameState();
+    online::RememberFreshGameState();
     if (!options.replayFile.empty()) return ReplayGame(options);
     UseOptions(options);
     UseMeetingSettings(options);

@@ -342,7 +342,10 @@ TEST_F(OnlineScreenTest, AMetMeetingStartsTheGameOverTheMetDatagrams) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_FALSE(started[0]->met) << "the game took the met player";
     EXPECT_TRUE(met.expired()) << "and let it go when it ended";
-    EXPECT_TRUE(Shows(12, "Online versus: waiting for an opponent")) << TextsOf(12);
+    // The game's own opening: the player is found, so no address to hand a friend is shown.
+    EXPECT_TRUE(Shows(12, "Online versus: the other player is found, connecting..."))
+        << TextsOf(12);
+    EXPECT_FALSE(Shows(12, "Your friend starts:")) << TextsOf(12);
     EXPECT_TRUE(Shows(30, "Host a game")) << TextsOf(30);
     EXPECT_TRUE(Shows(30, "Quick match")) << TextsOf(30);
     EXPECT_FALSE(started[0]->cancelled);

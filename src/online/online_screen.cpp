@@ -7,6 +7,8 @@
 #include "options/options.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
+#include "shell/entry.h"
+#include "shell/game_state.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/pacing.h"
@@ -16,6 +18,17 @@ namespace online {
 namespace {
 
 OnlineScreenSetup screenSetup;
+SavedGameState freshState;
+bool freshStateKnown = false;
+
+// Both machines of an online game must start from one state: the one a game started from the
+// command line has when it begins. What the title, a battle or a story left behind on this
+// machine is on no other.
+void StartFromFreshState() {
+    if (freshStateKnown) LoadSharedGameState(freshState);
+    ResetForTitleStart();
+    ReadTitleSettings();
+}
 
 constexpr int kSoundCancel = 1;  // the title's, loaded while the screen is shown
 
@@ -87,6 +100,7 @@ class OnlineScreen {
         GameEnd end;
         SetFrameWaitHook(nullptr);
         SetTyping(false);
+        StartFromFreshState();
         if (launch.watch) {
             net::WatchOnlineGame(launch.watching, &end);
         } else {
@@ -98,6 +112,7 @@ class OnlineScreen {
         // It ended before it began: the screen says why itself and stays, so the player can try
         // again or another way.
         gameState = kStateTitle;
+        currentScreen = kScreenOnline;
         net::ClearOverTitle();
         if (launch.pageUsedUp && pages_.size() > 1) pages_.pop_back();
         if (end.end != net::OnlineEnd::GaveUp) {
@@ -222,6 +237,11 @@ class OnlineScreen {
 
 bool OnlineKeyHeld() {
     return IsKeyDown(kKeyN) || (ReadPadState(kPadJoypad1) & kPadFourth) != 0;
+}
+
+void RememberFreshGameState() {
+    SaveSharedGameState(freshState);
+    freshStateKnown = true;
 }
 
 void SetOnlineScreen(OnlineScreenSetup setup) {

@@ -36,6 +36,11 @@ void SetOnlineScreen(OnlineScreenSetup setup);
 // set on the command line, in settings.ini or by the build).
 OnlineScreenSetup LobbyScreenSetup(const net::MeetingSettings& settings);
 
+// The game's state as the program starts, before the title: an online game started from the
+// command line begins from it, so one started from the screen must too (the program calls this
+// once, after ResetGameState).
+void RememberFreshGameState();
+
 // Runs the screen until the player backs out to the title, an online game has been played
 // (`gameState` 10: the title starts again) or the window closes (`gameState` 1).
 void RunOnlineScreen();

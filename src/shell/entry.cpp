@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kGameIconId = 101;
 
-// Step 1 of every title start: the title's own state and the battle-wide values that other
-// screens own go back to zero.
+}  // namespace
+
 void ResetForTitleStart() {
     titleCursorY = 430;
     titleMenuLevel = 0;
@@ -37,6 +37,8 @@ void ResetForTitleStart() {
     bossLeft = bossTop = bossStep = bossCounter = bossPattern = bossSubCount = 0;
     bossVecX[0] = bossVecX[1] = bossVecY[0] = bossVecY[1] = 0;
 }
+
+namespace {
 
 void ConfigureWindow() {
     ChangeWindowMode(fullScreenSetting == 0);

@@ -8,7 +8,9 @@
 #                 whose Exit ends the game normally.
 #   host-joined   Host a game: the room code shown (and told on the terminal); a skyduel-sim
 #                 joins that room by its code (`net join-room`), and the two machines start
-#                 the online game: both reach the versus selection over the met path.
+#                 the online game: both reach the versus selection over the met path. Then
+#                 Host a game again, and a skyduel-sim that knows neither code nor address
+#                 joins the first game it hears of on the local network (`net lan`).
 #   watch-code    Two skyduel-sims meet in a room and fight; Watch a game, By room code, that
 #                 room's code typed: the window watches their battle to its end ("The game you
 #                 watched is over." on the terminal), then the title comes back.
@@ -115,7 +117,15 @@ if start_game host-joined; then
         echo \$? >"$WORK/join.status"
         wait \$WATCH_JOB
     fi
-    # The joiner has left: the host is told so over the title.
+    # The joiner has left: the host is told so over the title. It hosts again, heard on the
+    # namespace's own network this time.
+    sleep 4
+    tap n; sleep 0.5
+    tap z
+    sleep 1
+    printf '%s\n' "net lan" "net realtime" "trace screens" "frames 300" >"$WORK/lanjoin.txt"
+    (cd "$BUILD" && timeout 60 "$SIM" "$WORK/lanjoin.txt" >"$WORK/lanjoin.out" 2>"$WORK/lanjoin.err")
+    echo \$? >"$WORK/lanjoin.status"
     sleep 3
     exit_from_title host-joined
 fi
@@ -200,6 +210,10 @@ grep -q '"screen":"versus-select"' "$WORK/watch.out" 2>/dev/null ||
     fail "host-joined: the spectator by code did not see the game"
 grep -q "The game you watched is over." "$WORK/watch.err" 2>/dev/null ||
     fail "host-joined: the spectator by code was not told the game is over"
+[ "$(cat "$WORK/lanjoin.status" 2>/dev/null)" = 0 ] ||
+    fail "host-joined: the simulator joining on the local network ended with $(cat "$WORK/lanjoin.status" 2>/dev/null)"
+grep -q '"screen":"versus-select"' "$WORK/lanjoin.out" 2>/dev/null ||
+    fail "host-joined: the game hosted from the screen was not found on the local network"
 [ "$(cat "$WORK/host-joined.status" 2>/dev/null)" = 0 ] ||
     fail "host-joined: the host's title did not come back ($(cat "$WORK/host-joined.status" 2>/dev/null))"
 # watch-code
@@ -217,7 +231,7 @@ grep -q '"screen":"versus-select"' "$WORK/lanhost.out" 2>/dev/null ||
 [ "$(cat "$WORK/lan-join.status" 2>/dev/null)" = 0 ] ||
     fail "lan-join: the joiner's title did not come back ($(cat "$WORK/lan-join.status" 2>/dev/null))"
 if [ $status -ne 0 ]; then
-    for f in unknown-code.log host-joined.log join.err watch.err watch-code.log players-host.err \
+    for f in unknown-code.log host-joined.log join.err watch.err lanjoin.err watch-code.log players-host.err \
         lan-join.log lanhost.err lobby.log; do
         echo "--- $f"
         cat "$WORK/$f" 2>/dev/null
