@@ -63,10 +63,13 @@ test-sanitize: deps
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYDUEL_SANITIZE=ON; fi
 	@# The asset tools run during the build; what they keep at exit is not the game's to answer for.
 	@# A run's list of the suppressions it used would join the stderr some tests compare whole.
+	@# The rig's battles between home routers are left to the plain suite: they time the
+	@# meeting's two-second steps, which a sanitized build (several times slower) cannot keep;
+	@# the meeting's code itself is checked here by its unit and loopback tests.
 	ASAN_OPTIONS=detect_leaks=0 cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ASAN_OPTIONS=detect_leaks=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE meeting-rig
 
 # The whole tree compiled and linked in Release (-O3), warnings as errors, nothing generated or
 # run: -O3 warns about more than the default build does (CI runs it beside `make test`).
